@@ -1,0 +1,43 @@
+#include "engine/http.h"
+
+#include <cstdio>
+
+namespace sw {
+
+std::shared_ptr<HttpRequest> OfflineHttpClient::get(const std::string& url) {
+    auto request = std::make_shared<HttpRequest>();
+    request->method = "GET";
+    request->url = url;
+    request->networkError = true;
+    request->error = "no network";
+    request->done = true;
+    sent_.push_back(request);
+    return request;
+}
+
+std::shared_ptr<HttpRequest> OfflineHttpClient::postForm(
+    const std::string& url, std::vector<std::pair<std::string, std::string>> fields) {
+    auto request = get(url);
+    request->method = "POST";
+    request->form = std::move(fields);
+    return request;
+}
+
+std::string urlEncode(const std::string& text) {
+    std::string encoded;
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else if (c == ' ') {
+            encoded += '+';
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            encoded += hex;
+        }
+    }
+    return encoded;
+}
+
+}  // namespace sw

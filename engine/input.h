@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/types.h"
+
+namespace sw {
+
+class Runtime;
+class GameObject;
+
+struct PointerEvent {
+    enum class Type { Down, Move, Up };
+    Type type;
+    Vec2 point;  // canvas coordinates
+};
+
+// The topmost object under a canvas point that catches taps: an active image that is a tap
+// target. Labels and decorations do not catch taps; an active overlay does.
+GameObject* hitTest(Runtime& runtime, Vec2 point);
+
+// Turns pointer events into presses and swipes, the same for a finger, a mouse and a script.
+class PointerTracker {
+  public:
+    void handle(Runtime& runtime, const PointerEvent& event);
+
+  private:
+    bool down_ = false;
+    Vec2 downPoint_;
+    Vec2 lastPoint_;
+    double downTime_ = 0;
+};
+
+}  // namespace sw

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "engine/types.h"
+#include "engine/ui.h"
+
+namespace sw {
+
+class Runtime;
+
+// One shape or sprite to draw, in canvas coordinates (720 x 1280, origin bottom-left, y up).
+struct ImageDraw {
+    Vec2 centre;
+    Vec2 size;
+    float rotation = 0;  // degrees, counter-clockwise
+    Shape shape = Shape::Rect;
+    Color color;
+    Color color2;
+    float cornerRadius = 0;
+    float outlineWidth = 0;
+    Color outlineColor;
+    const std::string* sprite = nullptr;
+};
+
+struct TextDraw {
+    Vec2 centre;
+    Vec2 size;  // the label's box; text is aligned inside it
+    float rotation = 0;
+    const std::string* text = nullptr;
+    float fontSize = 36;
+    Text::Weight weight = Text::Weight::Regular;
+    TextAlign align = TextAlign::Center;
+    Color color;
+};
+
+// What the platform draws with. The scene is drawn in sibling order, so later calls cover earlier.
+class Renderer {
+  public:
+    virtual ~Renderer() = default;
+    virtual void beginFrame(Color margin) = 0;
+    virtual void drawImage(const ImageDraw& image) = 0;
+    virtual void drawText(const TextDraw& text) = 0;
+    virtual void endFrame() = 0;
+    // Writes the last drawn frame as a PNG; answers an error text, empty on success.
+    virtual std::string screenshot(const std::string& path) = 0;
+};
+
+// Draws every active object of the runtime's scene, depth first in sibling order.
+void drawScene(Runtime& runtime, Renderer& renderer);
+
+}  // namespace sw

@@ -1,0 +1,51 @@
+#include "engine/routine.h"
+
+#include "engine/runtime.h"
+
+namespace sw {
+
+void RoutineAwaiter::await_suspend(Routine::Handle handle) {
+    RoutineWait& target = handle.promise().wait;
+    target = wait;
+    const Runtime* runtime = handle.promise().runtime;
+    if (runtime == nullptr) {
+        return;
+    }
+    switch (wait.kind) {
+        case RoutineWait::Kind::GameSeconds:
+            target.until = runtime->time().gameTime() + seconds;
+            break;
+        case RoutineWait::Kind::RealSeconds:
+            target.until = runtime->time().realTime() + seconds;
+            break;
+        case RoutineWait::Kind::NextFrame:
+            target.afterFrame = runtime->time().frameCount();
+            break;
+        default:
+            break;
+    }
+}
+
+RoutineAwaiter waitSeconds(double gameSeconds) {
+    return {{RoutineWait::Kind::GameSeconds}, gameSeconds};
+}
+
+RoutineAwaiter waitRealSeconds(double realSeconds) {
+    return {{RoutineWait::Kind::RealSeconds}, realSeconds};
+}
+
+RoutineAwaiter nextFrame() {
+    return {{RoutineWait::Kind::NextFrame}, 0};
+}
+
+RoutineAwaiter endOfFrame() {
+    return {{RoutineWait::Kind::EndOfFrame}, 0};
+}
+
+RoutineAwaiter waitUntil(std::function<bool()> condition) {
+    RoutineWait wait{RoutineWait::Kind::Condition};
+    wait.condition = std::move(condition);
+    return {std::move(wait), 0};
+}
+
+}  // namespace sw

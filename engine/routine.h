@@ -1,0 +1,87 @@
+#pragma once
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace sw {
+
+class Runtime;
+
+// What a suspended routine waits for.
+struct RoutineWait {
+    enum class Kind { None, GameSeconds, RealSeconds, NextFrame, EndOfFrame, Condition };
+    Kind kind = Kind::None;
+    double until = 0;          // game or real time at which the wait is over
+    long long afterFrame = 0;  // NextFrame: resume in a later frame than this one
+    std::function<bool()> condition;
+};
+
+// A routine is a C++20 coroutine owned by a component:
+//
+//   sw::Routine MainScript::waitAsecond() { co_await sw::waitSeconds(1); ... }
+//   startRoutine(waitAsecond());
+//
+// It runs at once up to its first wait, then from the frame loop. It is stopped (its frame
+// destroyed) when its owner is destroyed or its owner's object is deactivated.
+class Routine {
+  public:
+    struct promise_type {
+        RoutineWait wait;
+        Runtime* runtime = nullptr;
+
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle handle) : handle_(handle) {}
+    Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            reset();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() { reset(); }
+
+    bool done() const { return !handle_ || handle_.done(); }
+    Handle handle() const { return handle_; }
+    void reset() {
+        if (handle_) {
+            handle_.destroy();
+            handle_ = {};
+        }
+    }
+
+  private:
+    Handle handle_;
+};
+
+// The waits a routine can co_await.
+struct RoutineAwaiter {
+    RoutineWait wait;
+    double seconds = 0;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle handle);
+    void await_resume() const noexcept {}
+};
+
+RoutineAwaiter waitSeconds(double gameSeconds);
+RoutineAwaiter waitRealSeconds(double realSeconds);
+RoutineAwaiter nextFrame();
+RoutineAwaiter endOfFrame();
+RoutineAwaiter waitUntil(std::function<bool()> condition);
+
+}  // namespace sw

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/files.h"
+#include "engine/http.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/prefs.h"
+#include "engine/routine.h"
+#include "engine/settings.h"
+#include "engine/time.h"
+#include "engine/tweener.h"
+
+namespace sw {
+
+class Renderer;
+
+using SceneBuilder = std::function<void(Runtime&)>;
+using DumpSection = std::function<std::string()>;  // a JSON value as text
+
+// Everything process-wide: the scene tree, time, routines, tweens, saved data, services, and the
+// game's singletons. A test makes a fresh Runtime and so starts from nothing.
+class Runtime {
+  public:
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The Runtime the game's class-level accessors read: the newest one alive.
+    static Runtime& current();
+    static Runtime* currentOrNull();
+
+    // --- services (in-memory, silent or offline until the app plugs in real ones)
+    Log& log() { return log_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Tweener& tweener() { return tweener_; }
+    Files& files() { return files_; }
+    Settings& settings() { return settings_; }
+    PrefsStore& prefs() { return *prefs_; }
+    void setPrefs(std::unique_ptr<PrefsStore> prefs) { prefs_ = std::move(prefs); }
+    AudioDevice& audio() { return *audio_; }
+    void setAudio(std::unique_ptr<AudioDevice> audio) { audio_ = std::move(audio); }
+    HttpClient& http() { return *http_; }
+    void setHttp(std::unique_ptr<HttpClient> http) { http_ = std::move(http); }
+    Renderer* renderer() { return renderer_; }
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    bool developmentBuild() const { return development_; }
+    void setDevelopmentBuild(bool development) { development_ = development; }
+    Color marginColor{0.09f, 0.11f, 0.2f, 1};
+
+    // A game singleton or class-level state, made on first use and kept for the Runtime's life.
+    template <class T>
+    T& singleton() {
+        auto& slot = singletons_[std::type_index(typeid(T))];
+        if (!slot) {
+            slot = std::make_shared<T>();
+        }
+        return *std::static_pointer_cast<T>(slot);
+    }
+    template <class T>
+    bool hasSingleton() const {
+        return singletons_.count(std::type_index(typeid(T))) > 0;
+    }
+
+    // --- scene tree
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    // A deep copy of an object with all its components and children, named "<name>(Clone)", under
+    // the given parent (none: beside the original).
+    GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject& instantiate(const GameObject& original, GameObject* parent, bool sameParent);
+    // The scene's roots, in order.
+    const std::vector<std::unique_ptr<GameObject>>& roots() const;
+    // The first active object of that exact name, depth first in sibling order.
+    GameObject* find(std::string_view name) const;
+    // Every active object of that name, in the same order.
+    std::vector<GameObject*> findAll(std::string_view name) const;
+    void visitActive(const std::function<void(GameObject&)>& visit) const;
+    // Destroyed at the end of the frame; destroyNow destroys it and its children at once.
+    void destroy(GameObject& object);
+    void destroyNow(GameObject& object);
+    // The object (moved to the root if need be) survives scene loads.
+    void markPersistent(GameObject& object);
+
+    // --- scenes
+    void registerScene(const std::string& name, SceneBuilder builder);
+    bool hasScene(const std::string& name) const { return scenes_.count(name) > 0; }
+    // Asks for a scene to replace the current one at the end of this frame. An unknown name logs
+    // an error and loads nothing.
+    void loadScene(const std::string& name);
+    // Replaces the current scene now (start-up, tests).
+    void loadSceneNow(const std::string& name);
+    const std::string& sceneName() const { return sceneName_; }
+    // While a scene is built, awake and enable wait until all of its objects exist.
+    void holdLifecycle();
+    void releaseLifecycle();
+
+    // --- routines
+    void startRoutine(Component& owner, Routine routine);
+    void stopRoutines(const Component& owner);
+    int routineCount() const { return static_cast<int>(routines_.size()); }
+
+    // --- input
+    void pushPointer(PointerEvent event) { pointerQueue_.push_back(event); }
+    void pushKey(std::string key) { keyQueue_.push_back(std::move(key)); }
+
+    // --- the frame: input, updates, due routines, tweens, drawing, end-of-frame routines,
+    // deferred destruction, a requested scene load, then the frame's saved-data writes.
+    void runFrame(double realDelta);
+    void draw();
+    // Draw in every frame (a window) or only when asked, for a screenshot (--headless).
+    void setDrawEveryFrame(bool draw) { drawEveryFrame_ = draw; }
+    // Disables every component (so saves made on disable happen) and writes saved data.
+    void quit();
+    bool quitRequested() const { return quitRequested_; }
+    void requestQuit() { quitRequested_ = true; }
+
+    // --- dump: members that the game adds to the script runner's JSON line
+    void addDumpSection(const std::string& name, DumpSection section) {
+        dumpSections_[name] = std::move(section);
+    }
+    const std::map<std::string, DumpSection>& dumpSections() const { return dumpSections_; }
+
+    // Used by GameObject to keep components' lifecycle in step.
+    bool lifecycleHeld() const { return lifecycleHold_ > 0; }
+
+  private:
+    friend class GameObject;
+    struct RunningRoutine {
+        Weak<Component> owner;
+        Routine routine;
+        bool running = false;
+        bool cancelled = false;
+    };
+    void resumeDue(bool endOfFrame);
+    bool isDue(const RoutineWait& wait) const;
+    void runUpdates();
+    void destroyPending();
+    void performSceneLoad(const std::string& name);
+    void dispatchInput();
+    void collectComponents(GameObject& object, std::vector<Weak<Component>>& out) const;
+    void updateLifecycle(Component& component);
+    GameObject* cloneTree(const GameObject& original, GameObject& parent);
+
+    Log log_;
+    Time time_;
+    Tweener tweener_;
+    Files files_;
+    Settings settings_;
+    std::unique_ptr<PrefsStore> prefs_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<HttpClient> http_;
+    Renderer* renderer_ = nullptr;
+    bool development_ = false;
+
+    std::unique_ptr<GameObject> world_;  // the invisible parent of the scene's roots
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string sceneName_;
+    std::string pendingScene_;
+    int lifecycleHold_ = 0;
+
+    std::vector<std::unique_ptr<RunningRoutine>> routines_;
+    std::vector<PointerEvent> pointerQueue_;
+    std::vector<std::string> keyQueue_;
+    PointerTracker pointer_;
+    bool quitRequested_ = false;
+    bool quitting_ = false;
+
+    std::map<std::type_index, std::shared_ptr<void>> singletons_;
+    std::map<std::string, DumpSection> dumpSections_;
+    Runtime* previous_ = nullptr;
+
+    bool drawEveryFrame_ = false;
+    std::vector<Weak<GameObject>> pendingDestroy_;
+
+    friend GameObject* worldOf(const Runtime&);
+};
+
+// The invisible node above the scene's roots.
+GameObject* worldOf(const Runtime& runtime);
+
+}  // namespace sw

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace sw {
+
+class Runtime;
+
+// Runs the commands of a script, one line at a time as they arrive:
+//   frames N | wait S | tap NAME | tapat X Y | swipe X1 Y1 X2 Y2 | key NAME | dump |
+//   screenshot PATH | clock +S | clock -S | quit
+// Each frame is 1/60 s of real time; `runFrame` advances the clocks and runs it.
+class ScriptRunner {
+  public:
+    struct Hooks {
+        std::function<void()> runFrame;                 // one frame of 1/60 s
+        std::function<void(const std::string&)> onKey;  // keys the app itself handles (f11)
+    };
+    ScriptRunner(Runtime& runtime, Hooks hooks);
+
+    // Answers the exit status: 0 after the script's end or quit, 2 for a bad line (with a message
+    // on standard error that names it), 1 for a failure such as a screenshot that cannot be
+    // written.
+    int run(std::istream& in, std::ostream& out, const std::string& sourceName);
+    // One command; answers an error text (empty when all went well) and sets `quit`.
+    std::string execute(const std::string& line, std::ostream& out, bool& quit, int& status);
+
+  private:
+    void frames(int count);
+    Runtime& runtime_;
+    Hooks hooks_;
+};
+
+// The JSON line of `dump`.
+std::string dumpState(Runtime& runtime);
+
+}  // namespace sw

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+
+namespace sw {
+
+enum class Shape {
+    Rect,
+    RoundedRect,       // corners of `cornerRadius`
+    Circle,            // an ellipse filling the rectangle
+    Bar,               // a rectangle with round caps at both short ends
+    VerticalGradient,  // a rectangle from `color` at the bottom to `color2` at the top
+    Sprite,            // the image file `sprite` from the assets folder
+};
+
+// A visible rectangle of the object's size: a shape or a sprite, tinted by its colour and turned
+// with its object. It also catches taps unless it is marked as a decoration.
+class Image : public ComponentOf<Image> {
+  public:
+    Color color{1, 1, 1, 1};
+    Color color2{1, 1, 1, 1};
+    Shape shape = Shape::Rect;
+    float cornerRadius = 0;
+    std::string sprite;
+    bool raycastTarget = true;
+    // Extra margin around the rectangle that still counts as a hit: small dots for big fingers.
+    float hitPadding = 0;
+    // Outline drawn inside the shape's edge; 0 for none.
+    float outlineWidth = 0;
+    Color outlineColor{1, 1, 1, 1};
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public ComponentOf<Text> {
+  public:
+    std::string text;
+    float fontSize = 36;
+    Color color{1, 1, 1, 1};
+    TextAlign align = TextAlign::Center;
+    enum class Weight { Regular, SemiBold, Bold } weight = Weight::Regular;
+};
+
+// Press listeners get the button's own object, so a cloned button calls into its own copy.
+using ControlListener = std::function<void(GameObject&)>;
+
+class Button : public ComponentOf<Button> {
+  public:
+    bool interactable = true;
+    std::vector<ControlListener> onClick;
+    void addListener(ControlListener listener) { onClick.push_back(std::move(listener)); }
+    void press();  // what a tap does: the listeners run if the button is interactable
+    // Shown while disabled: the object's images are dimmed to this alpha factor.
+    float disabledAlpha = 0.4f;
+};
+
+class Toggle : public ComponentOf<Toggle> {
+  public:
+    bool interactable = true;
+    std::vector<ControlListener> onValueChanged;
+    void addListener(ControlListener listener) { onValueChanged.push_back(std::move(listener)); }
+    bool isOn() const { return isOn_; }
+    // Setting a different value reports the change to the listeners; the same value does not.
+    void setIsOn(bool value);
+    void setIsOnWithoutNotify(bool value);
+    void press();  // a tap flips it
+    // The child shown while the toggle is on (its tick).
+    std::string graphicName = "Checkmark";
+    void onEnable() override { showGraphic(); }
+
+  private:
+    void showGraphic();
+    bool isOn_ = false;
+};
+
+// The root of a screen: a 720 x 1280 reference rectangle that the platform fits to the window.
+class Canvas : public ComponentOf<Canvas> {
+  public:
+    static constexpr float referenceWidth = 720;
+    static constexpr float referenceHeight = 1280;
+};
+
+// Receives horizontal and vertical drags that start on its object (or a child without a control).
+class SwipeArea : public ComponentOf<SwipeArea> {
+  public:
+    std::function<void(GameObject&, float dx, float dy)> onSwipe;
+    float minimumDistance = 60;
+};
+
+// Named triggers start named animations; each animation is a function of the animated object
+// (usually a few tweens).
+class Animator : public ComponentOf<Animator> {
+  public:
+    std::map<std::string, std::function<void(GameObject&)>> animations;
+    void setTrigger(const std::string& trigger);
+    const std::vector<std::string>& firedTriggers() const { return fired_; }
+
+  private:
+    std::vector<std::string> fired_;
+};
+
+}  // namespace sw

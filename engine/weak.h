@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+namespace sw {
+
+// Objects and components hand out a liveness token; a Weak<T> reads none once its target is gone,
+// so nothing ever follows a destroyed object.
+class Lifetime {
+  public:
+    Lifetime() : token_(std::make_shared<char>(0)) {}
+    // A copy is a new thing with a life of its own.
+    Lifetime(const Lifetime&) : Lifetime() {}
+    Lifetime& operator=(const Lifetime&) { return *this; }
+    std::weak_ptr<char> token() const { return token_; }
+
+  private:
+    std::shared_ptr<char> token_;
+};
+
+template <class T>
+class Weak {
+  public:
+    Weak() = default;
+    Weak(T* target) : target_(target) {  // NOLINT: implicit on purpose, like a pointer
+        if (target) {
+            token_ = target->lifetime().token();
+        }
+    }
+    T* get() const { return token_.expired() ? nullptr : target_; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void reset() { *this = Weak(); }
+    bool is(const T* other) const { return other != nullptr && get() == other; }
+
+  private:
+    T* target_ = nullptr;
+    std::weak_ptr<char> token_;
+};
+
+}  // namespace sw
