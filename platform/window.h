@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/http.h"
+#include "engine/render.h"
+
+namespace sw {
+class Runtime;
+}
+
+namespace sw::platform {
+
+// The game's window: the 720 x 1280 canvas fitted into it (aspect kept, margins filled), sharp
+// on high-DPI screens, F11 for full screen.
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual Renderer& renderer() = 0;
+    // Moves the window's events into the runtime: mouse and touch as pointer events in canvas
+    // coordinates, Escape and the phone's back key as "escape", Enter as "enter". F11 is handled
+    // here. Answers false once the player has closed the window.
+    virtual bool pumpEvents(Runtime& runtime) = 0;
+    // Shows the frame drawn since the last call.
+    virtual void present() = 0;
+    virtual void toggleFullscreen() = 0;
+};
+
+// Opens the window; none (with the reason in `error`) when there is no display.
+std::unique_ptr<Window> openWindow(const std::string& assetsDir, std::string& error);
+
+// A software renderer of 720 x 1280 pixels without a display: --headless, screenshots, tests.
+std::unique_ptr<Renderer> createOffscreenRenderer(const std::string& assetsDir, std::string& error);
+
+// The sound device; none (with the reason in `error`) when no device can be opened.
+std::unique_ptr<AudioDevice> openAudioDevice(const std::string& assetsDir, std::string& error);
+
+// HTTP through libcurl; requests advance in poll() between frames and never block a frame.
+std::unique_ptr<HttpClient> createHttpClient();
+
+}  // namespace sw::platform
