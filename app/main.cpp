@@ -1,0 +1,199 @@
+// strokewise: the game's program. Chooses the implementations (a window with sound, or headless
+// with virtual clocks), loads settings and saved data, and runs the frame loop or a script.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/options.h"
+#include "engine/render.h"
+#include "engine/runtime.h"
+#include "engine/script.h"
+#include "platform/sqlite_prefs.h"
+#include "platform/window.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+std::string programDir(const char* argv0) {
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        self = std::filesystem::absolute(argv0, error);
+    }
+    return self.parent_path().string();
+}
+
+// The assets folder: given, beside the program, or where an install puts it.
+std::string findAssets(const Options& options, const char* argv0) {
+    if (options.assetsDir) {
+        return *options.assetsDir;
+    }
+    const std::filesystem::path dir = programDir(argv0);
+    for (const auto& candidate : {dir / "assets", dir / ".." / "share" / "strokewise" / "assets"}) {
+        if (std::filesystem::is_directory(candidate)) {
+            return candidate.lexically_normal().string();
+        }
+    }
+    return "assets";
+}
+
+std::string findDataDir(const Options& options) {
+    if (options.dataDir) {
+        return *options.dataDir;
+    }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+        return (std::filesystem::path(xdg) / "strokewise").string();
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return (std::filesystem::path(home) / ".local" / "share" / "strokewise").string();
+    }
+    return "strokewise-data";
+}
+
+// assets/settings.json, then the members of --settings. Answers an error message, empty if fine.
+std::string loadSettings(sw::Runtime& runtime, const Options& options) {
+    const std::string shipped = sw::Files::combine(runtime.files().assetsPath(), "settings.json");
+    if (auto text = sw::Files::readAll(shipped)) {
+        if (auto error = runtime.settings().mergeText(*text, shipped)) {
+            return *error;
+        }
+    } else {
+        runtime.log().error("Settings file " + shipped + " is missing; using built-in defaults");
+    }
+    if (options.settingsFile) {
+        auto text = sw::Files::readAll(*options.settingsFile);
+        if (!text) {
+            return "cannot read the settings file " + *options.settingsFile;
+        }
+        if (auto error = runtime.settings().mergeText(*text, *options.settingsFile)) {
+            return *error;
+        }
+    }
+    return {};
+}
+
+int runScript(sw::Runtime& runtime, const Options& options, sw::platform::Window* window) {
+    sw::ScriptRunner::Hooks hooks;
+    hooks.runFrame = [&] {
+        if (window != nullptr && !window->pumpEvents(runtime)) {
+            runtime.requestQuit();
+        }
+        runtime.runFrame(kFrameSeconds);
+        if (window != nullptr) {
+            window->present();
+        }
+    };
+    hooks.onKey = [&](const std::string& key) {
+        if (key == "f11" && window != nullptr) {
+            window->toggleFullscreen();
+        }
+    };
+    sw::ScriptRunner runner(runtime, hooks);
+    if (*options.script == "-") {
+        return runner.run(std::cin, std::cout, "standard input");
+    }
+    std::ifstream in(*options.script);
+    if (!in) {
+        std::cerr << "strokewise: cannot read the script " << *options.script << "\n";
+        return 1;
+    }
+    return runner.run(in, std::cout, *options.script);
+}
+
+void runWindow(sw::Runtime& runtime, sw::platform::Window& window) {
+    sw::SteadyClock clock;
+    double last = clock.now();
+    while (!runtime.quitRequested() && window.pumpEvents(runtime)) {
+        const double now = clock.now();
+        // A long stall (a dragged window, a debugger) must not leap the game ahead.
+        const double delta = std::min(now - last, 0.1);
+        last = now;
+        runtime.runFrame(delta);
+        window.present();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = parseOptions(argc, argv);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        std::cerr << "strokewise: " << *error << "\n" << kUsage;
+        return 2;
+    }
+    const Options& options = std::get<Options>(parsed);
+    if (options.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "strokewise 0.1.0\n";
+        return 0;
+    }
+
+    sw::Runtime runtime;
+    if (options.logFile && !runtime.log().openFile(*options.logFile)) {
+        std::cerr << "strokewise: cannot write the log file " << *options.logFile << "\n";
+        return 1;
+    }
+    runtime.files().setAssetsPath(findAssets(options, argv[0]));
+    runtime.setDevelopmentBuild(options.development);
+    if (std::string error = loadSettings(runtime, options); !error.empty()) {
+        std::cerr << "strokewise: " << error << "\n";
+        return 1;
+    }
+    runtime.setPrefs(sw::platform::openPrefsStore(findDataDir(options), runtime.log()));
+    runtime.setHttp(sw::platform::createHttpClient());
+    const std::string& assets = runtime.files().assetsPath();
+
+    std::unique_ptr<sw::platform::Window> window;
+    std::unique_ptr<sw::Renderer> offscreen;
+    if (options.headless) {
+        if (options.wallClock) {
+            runtime.time().startWallClockAt(*options.wallClock);
+        }
+        runtime.setAudio(std::make_unique<sw::SilentAudioDevice>(assets));
+        std::string error;
+        offscreen = sw::platform::createOffscreenRenderer(assets, error);
+        if (!offscreen) {
+            runtime.log().error("No offscreen renderer (" + error + "); screenshots are unavailable");
+        }
+        runtime.setRenderer(offscreen.get());
+    } else {
+        std::string error;
+        window = sw::platform::openWindow(assets, error);
+        if (!window) {
+            std::cerr << "strokewise: cannot open a window: " << error << " (try --headless)\n";
+            return 1;
+        }
+        runtime.setRenderer(&window->renderer());
+        runtime.setDrawEveryFrame(true);
+        if (auto audio = sw::platform::openAudioDevice(assets, error)) {
+            runtime.setAudio(std::move(audio));
+        } else {
+            runtime.log().info("No sound device (" + error + "); playing silently");
+            runtime.setAudio(std::make_unique<sw::SilentAudioDevice>(assets));
+        }
+    }
+
+    registerScenes(runtime);
+    if (options.level) {
+        startAtLevel(runtime, *options.level - 1);
+    } else {
+        runtime.loadSceneNow(kFirstScene);
+    }
+
+    int status = 0;
+    if (options.script) {
+        status = runScript(runtime, options, window.get());
+    } else if (window) {
+        runWindow(runtime, *window);
+    }
+    runtime.quit();
+    return status;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+// The command line of strokewise.
+struct Options {
+    bool headless = false;
+    std::optional<std::string> script;  // "-" reads standard input
+    std::optional<int> level;           // 1 = the first level
+    std::optional<std::string> dataDir;
+    std::optional<std::string> assetsDir;
+    std::optional<std::string> settingsFile;
+    bool development = false;
+    std::optional<long long> wallClock;  // local epoch seconds
+    std::optional<std::string> logFile;
+    bool help = false;
+    bool version = false;
+};
+
+// The options, or a message naming what is wrong.
+std::variant<Options, std::string> parseOptions(int argc, const char* const* argv);
+
+extern const char* const kUsage;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/audio.h"
+#include "engine/object.h"
+
+// The one source of all sound: lives on the persistent object "music", one audio source per clip.
+class musicScript : public sw::ComponentOf<musicScript> {
+public:
+    // Set once the first music object has been kept across scene loads (one flag per process).
+    static bool loaded();
+
+    void start() override;
+    // Restarts the source that already has this clip, or adds one; none for no clip.
+    sw::AudioSource* PlayAudioClip(const std::shared_ptr<sw::AudioClip>& clip, bool isloop);
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/weak.h"
+
+class MainScript;
+
+// The record of the player's progress and of the flags of the level on the board. One per
+// process (per Runtime), made on first use.
+class GameData {
+public:
+    static constexpr std::int32_t totalLevel = 260;
+
+    std::int32_t nLink = 0;
+    std::int32_t levelPassed = 0;
+    std::int32_t cLevel = 0;
+    std::int32_t bestScore = 0;
+    std::int32_t isSoundOn = 0;  // 1: music off
+    std::int32_t isSfxOn = 0;    // 1: effects off
+    std::int32_t tipRemain = 0;
+    sw::Weak<MainScript> main;  // the puzzle screen now loaded; reads none once it is gone
+    bool isWin = false;
+    bool isLock = false;
+    std::string tickStartTime = "0";
+    std::vector<std::int32_t> lvStar;
+    bool isfail = false;
+
+    GameData() { lvStar.reserve(totalLevel); }
+
+    static GameData& getInstance();
+
+    // Fresh flags for a new attempt, and the hint state as saved.
+    void resetData();
+    // Writes the hint state and asks for everything to reach storage now.
+    void saveData();
+
+    // Every field but `main`, as a JSON object.
+    std::string toJson() const;
+};

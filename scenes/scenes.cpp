@@ -1,0 +1,12 @@
+#include "scenes/scenes.h"
+
+#include "core/game_data.h"
+#include "engine/runtime.h"
+
+void registerScenes(sw::Runtime& runtime) {
+    runtime.registerScene("Logo", buildLogoScene);
+    runtime.registerScene("MainMenu", buildMainMenuScene);
+    runtime.registerScene("LevelMenu", buildLevelMenuScene);
+    runtime.registerScene("Game", buildGameScene);
+    runtime.addDumpSection("gameData", [] { return GameData::getInstance().toJson(); });
+}

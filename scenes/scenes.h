@@ -1,0 +1,21 @@
+#pragma once
+
+namespace sw {
+class Runtime;
+}
+
+// The scene the game starts with.
+inline constexpr const char* kFirstScene = "Logo";
+
+// Registers "Logo", "MainMenu", "LevelMenu" and "Game", and the game's members of the dump.
+void registerScenes(sw::Runtime& runtime);
+
+// A designer's shortcut to the puzzle screen: loads the saved progress as the main menu does,
+// makes the persistent objects the puzzle screen needs, and loads "Game" on the level index.
+void startAtLevel(sw::Runtime& runtime, int levelIndex);
+
+// The builders, one file each.
+void buildLogoScene(sw::Runtime& runtime);
+void buildMainMenuScene(sw::Runtime& runtime);
+void buildLevelMenuScene(sw::Runtime& runtime);
+void buildGameScene(sw::Runtime& runtime);
