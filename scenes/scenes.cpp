@@ -1,5 +1,6 @@
 #include "scenes/scenes.h"
 
+#include "audio/music_script.h"
 #include "core/game_data.h"
 #include "engine/runtime.h"
 
@@ -9,4 +10,10 @@ void registerScenes(sw::Runtime& runtime) {
     runtime.registerScene("LevelMenu", buildLevelMenuScene);
     runtime.registerScene("Game", buildGameScene);
     runtime.addDumpSection("gameData", [] { return GameData::getInstance().toJson(); });
+}
+
+sw::GameObject& makeMusicObject(sw::Runtime& runtime) {
+    sw::GameObject& music = runtime.createObject("music");
+    music.addComponent<musicScript>();
+    return music;
 }

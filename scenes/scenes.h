@@ -1,6 +1,7 @@
 #pragma once
 
 namespace sw {
+class GameObject;
 class Runtime;
 }
 
@@ -13,6 +14,12 @@ void registerScenes(sw::Runtime& runtime);
 // A designer's shortcut to the puzzle screen: loads the saved progress as the main menu does,
 // makes the persistent objects the puzzle screen needs, and loads "Game" on the level index.
 void startAtLevel(sw::Runtime& runtime, int levelIndex);
+
+// The persistent objects of the first scenes. The level loader "LevelData" is made once: the
+// call does nothing when one exists. The music object "music" is placed by the main menu; only
+// the first copy in a process is kept and used.
+void ensureLevelLoader(sw::Runtime& runtime);
+sw::GameObject& makeMusicObject(sw::Runtime& runtime);
 
 // The builders, one file each.
 void buildLogoScene(sw::Runtime& runtime);
