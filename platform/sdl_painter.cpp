@@ -1,0 +1,572 @@
+#include "platform/sdl_painter.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <map>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/log.h"
+
+namespace sw::platform {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+// Half the width of the soft edge every shape gets, in output pixels: one pixel of fade in all.
+constexpr float kFeather = 0.5f;
+// Label textures kept for reuse; a screen shows a few dozen, tweened ones a few more.
+constexpr std::size_t kTextCacheSize = 256;
+constexpr std::size_t kFontCacheSize = 24;
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+struct FontDeleter {
+    void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+};
+using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+
+// SDL_ttf counts its users, so each painter holds one.
+class TtfLibrary {
+  public:
+    TtfLibrary() : ok_(TTF_Init() == 0) {}
+    ~TtfLibrary() {
+        if (ok_) {
+            TTF_Quit();
+        }
+    }
+    TtfLibrary(const TtfLibrary&) = delete;
+    TtfLibrary& operator=(const TtfLibrary&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    bool ok_;
+};
+
+Uint8 toByte(float unit) {
+    return static_cast<Uint8>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Color toSdl(const Color& color, float alphaFactor = 1.0f) {
+    return {toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a * alphaFactor)};
+}
+
+// The outline of a convex shape in its own canvas units, centred on the origin, pushed outwards
+// by `offset` (negative: inwards). Every offset of one outline has the same number of points in
+// the same order, so rings between two offsets can be stitched point to point.
+struct Outline {
+    bool ellipse = false;
+    float halfWidth = 0;
+    float halfHeight = 0;
+    float radius = 0;  // corner radius of a rounded box
+    int steps = 1;     // segments per corner (box) or per quarter (ellipse)
+
+    int pointCount() const { return ellipse ? 4 * steps : 4 * (steps + 1); }
+
+    void points(float offset, std::vector<Vec2>& out) const {
+        out.clear();
+        const float w = std::max(halfWidth + offset, 0.0f);
+        const float h = std::max(halfHeight + offset, 0.0f);
+        if (ellipse) {
+            const int count = 4 * steps;
+            for (int i = 0; i < count; ++i) {
+                const float angle = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(count);
+                out.push_back({w * std::cos(angle), h * std::sin(angle)});
+            }
+            return;
+        }
+        const float r = std::clamp(radius + offset, 0.0f, std::min(w, h));
+        // Corners counter-clockwise from the top right, each swept through its quarter turn.
+        const Vec2 centres[4] = {
+            {w - r, h - r}, {-(w - r), h - r}, {-(w - r), -(h - r)}, {w - r, -(h - r)}};
+        for (int corner = 0; corner < 4; ++corner) {
+            for (int i = 0; i <= steps; ++i) {
+                const float angle = kPi * 0.5f *
+                                    (static_cast<float>(corner) +
+                                     static_cast<float>(i) / static_cast<float>(steps));
+                out.push_back({centres[corner].x + r * std::cos(angle),
+                               centres[corner].y + r * std::sin(angle)});
+            }
+        }
+    }
+};
+
+// Segments for a quarter circle of this radius in pixels, so no chord strays more than a quarter
+// pixel from the true curve.
+int quarterSteps(float radiusPixels) {
+    if (radiusPixels <= 1.0f) {
+        return 2;
+    }
+    const float step = 2.0f * std::acos(std::max(1.0f - 0.25f / radiusPixels, -1.0f));
+    return std::clamp(static_cast<int>(std::ceil(kPi * 0.5f / step)), 2, 64);
+}
+
+struct TextKey {
+    std::string text;
+    int pixelSize;
+    Text::Weight weight;
+    int wrapWidth;  // 0: one line per line of the text
+    TextAlign align;
+    friend bool operator<(const TextKey& a, const TextKey& b) {
+        return std::tie(a.text, a.pixelSize, a.weight, a.wrapWidth, a.align) <
+               std::tie(b.text, b.pixelSize, b.weight, b.wrapWidth, b.align);
+    }
+};
+
+struct TextTexture {
+    TexturePtr texture;
+    int width = 0;
+    int height = 0;
+};
+
+const char* fontFile(Text::Weight weight) {
+    switch (weight) {
+        case Text::Weight::SemiBold:
+            return "fonts/Inter-SemiBold.otf";
+        case Text::Weight::Bold:
+            return "fonts/Inter-Bold.otf";
+        case Text::Weight::Regular:
+            break;
+    }
+    return "fonts/Inter-Regular.otf";
+}
+
+}  // namespace
+
+struct Painter::State {
+    State(SDL_Renderer* renderer, std::string assets)
+        : target(renderer), assetsDir(std::move(assets)) {}
+
+    SDL_Renderer* target;
+    std::string assetsDir;
+    TtfLibrary ttf;
+    Fit fit;
+    int outputWidth = 0;
+    int outputHeight = 0;
+
+    // Untextured triangles wait here and go to SDL in one call.
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<Vec2> ringA;
+    std::vector<Vec2> ringB;
+
+    std::map<std::string, TexturePtr> sprites;  // a null texture: failed once, already logged
+
+    std::list<std::pair<std::tuple<Text::Weight, int>, FontPtr>> fonts;  // newest first
+    std::set<Text::Weight> missingFonts;
+
+    std::list<std::pair<TextKey, TextTexture>> texts;  // newest first
+    std::map<TextKey, std::list<std::pair<TextKey, TextTexture>>::iterator> textIndex;
+
+    // The affine map of one shape from its own units to output pixels.
+    struct Placement {
+        float a, b, c, d, tx, ty;
+        SDL_FPoint apply(Vec2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
+    };
+
+    Placement place(Vec2 centre, float rotation) const {
+        const float turn = rotation * kPi / 180.0f;
+        const float cs = std::cos(turn) * fit.scale;
+        const float sn = std::sin(turn) * fit.scale;
+        const Vec2 origin = canvasToOutput(fit, centre);
+        // y flips on the way out: canvas up is output down.
+        return {cs, -sn, -sn, -cs, origin.x, origin.y};
+    }
+
+    void flush() {
+        if (!indices.empty()) {
+            SDL_RenderGeometry(target, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                               indices.data(), static_cast<int>(indices.size()));
+        }
+        vertices.clear();
+        indices.clear();
+    }
+
+    int addVertex(SDL_FPoint position, SDL_Color color) {
+        vertices.push_back({position, color, {0, 0}});
+        return static_cast<int>(vertices.size()) - 1;
+    }
+
+    // The colour of a point of the shape: flat, or the gradient's blend by height.
+    struct Paint {
+        Color bottom;
+        Color top;
+        float halfHeight;
+        bool gradient;
+        SDL_Color at(Vec2 p, float alphaFactor) const {
+            if (!gradient || halfHeight <= 0) {
+                return toSdl(bottom, alphaFactor);
+            }
+            const float t = std::clamp((p.y + halfHeight) / (2.0f * halfHeight), 0.0f, 1.0f);
+            return toSdl(lerp(bottom, top, t), alphaFactor);
+        }
+    };
+
+    // A band between two offsets of an outline, its alpha going from one factor to the other.
+    void band(const Outline& outline, const Placement& at, const Paint& paint, float outer,
+              float outerAlpha, float inner, float innerAlpha) {
+        outline.points(outer, ringA);
+        outline.points(inner, ringB);
+        const int n = static_cast<int>(ringA.size());
+        const int first = static_cast<int>(vertices.size());
+        for (int i = 0; i < n; ++i) {
+            addVertex(at.apply(ringA[i]), paint.at(ringA[i], outerAlpha));
+            addVertex(at.apply(ringB[i]), paint.at(ringB[i], innerAlpha));
+        }
+        for (int i = 0; i < n; ++i) {
+            const int o0 = first + 2 * i;
+            const int i0 = o0 + 1;
+            const int o1 = first + 2 * ((i + 1) % n);
+            const int i1 = o1 + 1;
+            indices.insert(indices.end(), {o0, o1, i0, i0, o1, i1});
+        }
+    }
+
+    // The inside of an offset outline, as a fan from the centre.
+    void disc(const Outline& outline, const Placement& at, const Paint& paint, float offset) {
+        outline.points(offset, ringA);
+        const int n = static_cast<int>(ringA.size());
+        const int centre = addVertex(at.apply({0, 0}), paint.at({0, 0}, 1.0f));
+        const int first = static_cast<int>(vertices.size());
+        for (int i = 0; i < n; ++i) {
+            addVertex(at.apply(ringA[i]), paint.at(ringA[i], 1.0f));
+        }
+        for (int i = 0; i < n; ++i) {
+            indices.insert(indices.end(), {centre, first + i, first + (i + 1) % n});
+        }
+    }
+
+    // A filled shape with a soft edge: solid to half a pixel inside its edge, fading out to half
+    // a pixel beyond it.
+    void fill(const Outline& outline, const Placement& at, const Paint& paint, float feather) {
+        const float inset = std::min({feather, outline.halfWidth, outline.halfHeight});
+        // A shape thinner than the fade is drawn fainter rather than not at all.
+        const float solid = std::min(
+            1.0f, 2.0f * std::min(outline.halfWidth, outline.halfHeight) / (2.0f * feather));
+        if (solid >= 1.0f) {
+            disc(outline, at, paint, -inset);
+        }
+        band(outline, at, paint, feather, 0.0f, -inset, solid);
+    }
+
+    // A line of `width` just inside the edge, soft on both sides.
+    void ring(const Outline& outline, const Placement& at, const Paint& paint, float width,
+              float feather) {
+        const float limit = std::min(outline.halfWidth, outline.halfHeight);
+        width = std::min(width, limit);
+        if (width <= 0) {
+            return;
+        }
+        const float half = std::min(feather, width * 0.5f);
+        const float strength = std::min(1.0f, width / (2.0f * feather));
+        band(outline, at, paint, feather, 0.0f, -half, strength);
+        if (width - half > half) {
+            band(outline, at, paint, -half, strength, -(width - half), strength);
+        }
+        if (width < limit) {
+            band(outline, at, paint, -(width - half), strength, -(width + feather), 0.0f);
+        }
+    }
+
+    void drawShape(const ImageDraw& image) {
+        const float halfWidth = std::abs(image.size.x) * 0.5f;
+        const float halfHeight = std::abs(image.size.y) * 0.5f;
+        if (halfWidth <= 0 || halfHeight <= 0 || fit.scale <= 0) {
+            return;
+        }
+        Outline outline;
+        outline.halfWidth = halfWidth;
+        outline.halfHeight = halfHeight;
+        switch (image.shape) {
+            case Shape::Circle:
+                outline.ellipse = true;
+                outline.steps = quarterSteps(std::max(halfWidth, halfHeight) * fit.scale);
+                break;
+            case Shape::Bar:
+                outline.radius = std::min(halfWidth, halfHeight);
+                break;
+            case Shape::RoundedRect:
+            case Shape::VerticalGradient:
+                outline.radius =
+                    std::clamp(image.cornerRadius, 0.0f, std::min(halfWidth, halfHeight));
+                break;
+            default:
+                break;
+        }
+        if (!outline.ellipse) {
+            // Square corners still get a few points, so their soft edge rounds the corner.
+            outline.steps = outline.radius > 0 ? quarterSteps(outline.radius * fit.scale) : 2;
+        }
+        const Placement at = place(image.centre, image.rotation);
+        const float feather = kFeather / fit.scale;
+        const bool gradient = image.shape == Shape::VerticalGradient;
+        fill(outline, at, {image.color, image.color2, halfHeight, gradient}, feather);
+        if (image.outlineWidth > 0) {
+            ring(outline, at, {image.outlineColor, image.outlineColor, halfHeight, false},
+                 image.outlineWidth, feather);
+        }
+    }
+
+    SDL_Texture* sprite(const std::string& name) {
+        if (auto found = sprites.find(name); found != sprites.end()) {
+            return found->second.get();
+        }
+        TexturePtr texture;
+        std::string reason = "no name given";
+        if (!name.empty()) {
+            for (const std::string& candidate : {name, name + ".png"}) {
+                texture.reset(
+                    IMG_LoadTexture(target, Files::combine(assetsDir, candidate).c_str()));
+                if (texture) {
+                    break;
+                }
+                reason = IMG_GetError();
+            }
+        }
+        if (texture) {
+            SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+        } else {
+            logError("could not load the sprite \"" + name + "\": " + reason);
+        }
+        return sprites.emplace(name, std::move(texture)).first->second.get();
+    }
+
+    void drawSprite(const ImageDraw& image) {
+        SDL_Texture* texture = sprite(image.sprite ? *image.sprite : std::string());
+        if (texture == nullptr) {
+            return;
+        }
+        const SDL_Color tint = toSdl(image.color);
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        copyTurned(texture, image.centre, std::abs(image.size.x) * fit.scale,
+                   std::abs(image.size.y) * fit.scale, image.rotation);
+    }
+
+    // A texture of the given pixel size centred on a canvas point, turned counter-clockwise.
+    void copyTurned(SDL_Texture* texture, Vec2 centre, float width, float height, float rotation) {
+        flush();
+        const Vec2 middle = canvasToOutput(fit, centre);
+        const SDL_FRect destination{middle.x - width * 0.5f, middle.y - height * 0.5f, width,
+                                    height};
+        // SDL turns clockwise on a y-down screen, which is the canvas's negative angle.
+        SDL_RenderCopyExF(target, texture, nullptr, &destination, -rotation, nullptr,
+                          SDL_FLIP_NONE);
+    }
+
+    TTF_Font* font(Text::Weight weight, int pixelSize) {
+        const auto key = std::make_tuple(weight, pixelSize);
+        for (auto it = fonts.begin(); it != fonts.end(); ++it) {
+            if (it->first == key) {
+                fonts.splice(fonts.begin(), fonts, it);
+                return it->second.get();
+            }
+        }
+        if (missingFonts.count(weight) > 0 || !ttf.ok()) {
+            return nullptr;
+        }
+        const std::string path = Files::combine(assetsDir, fontFile(weight));
+        FontPtr opened(TTF_OpenFont(path.c_str(), pixelSize));
+        if (!opened) {
+            logError("could not open the font " + path + ": " + TTF_GetError());
+            missingFonts.insert(weight);
+            return nullptr;
+        }
+        TTF_SetFontHinting(opened.get(), TTF_HINTING_LIGHT);
+        fonts.emplace_front(key, std::move(opened));
+        if (fonts.size() > kFontCacheSize) {
+            fonts.pop_back();
+        }
+        return fonts.front().second.get();
+    }
+
+    const TextTexture* textTexture(const TextKey& key) {
+        if (auto found = textIndex.find(key); found != textIndex.end()) {
+            texts.splice(texts.begin(), texts, found->second);
+            return &found->second->second;
+        }
+        TTF_Font* face = font(key.weight, key.pixelSize);
+        if (face == nullptr) {
+            return nullptr;
+        }
+        // Rendered white and tinted when drawn, so a colour tween reuses the same texture.
+        const SDL_Color white{255, 255, 255, 255};
+        SurfacePtr surface;
+        if (key.wrapWidth > 0 || key.text.find('\n') != std::string::npos) {
+            TTF_SetFontWrappedAlign(face, key.align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+                                          : key.align == TextAlign::Right
+                                              ? TTF_WRAPPED_ALIGN_RIGHT
+                                              : TTF_WRAPPED_ALIGN_CENTER);
+            surface.reset(TTF_RenderUTF8_Blended_Wrapped(face, key.text.c_str(), white,
+                                                         static_cast<Uint32>(key.wrapWidth)));
+        } else {
+            surface.reset(TTF_RenderUTF8_Blended(face, key.text.c_str(), white));
+        }
+        if (!surface) {
+            return nullptr;  // e.g. text of only a line break: nothing to see
+        }
+        TextTexture entry;
+        entry.texture.reset(SDL_CreateTextureFromSurface(target, surface.get()));
+        if (!entry.texture) {
+            return nullptr;
+        }
+        entry.width = surface->w;
+        entry.height = surface->h;
+        SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+        texts.emplace_front(key, std::move(entry));
+        textIndex[key] = texts.begin();
+        if (texts.size() > kTextCacheSize) {
+            textIndex.erase(texts.back().first);
+            texts.pop_back();
+        }
+        return &texts.front().second;
+    }
+
+    void drawText(const TextDraw& draw) {
+        if (draw.text == nullptr || draw.text->empty() || fit.scale <= 0 || draw.fontSize <= 0) {
+            return;
+        }
+        const int pixelSize = std::max(1, static_cast<int>(std::lround(draw.fontSize * fit.scale)));
+        TTF_Font* face = font(draw.weight, pixelSize);
+        if (face == nullptr) {
+            return;
+        }
+        // Long lines wrap at the label's width, as a label box does.
+        const int boxWidth = static_cast<int>(std::floor(std::abs(draw.size.x) * fit.scale));
+        int lineWidth = 0;
+        int lineHeight = 0;
+        TTF_SizeUTF8(face, draw.text->c_str(), &lineWidth, &lineHeight);
+        const int wrapWidth = boxWidth > 0 && lineWidth > boxWidth ? boxWidth : 0;
+        const TextTexture* rendered = textTexture(
+            {*draw.text, pixelSize, draw.weight, wrapWidth,
+             wrapWidth > 0 || draw.text->find('\n') != std::string::npos ? draw.align
+                                                                         : TextAlign::Center});
+        if (rendered == nullptr) {
+            return;
+        }
+        const float width = static_cast<float>(rendered->width);
+        const float height = static_cast<float>(rendered->height);
+        const float halfBox = std::abs(draw.size.x) * 0.5f;
+        const float halfText = width / fit.scale * 0.5f;
+        float along = 0;
+        if (draw.align == TextAlign::Left) {
+            along = -halfBox + halfText;
+        } else if (draw.align == TextAlign::Right) {
+            along = halfBox - halfText;
+        }
+        const float turn = draw.rotation * kPi / 180.0f;
+        const Vec2 centre{draw.centre.x + along * std::cos(turn),
+                          draw.centre.y + along * std::sin(turn)};
+        const SDL_Color tint = toSdl(draw.color);
+        SDL_SetTextureColorMod(rendered->texture.get(), tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(rendered->texture.get(), tint.a);
+        copyTurned(rendered->texture.get(), centre, width, height, draw.rotation);
+    }
+};
+
+Painter::Painter(SDL_Renderer* target, std::string assetsDir)
+    : state_(std::make_unique<State>(target, std::move(assetsDir))) {
+    if (!state_->ttf.ok()) {
+        logError(std::string("could not start the font library: ") + TTF_GetError());
+    }
+}
+
+Painter::~Painter() = default;
+
+const Fit& Painter::fit() const {
+    return state_->fit;
+}
+
+void Painter::beginFrame(Color margin) {
+    State& s = *state_;
+    SDL_GetRendererOutputSize(s.target, &s.outputWidth, &s.outputHeight);
+    s.fit = fitCanvas(s.outputWidth, s.outputHeight);
+    SDL_RenderSetClipRect(s.target, nullptr);
+    const SDL_Color fill = toSdl(margin);
+    SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(s.target, fill.r, fill.g, fill.b, 255);
+    SDL_RenderClear(s.target);
+    // Nothing spills into the margins: the canvas is a window onto the scene.
+    const SDL_Rect canvas{static_cast<int>(std::lround(s.fit.offsetX)),
+                          static_cast<int>(std::lround(s.fit.offsetY)),
+                          static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
+                          static_cast<int>(std::lround(Canvas::referenceHeight * s.fit.scale))};
+    SDL_RenderSetClipRect(s.target, &canvas);
+    SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_BLEND);
+}
+
+void Painter::drawImage(const ImageDraw& image) {
+    if (image.shape == Shape::Sprite) {
+        state_->drawSprite(image);
+    } else {
+        state_->drawShape(image);
+    }
+}
+
+void Painter::drawText(const TextDraw& text) {
+    state_->drawText(text);
+}
+
+void Painter::endFrame() {
+    state_->flush();
+}
+
+std::string Painter::screenshot(const std::string& path) {
+    State& s = *state_;
+    s.flush();
+    const int width = static_cast<int>(Canvas::referenceWidth);
+    const int height = static_cast<int>(Canvas::referenceHeight);
+    SDL_Rect area{static_cast<int>(std::lround(s.fit.offsetX)),
+                  static_cast<int>(std::lround(s.fit.offsetY)),
+                  static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
+                  static_cast<int>(std::lround(Canvas::referenceHeight * s.fit.scale))};
+    if (area.w <= 0 || area.h <= 0) {
+        return "nothing has been drawn yet";
+    }
+    SurfacePtr read(
+        SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!read) {
+        return SDL_GetError();
+    }
+    if (SDL_RenderReadPixels(s.target, &area, SDL_PIXELFORMAT_ARGB8888, read->pixels,
+                             read->pitch) != 0) {
+        return SDL_GetError();
+    }
+    if (area.w != width || area.h != height) {
+        SurfacePtr scaled(
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!scaled || SDL_SoftStretchLinear(read.get(), nullptr, scaled.get(), nullptr) != 0) {
+            return SDL_GetError();
+        }
+        read = std::move(scaled);
+    }
+    // The canvas is opaque: what alpha the renderer kept is of no interest in a picture.
+    SDL_SetSurfaceBlendMode(read.get(), SDL_BLENDMODE_NONE);
+    SurfacePtr opaque(SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24));
+    if (!opaque || SDL_BlitSurface(read.get(), nullptr, opaque.get(), nullptr) != 0) {
+        return SDL_GetError();
+    }
+    if (IMG_SavePNG(opaque.get(), path.c_str()) != 0) {
+        return IMG_GetError();
+    }
+    return "";
+}
+
+}  // namespace sw::platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render.h"
+#include "platform/canvas_fit.h"
+
+struct SDL_Renderer;
+
+namespace sw::platform {
+
+// Draws the engine's shapes, sprites and labels through an SDL renderer that the caller owns and
+// keeps alive for the painter's life. Each frame fits the canvas to the renderer's output size,
+// so one painter serves both the offscreen surface and a resizable high-DPI window.
+class Painter final : public Renderer {
+  public:
+    Painter(SDL_Renderer* target, std::string assetsDir);
+    ~Painter() override;
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    void beginFrame(Color margin) override;
+    void drawImage(const ImageDraw& image) override;
+    void drawText(const TextDraw& text) override;
+    void endFrame() override;
+    // Reads the canvas area of the output back (scaled to 720 x 1280 if the output is another
+    // size) and writes it as a PNG.
+    std::string screenshot(const std::string& path) override;
+
+    // Where the canvas sat in the output during the last frame.
+    const Fit& fit() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace sw::platform

@@ -1,0 +1,255 @@
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+
+#include "engine/runtime.h"
+#include "platform/canvas_fit.h"
+#include "platform/sdl_painter.h"
+#include "platform/window.h"
+
+namespace sw::platform {
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+
+// SDL counts subsystem users, so each owner of a window holds the video subsystem once.
+class VideoSubsystem {
+  public:
+    VideoSubsystem() : ok_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    ~VideoSubsystem() {
+        if (ok_) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+    VideoSubsystem(const VideoSubsystem&) = delete;
+    VideoSubsystem& operator=(const VideoSubsystem&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    bool ok_;
+};
+
+// 720 x 1280 pixels in memory; the software renderer needs no video driver at all.
+class OffscreenRenderer final : public Renderer {
+  public:
+    OffscreenRenderer(std::unique_ptr<SDL_Surface, SurfaceDeleter> surface,
+                      std::unique_ptr<SDL_Renderer, RendererDeleter> renderer,
+                      const std::string& assetsDir)
+        : surface_(std::move(surface)),
+          renderer_(std::move(renderer)),
+          painter_(renderer_.get(), assetsDir) {}
+
+    void beginFrame(Color margin) override { painter_.beginFrame(margin); }
+    void drawImage(const ImageDraw& image) override { painter_.drawImage(image); }
+    void drawText(const TextDraw& text) override { painter_.drawText(text); }
+    void endFrame() override { painter_.endFrame(); }
+    std::string screenshot(const std::string& path) override { return painter_.screenshot(path); }
+
+  private:
+    // Declared in the order they depend on each other, so they are destroyed in reverse.
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface_;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+    Painter painter_;
+};
+
+class SdlWindow final : public Window {
+  public:
+    SdlWindow(std::unique_ptr<VideoSubsystem> video,
+              std::unique_ptr<SDL_Window, WindowDeleter> window,
+              std::unique_ptr<SDL_Renderer, RendererDeleter> renderer, const std::string& assetsDir)
+        : video_(std::move(video)),
+          window_(std::move(window)),
+          renderer_(std::move(renderer)),
+          painter_(renderer_.get(), assetsDir) {}
+
+    Renderer& renderer() override { return painter_; }
+
+    bool pumpEvents(Runtime& runtime) override {
+        bool open = true;
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            if (!handle(event, runtime)) {
+                open = false;
+            }
+        }
+        return open;
+    }
+
+    void present() override { SDL_RenderPresent(renderer_.get()); }
+
+    void toggleFullscreen() override {
+        const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+  private:
+    // Events carry window points; the painter draws in drawable pixels, which differ on
+    // high-DPI screens, so input gets its own fit.
+    Vec2 toCanvas(float x, float y) const {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window_.get(), &width, &height);
+        return outputToCanvas(fitCanvas(width, height), {x, y});
+    }
+
+    Vec2 fingerToCanvas(const SDL_TouchFingerEvent& finger) const {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window_.get(), &width, &height);
+        return outputToCanvas(fitCanvas(width, height), {finger.x * static_cast<float>(width),
+                                                         finger.y * static_cast<float>(height)});
+    }
+
+    bool handle(const SDL_Event& event, Runtime& runtime) {
+        using Type = PointerEvent::Type;
+        switch (event.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_WINDOWEVENT:
+                return event.window.event != SDL_WINDOWEVENT_CLOSE;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // Touches arrive as finger events too; their mouse copies would tap twice.
+                if (event.button.which != SDL_TOUCH_MOUSEID &&
+                    event.button.button == SDL_BUTTON_LEFT) {
+                    runtime.pushPointer({event.type == SDL_MOUSEBUTTONDOWN ? Type::Down : Type::Up,
+                                         toCanvas(static_cast<float>(event.button.x),
+                                                  static_cast<float>(event.button.y))});
+                }
+                return true;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which != SDL_TOUCH_MOUSEID &&
+                    (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+                    runtime.pushPointer({Type::Move, toCanvas(static_cast<float>(event.motion.x),
+                                                              static_cast<float>(event.motion.y))});
+                }
+                return true;
+            case SDL_FINGERDOWN:
+                // One finger draws; others resting on the glass are ignored.
+                if (!finger_) {
+                    finger_ = event.tfinger.fingerId;
+                    runtime.pushPointer({Type::Down, fingerToCanvas(event.tfinger)});
+                }
+                return true;
+            case SDL_FINGERMOTION:
+                if (finger_ == event.tfinger.fingerId) {
+                    runtime.pushPointer({Type::Move, fingerToCanvas(event.tfinger)});
+                }
+                return true;
+            case SDL_FINGERUP:
+                if (finger_ == event.tfinger.fingerId) {
+                    finger_.reset();
+                    runtime.pushPointer({Type::Up, fingerToCanvas(event.tfinger)});
+                }
+                return true;
+            case SDL_KEYDOWN:
+                if (event.key.repeat != 0) {
+                    return true;
+                }
+                switch (event.key.keysym.sym) {
+                    case SDLK_ESCAPE:
+                    case SDLK_AC_BACK:
+                        runtime.pushKey("escape");
+                        break;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER:
+                        runtime.pushKey("enter");
+                        break;
+                    case SDLK_F11:
+                        toggleFullscreen();
+                        break;
+                    default:
+                        break;
+                }
+                return true;
+            default:
+                return true;
+        }
+    }
+
+    std::unique_ptr<VideoSubsystem> video_;
+    std::unique_ptr<SDL_Window, WindowDeleter> window_;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+    Painter painter_;
+    std::optional<SDL_FingerID> finger_;
+};
+
+// The largest window of the canvas's shape that leaves room on the display: 540 x 960 on a big
+// screen, smaller on a laptop.
+void startingSize(int& width, int& height) {
+    width = 540;
+    height = 960;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        const int room = usable.h * 9 / 10;
+        if (room < height) {
+            height = std::max(room, 320);
+            width = height * 9 / 16;
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Window> openWindow(const std::string& assetsDir, std::string& error) {
+    // A phone's back key reaches us as AC_BACK only if SDL does not turn it into a quit.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    auto video = std::make_unique<VideoSubsystem>();
+    if (!video->ok()) {
+        error = std::string("could not start video: ") + SDL_GetError();
+        return nullptr;
+    }
+    int width = 0;
+    int height = 0;
+    startingSize(width, height);
+    std::unique_ptr<SDL_Window, WindowDeleter> window(
+        SDL_CreateWindow("Strokewise", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                         height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) {
+        error = std::string("could not open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(window.get(), 180, 320);
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
+        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!renderer) {
+        renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!renderer) {
+        error = std::string("could not draw in the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<SdlWindow>(std::move(video), std::move(window), std::move(renderer),
+                                       assetsDir);
+}
+
+std::unique_ptr<Renderer> createOffscreenRenderer(const std::string& assetsDir,
+                                                  std::string& error) {
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(SDL_CreateRGBSurfaceWithFormat(
+        0, static_cast<int>(Canvas::referenceWidth), static_cast<int>(Canvas::referenceHeight), 32,
+        SDL_PIXELFORMAT_ARGB8888));
+    if (!surface) {
+        error = std::string("could not make the offscreen picture: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
+        SDL_CreateSoftwareRenderer(surface.get()));
+    if (!renderer) {
+        error = std::string("could not draw offscreen: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<OffscreenRenderer>(std::move(surface), std::move(renderer), assetsDir);
+}
+
+}  // namespace sw::platform
