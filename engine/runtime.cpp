@@ -1,5 +1,7 @@
 #include "engine/runtime.h"
 
+#include <algorithm>
+
 #include "engine/render.h"
 
 namespace sw {
@@ -300,6 +302,12 @@ void Runtime::startRoutine(Component& owner, Routine routine) {
     if (entry->cancelled) {
         entry->routine.reset();
     }
+}
+
+int Runtime::routineCount() const {
+    return static_cast<int>(std::count_if(
+        routines_.begin(), routines_.end(),
+        [](const auto& entry) { return !entry->cancelled && !entry->routine.done(); }));
 }
 
 void Runtime::stopRoutines(const Component& owner) {

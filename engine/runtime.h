@@ -108,7 +108,7 @@ class Runtime {
     // --- routines
     void startRoutine(Component& owner, Routine routine);
     void stopRoutines(const Component& owner);
-    int routineCount() const { return static_cast<int>(routines_.size()); }
+    int routineCount() const;  // routines still running
 
     // --- input
     void pushPointer(PointerEvent event) { pointerQueue_.push_back(event); }

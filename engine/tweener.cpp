@@ -121,9 +121,9 @@ bool Tweener::advance(Tween& tween, double gameDelta, double realDelta) {
     if (running < 0) {
         return false;
     }
-    const float fraction = tween.options.time <= 0
-                               ? 1.0f
-                               : static_cast<float>(std::min(1.0, running / tween.options.time));
+    // Frame steps of 1/60 s do not add up exactly: a hair short of the end is the end.
+    const double progress = tween.options.time <= 0 ? 1.0 : running / tween.options.time;
+    const float fraction = progress + 1e-6 >= 1.0 ? 1.0f : static_cast<float>(progress);
     const float eased = tween.options.ease(fraction);
 
     switch (tween.kind) {

@@ -1,0 +1,134 @@
+// Hit testing: a tap reaches the topmost control under the finger, and only one that can act.
+#include <gtest/gtest.h>
+
+#include "engine/runtime.h"
+#include "engine/ui.h"
+
+namespace {
+
+struct Board {
+    sw::Runtime runtime;
+    int pressedA = 0;
+    int pressedB = 0;
+
+    sw::Button& button(const std::string& name, sw::Vec2 at, int* counter) {
+        sw::GameObject& object = runtime.createObject(name);
+        object.setLocalPosition({at.x, at.y, 0});
+        object.setSize({100, 100});
+        object.addComponent<sw::Image>();
+        sw::Button& button = object.addComponent<sw::Button>();
+        button.addListener([counter](sw::GameObject&) { ++*counter; });
+        return button;
+    }
+    void tap(float x, float y) {
+        runtime.pushPointer({sw::PointerEvent::Type::Down, {x, y}});
+        runtime.pushPointer({sw::PointerEvent::Type::Up, {x, y}});
+        runtime.runFrame(1.0 / 60);
+    }
+};
+
+TEST(HitTest, TheTopmostOfTwoOverlappingControlsWins) {
+    Board board;
+    board.button("under", {100, 100}, &board.pressedA);
+    board.button("over", {150, 100}, &board.pressedB);
+    board.tap(125, 100);
+    EXPECT_EQ(board.pressedA, 0);
+    EXPECT_EQ(board.pressedB, 1);
+    board.tap(60, 100);
+    EXPECT_EQ(board.pressedA, 1);
+}
+
+TEST(HitTest, ACoveredControlIsNotReachedButADecorationDoesNotCover) {
+    Board board;
+    board.button("target", {100, 100}, &board.pressedA);
+    sw::GameObject& label = board.runtime.createObject("label");
+    label.setLocalPosition({100, 100, 0});
+    label.setSize({300, 300});
+    label.addComponent<sw::Text>().text = "hello";
+    sw::GameObject& decoration = board.runtime.createObject("sparkle");
+    decoration.setLocalPosition({100, 100, 0});
+    decoration.addComponent<sw::Image>().raycastTarget = false;
+    board.tap(100, 100);
+    EXPECT_EQ(board.pressedA, 1) << "labels and decorations let the tap through";
+
+    sw::GameObject& overlay = board.runtime.createObject("overlay");
+    overlay.setLocalPosition({360, 640, 0});
+    overlay.setSize({720, 1280});
+    overlay.addComponent<sw::Image>();
+    board.tap(100, 100);
+    EXPECT_EQ(board.pressedA, 1) << "an active overlay catches the tap";
+    overlay.setActive(false);
+    board.tap(100, 100);
+    EXPECT_EQ(board.pressedA, 2);
+}
+
+TEST(HitTest, InactiveAndNonInteractableControlsIgnoreTaps) {
+    Board board;
+    sw::Button& button = board.button("b", {100, 100}, &board.pressedA);
+    button.interactable = false;
+    board.tap(100, 100);
+    EXPECT_EQ(board.pressedA, 0);
+    button.interactable = true;
+    button.gameObject().setActive(false);
+    board.tap(100, 100);
+    EXPECT_EQ(board.pressedA, 0);
+    button.gameObject().setActive(true);
+    board.tap(100, 100);
+    EXPECT_EQ(board.pressedA, 1);
+}
+
+TEST(HitTest, AChildImageReachesItsParentsControlAndTurnedShapesHitByTheirOwnRectangle) {
+    Board board;
+    sw::Button& button = board.button("parent", {300, 300}, &board.pressedA);
+    sw::GameObject& bar = board.runtime.createObject("bar", &button.gameObject());
+    bar.setSize({200, 10});
+    bar.setLocalRotation(90);
+    bar.addComponent<sw::Image>();
+    board.tap(300, 390);  // inside the turned bar, outside the parent's own square
+    EXPECT_EQ(board.pressedA, 1);
+    board.tap(390, 300);  // where the bar would be if it were not turned: nothing there
+    EXPECT_EQ(board.pressedA, 1);
+}
+
+TEST(Input, AReleaseOnAnotherObjectIsNoTapAndAToggleFlipsAndReports) {
+    Board board;
+    board.button("b", {100, 100}, &board.pressedA);
+    board.runtime.pushPointer({sw::PointerEvent::Type::Down, {100, 100}});
+    board.runtime.pushPointer({sw::PointerEvent::Type::Up, {400, 400}});
+    board.runtime.runFrame(1.0 / 60);
+    EXPECT_EQ(board.pressedA, 0);
+
+    sw::GameObject& object = board.runtime.createObject("ToggleMusic");
+    object.setLocalPosition({500, 500, 0});
+    object.addComponent<sw::Image>();
+    sw::Toggle& toggle = object.addComponent<sw::Toggle>();
+    int changes = 0;
+    toggle.addListener([&](sw::GameObject&) { ++changes; });
+    board.tap(500, 500);
+    EXPECT_TRUE(toggle.isOn());
+    EXPECT_EQ(changes, 1);
+    toggle.setIsOn(true);
+    EXPECT_EQ(changes, 1) << "the same value reports nothing";
+    toggle.setIsOn(false);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(Input, ADragAcrossASwipeAreaIsASwipeNotATap) {
+    Board board;
+    sw::Button& button = board.button("level", {300, 300}, &board.pressedA);
+    sw::GameObject& pages = board.runtime.createObject("pages");
+    pages.addComponent<sw::Image>().raycastTarget = false;
+    float seen = 0;
+    pages.addComponent<sw::SwipeArea>().onSwipe = [&](sw::GameObject&, float dx, float) {
+        seen = dx;
+    };
+    button.gameObject().setParent(&pages);
+    board.runtime.pushPointer({sw::PointerEvent::Type::Down, {300, 300}});
+    board.runtime.pushPointer({sw::PointerEvent::Type::Move, {250, 300}});
+    board.runtime.pushPointer({sw::PointerEvent::Type::Up, {200, 300}});
+    board.runtime.runFrame(1.0 / 60);
+    EXPECT_FLOAT_EQ(seen, -100);
+    EXPECT_EQ(board.pressedA, 0);
+}
+
+}  // namespace
