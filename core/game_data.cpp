@@ -23,7 +23,7 @@ void GameData::saveData() {
 }
 
 std::string GameData::toJson() const {
-    const nlohmann::json fields = {
+    const nlohmann::ordered_json fields = {
         {"nLink", nLink},         {"levelPassed", levelPassed},     {"cLevel", cLevel},
         {"bestScore", bestScore}, {"isSoundOn", isSoundOn},         {"isSfxOn", isSfxOn},
         {"tipRemain", tipRemain}, {"isWin", isWin},                 {"isLock", isLock},

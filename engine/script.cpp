@@ -12,7 +12,7 @@
 
 namespace sw {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 ScriptRunner::ScriptRunner(Runtime& runtime, Hooks hooks)
     : runtime_(runtime), hooks_(std::move(hooks)) {}

@@ -1,0 +1,61 @@
+// One frame of a busy scene: 500 objects, 100 of them tweening, every one with a component that
+// updates. The frame loop must leave the rest of a 16 ms frame to drawing.
+#include <benchmark/benchmark.h>
+
+#include "engine/runtime.h"
+#include "engine/ui.h"
+
+namespace {
+
+class Spinner : public sw::ComponentOf<Spinner> {
+public:
+    void update() override { gameObject().setLocalRotation(gameObject().localRotation() + 1); }
+    bool receive(std::string_view method, const sw::Value& arg) override {
+        if (method == "OnUpdateTween") {
+            if (const auto* colour = std::get_if<sw::Color>(&arg)) {
+                if (auto* image = gameObject().getComponent<sw::Image>()) image->color = *colour;
+            }
+            return true;
+        }
+        return false;
+    }
+};
+
+void BM_FrameOf500ObjectsWith100Tweens(benchmark::State& state) {
+    sw::Runtime runtime;
+    runtime.log().setEchoToStderr(false);
+    sw::GameObject& canvas = runtime.createObject("Canvas");
+    std::vector<sw::GameObject*> objects;
+    for (int i = 0; i < 500; ++i) {
+        sw::GameObject& parent = i % 10 == 0 ? canvas : *objects[static_cast<std::size_t>(i / 10 * 10)];
+        sw::GameObject& object = runtime.createObject("node_" + std::to_string(i), &parent);
+        object.addComponent<sw::Image>();
+        object.addComponent<Spinner>();
+        objects.push_back(&object);
+    }
+    runtime.runFrame(1.0 / 60);
+    // Tweens of hours, so the same hundred run for the whole measurement.
+    auto startTweens = [&] {
+        for (int i = 0; i < 100; ++i) {
+            sw::TweenOptions options;
+            options.time = 36000;
+            if (i % 2 == 0) {
+                runtime.tweener().moveToX(*objects[static_cast<std::size_t>(i * 5)], 700, options);
+            } else {
+                options.onUpdate = "OnUpdateTween";
+                runtime.tweener().valueTo(*objects[static_cast<std::size_t>(i * 5)], sw::Color{1, 1, 1, 1},
+                                          sw::Color{0, 1, 0, 1}, options);
+            }
+        }
+    };
+    startTweens();
+    for (auto _ : state) {
+        runtime.runFrame(1.0 / 60);
+    }
+    state.counters["tweens"] = runtime.tweener().runningCount();
+}
+BENCHMARK(BM_FrameOf500ObjectsWith100Tweens)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UBSan (warnings are errors) and runs
+# every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --preset ci
+cmake --build --preset ci -j"$(nproc)"
+# Audio tests open SDL's dummy driver; no display or sound server is needed.
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+ctest --preset ci -j"$(nproc)"
