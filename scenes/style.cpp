@@ -1,5 +1,8 @@
 #include "scenes/style.h"
 
+#include <array>
+#include <cmath>
+
 #include "engine/runtime.h"
 
 namespace style {
@@ -68,6 +71,90 @@ sw::Image& makeFadeMask(sw::Runtime& runtime, sw::GameObject& canvas) {
                                 sw::Shape::Rect, {0, 0, 0, 1});
     mask.gameObject().setActive(false);
     return mask;
+}
+
+sw::Image& makeBarBetween(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
+                          sw::Vec2 from, sw::Vec2 to, float thickness, sw::Color color) {
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    const float length = std::hypot(dx, dy);
+    sw::Image& bar = makeShape(runtime, name, parent, {(from.x + to.x) / 2, (from.y + to.y) / 2},
+                               {length + thickness, thickness}, sw::Shape::Bar, color);
+    bar.gameObject().setLocalRotation(std::atan2(dy, dx) * 180.0f / 3.14159265f);
+    return bar;
+}
+
+sw::GameObject& makeStarIcon(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
+                             sw::Vec2 position, float size, sw::Color color) {
+    sw::Image& hub = makeShape(runtime, name, parent, position, {size * 0.52f, size * 0.52f},
+                               sw::Shape::Circle, color);
+    sw::GameObject& star = hub.gameObject();
+    const float reach = size * 0.5f;
+    const float thickness = size * 0.26f;
+    for (int arm = 0; arm < 5; ++arm) {
+        const float angle = (90.0f + 72.0f * static_cast<float>(arm)) * 3.14159265f / 180.0f;
+        // The arm's outer cap ends on the star's rim.
+        const float tip = reach - thickness / 2;
+        makeBarBetween(runtime, "arm", star, {0, 0}, {tip * std::cos(angle), tip * std::sin(angle)},
+                       thickness, color);
+    }
+    return star;
+}
+
+sw::GameObject& makeLockIcon(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
+                             sw::Vec2 position, float size, sw::Color color, sw::Color keyhole) {
+    sw::Image& body = makeShape(runtime, name, parent, position, {size, size * 0.78f},
+                                sw::Shape::RoundedRect, color);
+    body.cornerRadius = size * 0.18f;
+    sw::GameObject& lock = body.gameObject();
+    // The ring's lower half lies on the body in the same colour, so only the arch shows.
+    sw::Image& ring = makeShape(runtime, "shackle", lock, {0, size * 0.42f},
+                                {size * 0.66f, size * 0.74f}, sw::Shape::Circle, {0, 0, 0, 0});
+    ring.outlineWidth = size * 0.14f;
+    ring.outlineColor = color;
+    makeShape(runtime, "keyhole", lock, {0, -size * 0.02f}, {size * 0.2f, size * 0.2f},
+              sw::Shape::Circle, keyhole);
+    return lock;
+}
+
+sw::GameObject& makeChevron(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
+                            sw::Vec2 position, float size, bool pointsLeft, sw::Color color) {
+    sw::GameObject& chevron = makeObject(runtime, name, parent, position, {size, size});
+    const float side = pointsLeft ? 1.0f : -1.0f;
+    const sw::Vec2 tip{-side * size * 0.2f, 0};
+    const float thickness = size * 0.16f;
+    makeBarBetween(runtime, "upper", chevron, tip, {side * size * 0.2f, size * 0.38f}, thickness,
+                   color);
+    makeBarBetween(runtime, "lower", chevron, tip, {side * size * 0.2f, -size * 0.38f}, thickness,
+                   color);
+    return chevron;
+}
+
+StrokeFigure makeStrokeFigure(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
+                              sw::Vec2 position, float unit, sw::Color barColor,
+                              sw::Color dotColor) {
+    // Bottom left, bottom right, top right, top left, the roof's peak; the square's centre sits
+    // on the figure's position.
+    const std::array<sw::Vec2, 5> dots{
+        {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {0.0f, 1.1f}}};
+    StrokeFigure figure;
+    figure.path = {0, 1, 2, 3, 0, 2, 4, 3, 1};
+    figure.root = &makeObject(runtime, name, parent, position, {unit * 1.4f, unit * 2.0f});
+    const auto at = [&](int index) {
+        const sw::Vec2 dot = dots[static_cast<std::size_t>(index)];
+        return sw::Vec2{dot.x * unit, dot.y * unit};
+    };
+    for (std::size_t k = 0; k + 1 < figure.path.size(); ++k) {
+        makeBarBetween(runtime, "figureBar" + std::to_string(k), *figure.root, at(figure.path[k]),
+                       at(figure.path[k + 1]), unit * 0.075f, barColor);
+    }
+    for (int i = 0; i < static_cast<int>(dots.size()); ++i) {
+        sw::Image& dot = makeShape(runtime, "figureDot" + std::to_string(i), *figure.root, at(i),
+                                   {unit * 0.2f, unit * 0.2f}, sw::Shape::Circle, dotColor);
+        dot.outlineWidth = unit * 0.035f;
+        dot.outlineColor = kBackgroundBottom;
+    }
+    return figure;
 }
 
 }  // namespace style

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/types.h"
@@ -49,5 +50,34 @@ sw::Image& makeShape(sw::Runtime& runtime, const std::string& name, sw::GameObje
 // The full-screen black fade overlay, last child of the canvas, inactive. It does not catch taps:
 // a press during a fade still reaches its control, whose fade request is then dropped.
 sw::Image& makeFadeMask(sw::Runtime& runtime, sw::GameObject& canvas);
+
+// A bar with round caps from one local point to another, as the board draws its links.
+sw::Image& makeBarBetween(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
+                          sw::Vec2 from, sw::Vec2 to, float thickness, sw::Color color);
+
+// A five-armed star about `size` across: a round hub (the object's own image) and five round-
+// capped arms. Decoration only.
+sw::GameObject& makeStarIcon(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
+                             sw::Vec2 position, float size, sw::Color color);
+
+// A padlock about `size` wide: the body is the object's own image, with a shackle ring and a
+// keyhole as children. Decoration only.
+sw::GameObject& makeLockIcon(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
+                             sw::Vec2 position, float size, sw::Color color, sw::Color keyhole);
+
+// An arrow head ("<" or ">") of two bars, about `size` tall, under a plain object.
+sw::GameObject& makeChevron(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
+                            sw::Vec2 position, float size, bool pointsLeft, sw::Color color);
+
+// The game's emblem: a house drawn in one stroke (a square, both diagonals and a roof), as dots
+// "figureDot<i>" and bars "figureBar<k>" under one object, `unit` being the square's side. Bar k
+// joins the dots path[k] and path[k + 1], so the bars stand in stroke order.
+struct StrokeFigure {
+    sw::GameObject* root = nullptr;
+    std::vector<int> path;
+};
+StrokeFigure makeStrokeFigure(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
+                              sw::Vec2 position, float unit, sw::Color barColor,
+                              sw::Color dotColor);
 
 }  // namespace style

@@ -50,7 +50,9 @@ void ScreenFade::fadeOutOver() {
     }
 }
 
-void ScreenFade::fadeInOver(const std::string& sceneName) { fadeHost().runtime().loadScene(sceneName); }
+void ScreenFade::fadeInOver(const std::string& sceneName) {
+    fadeHost().runtime().loadScene(sceneName);
+}
 
 bool ScreenFade::receiveFade(std::string_view method, const sw::Value& arg) {
     if (method == "OnUpdateTween") {

@@ -11,7 +11,7 @@
 // before it loads the next scene. Screen controllers derive from it to get the five fade
 // operations, and pass the tween calls on from their own receive().
 class ScreenFade {
-public:
+  public:
     sw::Weak<sw::Image> mask;  // set in the scene; drawn above everything on the screen
 
     // Black to clear over one second; the overlay goes away at the end.
@@ -22,7 +22,7 @@ public:
     void fadeOutOver();
     void fadeInOver(const std::string& sceneName);
 
-protected:
+  protected:
     ~ScreenFade() = default;
     // The controller's own object, which receives the tween's calls.
     virtual sw::GameObject& fadeHost() = 0;
@@ -32,11 +32,11 @@ protected:
 // A screen controller component with the fade built in.
 template <class Derived>
 class FadingScreen : public sw::ComponentOf<Derived>, public ScreenFade {
-public:
+  public:
     bool receive(std::string_view method, const sw::Value& arg) override {
         return receiveFade(method, arg);
     }
 
-protected:
+  protected:
     sw::GameObject& fadeHost() override { return this->gameObject(); }
 };
