@@ -1,5 +1,232 @@
+#include <cmath>
+
 #include "engine/runtime.h"
+#include "puzzle/main_script.h"
+#include "puzzle/puzzle_hooks.h"
+#include "puzzle/pylo_link.h"
+#include "puzzle/pylo_node.h"
+#include "puzzle/win_panel.h"
 #include "scenes/scenes.h"
 #include "scenes/style.h"
 
-void buildGameScene(sw::Runtime& runtime) { style::makeCanvas(runtime); }
+// The puzzle screen: the board templates under "gamePanel", the level label and clock at the top,
+// the four controls at the bottom, and the win panel waiting above the screen.
+namespace {
+
+constexpr sw::Color kShadow{0.02f, 0.03f, 0.10f, 0.35f};
+constexpr sw::Color kDotEdge{0.05f, 0.07f, 0.18f, 0.22f};
+constexpr sw::Color kTipInk{0.07f, 0.09f, 0.20f, 1};
+constexpr sw::Color kBackdrop{0.02f, 0.03f, 0.09f, 0.62f};
+constexpr float kDotSize = 60;
+
+MainScript* mainScriptOf(sw::GameObject& control) {
+    sw::GameObject* panel = control.runtime().find("gamePanel");
+    return panel != nullptr ? panel->getComponent<MainScript>() : nullptr;
+}
+
+// The node template: a soft shadow, the dot (the tap target, with PyloNode), and the hint label.
+void makeNodeTemplate(sw::Runtime& runtime, sw::GameObject& board) {
+    sw::GameObject& node =
+        style::makeObject(runtime, "nodeOri", board, {0, 0}, {kDotSize, kDotSize});
+    style::makeShape(runtime, "shadow", node, {0, -4}, {kDotSize + 12, kDotSize + 12},
+                     sw::Shape::Circle, kShadow);
+    sw::GameObject& dot = style::makeObject(runtime, "dot", node, {0, 0}, {kDotSize, kDotSize});
+    sw::Image& image = dot.addComponent<sw::Image>();
+    image.shape = sw::Shape::Circle;
+    image.color = {1, 1, 1, 1};
+    image.outlineWidth = 3;
+    image.outlineColor = kDotEdge;
+    image.hitPadding = 18;  // small dots, big fingers
+    dot.addComponent<PyloNode>();
+    dot.addComponent<sw::Button>().addListener([](sw::GameObject& self) {
+        if (PyloNode* pyloNode = self.getComponent<PyloNode>()) {
+            pyloNode->OnClick();
+        }
+    });
+    sw::Text& tip = style::makeLabel(runtime, "lb_tip", node, {0, 0}, {kDotSize, kDotSize}, "", 30,
+                                     sw::Text::Weight::Bold, kTipInk);
+    tip.gameObject().setActive(false);
+}
+
+// The link template: the bar "mc", stretched and turned per link; it never takes a tap.
+void makeLinkTemplate(sw::Runtime& runtime, sw::GameObject& board) {
+    sw::GameObject& link = style::makeObject(runtime, "linkLine", board, {0, 0}, {100, 12});
+    sw::GameObject& bar = style::makeObject(runtime, "mc", link, {0, 0}, {100, 12});
+    sw::Image& image = bar.addComponent<sw::Image>();
+    image.shape = sw::Shape::Bar;
+    image.color = {1, 1, 1, 1};
+    image.raycastTarget = false;
+    bar.addComponent<PyloLink>();
+}
+
+// A five-armed star: a round hub and five round-capped arms.
+void makeStar(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
+              sw::Vec2 position, float size, sw::Color color) {
+    sw::Image& hub = style::makeShape(runtime, name, parent, position, {size * 0.52f, size * 0.52f},
+                                      sw::Shape::Circle, color);
+    const float arm = size * 0.5f;
+    for (int k = 0; k < 5; ++k) {
+        const float degrees = 90.0f + 72.0f * static_cast<float>(k);
+        const float radians = degrees * 3.14159265f / 180.0f;
+        sw::Image& bar =
+            style::makeShape(runtime, "arm" + std::to_string(k), hub.gameObject(),
+                             {std::cos(radians) * arm * 0.5f, std::sin(radians) * arm * 0.5f},
+                             {arm + size * 0.2f, size * 0.24f}, sw::Shape::Bar, color);
+        bar.gameObject().setLocalRotation(degrees);
+    }
+}
+
+// The picture "star<count>": three stars, `count` of them lit. Hidden until its image is enabled.
+void makeStarPicture(sw::Runtime& runtime, sw::GameObject& panel, int count) {
+    sw::Image& picture = style::makeShape(runtime, "star" + std::to_string(count), panel, {0, 70},
+                                          {460, 170}, sw::Shape::Rect, {1, 1, 1, 0});
+    picture.setEnabled(false);
+    picture.gameObject().addComponent<StarPicture>();
+    const sw::Vec2 places[] = {{-140, -12}, {0, 12}, {140, -12}};
+    const float sizes[] = {104, 132, 104};
+    for (int i = 0; i < 3; ++i) {
+        makeStar(runtime, "s" + std::to_string(i + 1), picture.gameObject(), places[i], sizes[i],
+                 i < count ? style::kStar : style::kStarEmpty);
+    }
+}
+
+// A few small sparks around the stars, for the moment of the win.
+void makeParticle(sw::Runtime& runtime, sw::GameObject& panel) {
+    sw::GameObject& particle = style::makeObject(runtime, "particle", panel, {0, 70}, {600, 300});
+    const struct {
+        sw::Vec2 at;
+        float size;
+        sw::Color color;
+    } sparks[] = {
+        {{-250, 90}, 14, style::kStar},   {{-205, -80}, 10, style::kAccent},
+        {{-75, 120}, 9, {1, 1, 1, 0.8f}}, {{80, 128}, 12, style::kAccent},
+        {{215, 95}, 10, {1, 1, 1, 0.8f}}, {{255, -60}, 14, style::kStar},
+    };
+    int i = 0;
+    for (const auto& spark : sparks) {
+        style::makeShape(runtime, "spark" + std::to_string(i++), particle, spark.at,
+                         {spark.size, spark.size}, sw::Shape::Circle, spark.color);
+    }
+}
+
+void makeWinPanel(sw::Runtime& runtime, sw::GameObject& canvas) {
+    // Waits above the screen: world y 2560, twice the screen height.
+    sw::GameObject& panel =
+        style::makeObject(runtime, "PanelWin", canvas,
+                          {0, 2 * sw::Canvas::referenceHeight - sw::Canvas::referenceHeight / 2},
+                          {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
+    panel.addComponent<WinPanel>();
+    // The backdrop catches taps so the board behind the panel cannot be played.
+    sw::Image& backdrop = style::makeShape(
+        runtime, "backdrop", panel, {0, 0},
+        {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight}, sw::Shape::Rect, kBackdrop);
+    backdrop.raycastTarget = true;
+    sw::Image& card = style::makeShape(runtime, "card", panel, {0, 0}, {600, 660},
+                                       sw::Shape::RoundedRect, style::kPanel);
+    card.cornerRadius = 40;
+    card.outlineWidth = 2;
+    card.outlineColor = {1, 1, 1, 0.10f};
+    card.raycastTarget = true;
+    makeParticle(runtime, panel);
+    style::makeLabel(runtime, "lb_title", panel, {0, 240}, {520, 70}, "Well drawn!", 54,
+                     sw::Text::Weight::Bold);
+    for (int count = 0; count <= 3; ++count) {
+        makeStarPicture(runtime, panel, count);
+    }
+    style::makeLabel(runtime, "lb_sub", panel, {0, -60}, {520, 44}, "Figure complete", 28,
+                     sw::Text::Weight::Regular, style::kInkSoft);
+    style::makeButton(runtime, "Share_Button", panel, {210, 290}, {120, 52}, "Share",
+                      style::kButton, 24)
+        .addListener([](sw::GameObject& self) {
+            if (auto& share = self.runtime().singleton<PuzzleHooks>().sharePressed) {
+                share();
+            }
+        });
+    style::makeButton(runtime, "btnContinue", panel, {0, -160}, {400, 96}, "Next level",
+                      style::kButtonStrong, 36)
+        .addListener([](sw::GameObject& self) {
+            if (WinPanel* win = self.getComponentInParent<WinPanel>()) {
+                win->OnContinueEventHandler();
+            }
+        });
+    style::makeButton(runtime, "btnRetry", panel, {0, -268}, {400, 84}, "Play again",
+                      style::kButton, 32)
+        .addListener([](sw::GameObject& self) {
+            if (WinPanel* win = self.getComponentInParent<WinPanel>()) {
+                win->OnRetryEventHandler();
+            }
+        });
+}
+
+// The clock: a small dial beside the seconds left.
+void makeClock(sw::Runtime& runtime, sw::GameObject& canvas) {
+    sw::Image& pill = style::makeShape(runtime, "clock", canvas, {262, 575}, {156, 64},
+                                       sw::Shape::RoundedRect, style::kButton);
+    pill.cornerRadius = 30;
+    sw::Image& dial = style::makeShape(runtime, "dial", pill.gameObject(), {-46, 0}, {30, 30},
+                                       sw::Shape::Circle, {1, 1, 1, 0});
+    dial.outlineWidth = 3;
+    dial.outlineColor = style::kInkSoft;
+    style::makeShape(runtime, "hand", dial.gameObject(), {0, 4}, {3, 11}, sw::Shape::Bar,
+                     style::kInkSoft);
+    sw::Image& minute = style::makeShape(runtime, "hand2", dial.gameObject(), {3, 0}, {9, 3},
+                                         sw::Shape::Bar, style::kInkSoft);
+    minute.gameObject().setLocalRotation(0);
+    sw::Text& time = style::makeLabel(runtime, "timeTxt", pill.gameObject(), {16, 0}, {90, 56},
+                                      "120", 34, sw::Text::Weight::SemiBold);
+    time.align = sw::TextAlign::Center;
+}
+
+}  // namespace
+
+void buildGameScene(sw::Runtime& runtime) {
+    sw::GameObject& canvas = style::makeCanvas(runtime);
+
+    // The board, centred a little below the middle so the top row and the controls stay clear.
+    sw::GameObject& board = style::makeObject(runtime, "gamePanel", canvas, {0, -20},
+                                              {sw::Canvas::referenceWidth, 920});
+    MainScript& main = board.addComponent<MainScript>();
+    makeNodeTemplate(runtime, board);
+    makeLinkTemplate(runtime, board);
+
+    sw::Text& level = style::makeLabel(runtime, "lb_level", canvas, {-110, 575}, {420, 64}, "LEVEL",
+                                       46, sw::Text::Weight::Bold);
+    level.align = sw::TextAlign::Left;
+    makeClock(runtime, canvas);
+    style::makeLabel(runtime, "lb_ins", canvas, {0, 500}, {640, 44},
+                     "Draw the whole figure in one stroke", 28, sw::Text::Weight::Regular,
+                     style::kInkSoft);
+    sw::Text& noBoard = style::makeLabel(runtime, "lb_noLevel", canvas, {0, 0}, {600, 120},
+                                         "This level could not be loaded.", 32,
+                                         sw::Text::Weight::SemiBold, style::kInkSoft);
+    noBoard.gameObject().setActive(false);
+    main.noBoardMessage = &noBoard.gameObject();
+
+    const float row = -575;
+    const sw::Vec2 buttonSize{150, 84};
+    auto navigation = [](sw::GameObject& self) {
+        if (MainScript* screen = mainScriptOf(self)) {
+            screen->buttonHandler(self);
+        }
+    };
+    style::makeButton(runtime, "btnMain", canvas, {-261, row}, buttonSize, "Home")
+        .addListener(navigation);
+    style::makeButton(runtime, "btnMenu", canvas, {-87, row}, buttonSize, "Levels")
+        .addListener(navigation);
+    style::makeButton(runtime, "btnTip", canvas, {87, row}, buttonSize, "Hint")
+        .addListener([](sw::GameObject& self) {
+            if (auto& tip = self.runtime().singleton<PuzzleHooks>().tipButtonPressed) {
+                tip();
+            }
+        });
+    style::makeButton(runtime, "btnRetryB", canvas, {261, row}, buttonSize, "Retry",
+                      style::kButtonStrong)
+        .addListener([](sw::GameObject& self) {
+            if (MainScript* screen = mainScriptOf(self)) {
+                screen->OnRetryClick();
+            }
+        });
+
+    makeWinPanel(runtime, canvas);
+    main.mask = &style::makeFadeMask(runtime, canvas);
+}

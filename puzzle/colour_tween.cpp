@@ -1,0 +1,14 @@
+#include "puzzle/colour_tween.h"
+
+#include "engine/runtime.h"
+#include "engine/ui.h"
+
+void startColourTween(sw::GameObject& object, sw::Color target) {
+    const sw::Image* image = object.getComponent<sw::Image>();
+    const sw::Color from = image != nullptr ? image->color : target;
+    sw::TweenOptions options;
+    options.time = 0.3f;
+    options.onUpdate = "OnUpdateTween";
+    options.onUpdateTarget = &object;
+    object.runtime().tweener().valueTo(object, from, target, options);
+}

@@ -1,0 +1,471 @@
+#include "puzzle/main_script.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "core/level_data.h"
+#include "engine/runtime.h"
+#include "puzzle/puzzle_hooks.h"
+#include "puzzle/pylo_node.h"
+#include "puzzle/win_panel.h"
+
+namespace {
+
+constexpr float kRadiansToDegrees = 57.29578f;
+
+// Splits at every separator, keeping empty pieces: "1_2_" gives "1", "2", "".
+std::vector<std::string> splitAt(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, begin);
+        if (end == std::string_view::npos) {
+            pieces.emplace_back(text.substr(begin));
+            return pieces;
+        }
+        pieces.emplace_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+}
+
+std::optional<std::int32_t> parseInt32(std::string_view text) {
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string canvasSizeText(float w, float h) {
+    std::ostringstream text;
+    text << "(" << w << ", " << h << ")";
+    return text.str();
+}
+
+// A level text checked before anything is built, so a bad level builds no board at all.
+struct CheckedBoard {
+    std::vector<std::string> linkData;
+    std::vector<std::string> answerData;
+    std::vector<MainScript::Node> records;  // slot i holds node i + 1
+    std::vector<std::pair<std::int32_t, std::int32_t>> links;
+    std::int64_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+// Link and path entries must be written exactly as a node's index, since nodes are found by
+// the name "node_" followed by that text.
+bool namesNode(std::string_view entry, std::int32_t nodeCount) {
+    const std::optional<std::int32_t> index = parseInt32(entry);
+    return index && *index >= 1 && *index <= nodeCount && std::to_string(*index) == entry;
+}
+
+// The reason the level text cannot make a board, or none.
+std::optional<std::string> checkLevelText(const std::string& text, CheckedBoard& board) {
+    const std::vector<std::string> parts = splitAt(text, '%');
+    if (parts.size() != 3) {
+        return std::to_string(parts.size()) + " parts instead of 3";
+    }
+    const std::vector<std::string> nodeEntries = splitAt(parts[0], '_');
+    board.linkData = splitAt(parts[1], '_');
+    board.answerData = splitAt(parts[2], '_');
+    if (nodeEntries.size() < 4 || nodeEntries.size() % 3 != 1 || !nodeEntries.back().empty()) {
+        return std::string("the node list is not a list of (index, x, y) triples");
+    }
+    const std::size_t count = nodeEntries.size() / 3;
+    if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        return std::string("too many nodes");
+    }
+    const auto nodeCount = static_cast<std::int32_t>(count);
+    board.records.assign(count, MainScript::Node());
+    std::vector<bool> seen(count, false);
+    board.minX = board.minY = std::numeric_limits<std::int32_t>::max();
+    board.maxX = board.maxY = std::numeric_limits<std::int32_t>::min();
+    for (std::size_t i = 0; i + 2 < nodeEntries.size(); i += 3) {
+        const std::optional<std::int32_t> index = parseInt32(nodeEntries[i]);
+        const std::optional<std::int32_t> x = parseInt32(nodeEntries[i + 1]);
+        const std::optional<std::int32_t> y = parseInt32(nodeEntries[i + 2]);
+        if (!index || !x || !y) {
+            return "node entry \"" + nodeEntries[i] + "_" + nodeEntries[i + 1] + "_" +
+                   nodeEntries[i + 2] + "\" is not three integers";
+        }
+        if (*index < 1 || *index > nodeCount) {
+            return "node index " + std::to_string(*index) + " is outside 1 to " +
+                   std::to_string(nodeCount);
+        }
+        if (seen[*index - 1]) {
+            return "node index " + std::to_string(*index) + " appears twice";
+        }
+        seen[*index - 1] = true;
+        board.records[*index - 1] = MainScript::Node(*index, *x, *y);
+        board.minX = std::min<std::int64_t>(board.minX, *x);
+        board.maxX = std::max<std::int64_t>(board.maxX, *x);
+        board.minY = std::min<std::int64_t>(board.minY, *y);
+        board.maxY = std::max<std::int64_t>(board.maxY, *y);
+    }
+    if (board.minX == board.maxX && board.minY == board.maxY) {
+        return std::string("every node is at one point");
+    }
+    const std::vector<std::string>& linkData = board.linkData;
+    if (linkData.size() < 3 || linkData.size() % 2 != 1 || !linkData.back().empty()) {
+        return std::string("the link list is not a list of pairs");
+    }
+    for (std::size_t p = 0; p + 1 < linkData.size(); p += 2) {
+        if (!namesNode(linkData[p], nodeCount) || !namesNode(linkData[p + 1], nodeCount)) {
+            return "link " + linkData[p] + "-" + linkData[p + 1] + " names no node";
+        }
+        const std::int32_t a = *parseInt32(linkData[p]);
+        const std::int32_t b = *parseInt32(linkData[p + 1]);
+        const auto pair = std::minmax(a, b);
+        if (a == b) {
+            return "link " + linkData[p] + "-" + linkData[p + 1] + " joins a node to itself";
+        }
+        for (const auto& known : board.links) {
+            if (known == std::pair(pair.first, pair.second)) {
+                return "link " + linkData[p] + "-" + linkData[p + 1] + " appears twice";
+            }
+        }
+        board.links.emplace_back(pair.first, pair.second);
+    }
+    const std::vector<std::string>& answerData = board.answerData;
+    if (answerData.size() != board.links.size() + 2 || !answerData.back().empty()) {
+        return "the answer path has " + std::to_string(answerData.size() - 1) + " entries for " +
+               std::to_string(board.links.size()) + " links";
+    }
+    for (std::size_t p = 0; p + 1 < answerData.size(); ++p) {
+        if (!namesNode(answerData[p], nodeCount)) {
+            return "answer path entry \"" + answerData[p] + "\" names no node";
+        }
+    }
+    return std::nullopt;
+}
+
+std::string levelName() {
+    const std::int32_t clv = GameData::getInstance().cLevel;
+    return "Level " + std::to_string(static_cast<long long>(clv) + 1) + " (index " +
+           std::to_string(clv) + ")";
+}
+
+sw::Button* buttonNamed(sw::Runtime& runtime, std::string_view name) {
+    sw::GameObject* object = runtime.find(name);
+    return object != nullptr ? object->getComponent<sw::Button>() : nullptr;
+}
+
+}  // namespace
+
+void MainScript::start() {
+    sw::Runtime& rt = runtime();
+    nodeOrigin = rt.find("nodeOri");
+    linkLine = rt.find("linkLine");
+    if (sw::GameObject* node = nodeOrigin.get()) {
+        node->setActive(false);
+    }
+    if (sw::GameObject* link = linkLine.get()) {
+        link->setActive(false);
+    }
+    sw::GameObject* loaderObject = rt.find("LevelData");
+    auto* loader =
+        loaderObject != nullptr ? loaderObject->getComponent<LevelData::LevelData>() : nullptr;
+    if (loader != nullptr && !loader->finishedReading()) {
+        // The level file is still on its way (an HTTP read): build once it has arrived.
+        rt.startRoutine(*this, waitForLevels());
+        return;
+    }
+    startUp();
+}
+
+sw::Routine MainScript::waitForLevels() {
+    sw::GameObject* loaderObject = runtime().find("LevelData");
+    sw::Weak<LevelData::LevelData> loader =
+        loaderObject != nullptr ? loaderObject->getComponent<LevelData::LevelData>() : nullptr;
+    co_await sw::waitUntil([loader] {
+        const LevelData::LevelData* alive = loader.get();
+        return alive == nullptr || alive->finishedReading() || !alive->isActiveAndEnabled();
+    });
+    startUp();
+}
+
+void MainScript::startUp() {
+    initData();
+    refreshView();
+    runtime().startRoutine(*this, waitAsecond());
+    fadeOut();
+}
+
+bool MainScript::receive(std::string_view method, const sw::Value& arg) {
+    if (FadingScreen::receive(method, arg)) {
+        return true;
+    }
+    if (method == "levelDataCallBack") {
+        if (const std::string* text = std::get_if<std::string>(&arg)) {
+            levelDataCallBack(*text);
+        }
+        return true;
+    }
+    return false;
+}
+
+void MainScript::onKey(std::string_view key) {
+    if (key == "escape") {
+        navigate("btnMenu");
+    }
+}
+
+void MainScript::initData() {
+    if (!nodes) {
+        nodes.emplace();
+    }
+    GameData& data = GameData::getInstance();
+    data.resetData();
+    data.main = this;
+    canvas = gameObject().getComponentInParent<sw::Canvas>();
+    if (auto& reset = runtime().singleton<PuzzleHooks>().resetTipPanel) {
+        reset();
+    }
+    if (sw::GameObject* loader = runtime().find("LevelData")) {
+        loader->sendMessage("GetLevelData", static_cast<int>(data.cLevel));
+    } else {
+        runtime().log().info(levelName() + ": there is no level loader \"LevelData\"");
+    }
+    showBoardState();
+}
+
+void MainScript::showBoardState() {
+    if (sw::GameObject* message = noBoardMessage.get()) {
+        message->setActive(nodes->empty());
+    }
+}
+
+void MainScript::refreshView() {
+    sw::Runtime& rt = runtime();
+    const std::int32_t cLevel = GameData::getInstance().cLevel;
+    if (sw::GameObject* label = rt.find("lb_level")) {
+        if (sw::Text* text = label->getComponent<sw::Text>()) {
+            text->text = "LEVEL " + std::to_string(static_cast<long long>(cLevel) + 1);
+        }
+    }
+    if (cLevel > 0) {
+        if (sw::GameObject* instruction = rt.find("lb_ins")) {
+            instruction->setActive(false);
+        }
+    }
+    sw::GameObject* clock = rt.find("timeTxt");
+    timeTxt = clock != nullptr ? clock->getComponent<sw::Text>() : nullptr;
+}
+
+void MainScript::levelDataCallBack(const std::string& lvDataOri) {
+    sw::Runtime& rt = runtime();
+    CheckedBoard board;
+    if (std::optional<std::string> problem = checkLevelText(lvDataOri, board)) {
+        lvLinkData.clear();
+        lvAnswerData.clear();
+        rt.log().info(levelName() + ": " + *problem + "; no board built");
+        return;
+    }
+    sw::GameObject* nodeTemplate = nodeOrigin.get();
+    sw::GameObject* linkTemplate = linkLine.get();
+    const sw::Canvas* screen = canvas.get();
+    if (nodeTemplate == nullptr || linkTemplate == nullptr || screen == nullptr ||
+        linkTemplate->child("mc") == nullptr) {
+        rt.log().info(levelName() + ": the scene has no board templates; no board built");
+        return;
+    }
+    if (!nodes) {
+        nodes.emplace();
+    }
+    lvLinkData = std::move(board.linkData);
+    lvAnswerData = std::move(board.answerData);
+    GameData::getInstance().nLink = static_cast<std::int32_t>(lvAnswerData.size()) - 2;
+
+    const sw::Vec2 size = screen->gameObject().size();
+    const float w = size.x;
+    const float h = size.y;
+    rt.log().info(canvasSizeText(w, h));
+    const float availableWidth = w > 80 ? w - 80 : w * 0.66f;
+    const float availableHeight = h > 360 ? h - 360 : h * 0.66f;
+    const float sx = availableWidth / static_cast<float>(board.maxX - board.minX);
+    const float sy = availableHeight / static_cast<float>(board.maxY - board.minY);
+    float s = 1;
+    if (sx > 1 && sy > 1) {
+        s = std::min(sx, sy);
+    } else if (sx < 1 && sy < 1) {
+        s = std::max(sx, sy);  // the milder of the two shrinks
+    } else if (sx < 1) {
+        s = sx;
+    } else if (sy < 1) {
+        s = sy;
+    }
+    const float cx = static_cast<float>(board.minX + board.maxX) * 0.5f;
+    const float cy = static_cast<float>(board.minY + board.maxY) * 0.5f;
+
+    sw::GameObject* parent = nodeTemplate->parent();
+    std::vector<sw::GameObject*> made;
+    made.reserve(board.records.size());
+    for (const Node& record : board.records) {
+        sw::GameObject& node = rt.instantiate(*nodeTemplate, parent);
+        node.setActive(true);
+        node.setLocalPosition(
+            {s * (static_cast<float>(record.x) - cx), s * (static_cast<float>(record.y) - cy), 0});
+        node.setName("node_" + std::to_string(record.index));
+        nodes->emplace_back(&node);
+        made.push_back(&node);
+    }
+
+    sw::GameObject* linkParent = linkTemplate->parent();
+    std::string firstEnd;
+    for (std::size_t p = 0; p < lvLinkData.size(); ++p) {
+        if (p % 2 == 0) {
+            if (!lvLinkData[p].empty()) {
+                firstEnd = lvLinkData[p];
+            }
+            continue;
+        }
+        const std::int32_t first = *parseInt32(firstEnd);
+        const std::int32_t second = *parseInt32(lvLinkData[p]);
+        const sw::GameObject& a = *made[first - 1];
+        const sw::GameObject& b = *made[second - 1];
+        const sw::Vec3 aWorld = a.position();
+        const sw::Vec3 bWorld = b.position();
+        sw::GameObject& link = rt.instantiate(*linkTemplate, linkParent);
+        link.setActive(true);
+        link.setPosition(
+            {(aWorld.x + bWorld.x) / 2, (aWorld.y + bWorld.y) / 2, (aWorld.z + bWorld.z) / 2});
+        link.setName("linkLine_" + std::to_string(std::min(first, second)) + "_" +
+                     std::to_string(std::max(first, second)));
+        sw::GameObject& bar = *link.child("mc");
+        const sw::Vec3 aLocal = a.localPosition();
+        const sw::Vec3 bLocal = b.localPosition();
+        const float d = std::hypot(aLocal.x - bLocal.x, aLocal.y - bLocal.y, aLocal.z - bLocal.z);
+        bar.setSize({d + 14, 12});
+        const float turn = std::atan2(aWorld.y - bWorld.y, aWorld.x - bWorld.x) * kRadiansToDegrees;
+        bar.setLocalRotation(bar.localRotation() + turn);
+        link.setAsFirstSibling();
+        nodes->emplace_back(&link);
+    }
+}
+
+sw::Routine MainScript::waitAsecond() {
+    co_await sw::waitSeconds(1);
+    if (timeCount > 0 && !GameData::getInstance().isWin) {
+        timeCount -= 1;
+        runtime().startRoutine(*this, waitAsecond());
+        if (sw::Text* label = timeTxt.get()) {
+            label->text = std::to_string(timeCount);
+        }
+    }
+}
+
+std::int32_t MainScript::starsFor(std::int32_t links, std::int32_t secondsUsed) {
+    // Single precision on purpose: 18 links give 14, not 15.
+    const auto k = static_cast<std::int32_t>(static_cast<float>(links) / 1.2f);
+    if (secondsUsed <= k + 2) {
+        return 3;
+    }
+    if (secondsUsed <= k + 7) {
+        return 2;
+    }
+    if (secondsUsed <= k + 22) {
+        return 1;
+    }
+    return 0;
+}
+
+void MainScript::gameWin() {
+    sw::Runtime& rt = runtime();
+    GameManager::getInstance().playSfx("win");
+    GameData& data = GameData::getInstance();
+    data.isWin = true;
+    const auto links = static_cast<std::int32_t>(lvLinkData.size()) / 2;
+    const std::int32_t stars = starsFor(links, 120 - timeCount);
+    const std::int32_t next = data.cLevel < GameData::totalLevel - 1 ? data.cLevel + 1 : 0;
+    sw::PrefsStore& prefs = rt.prefs();
+    if (data.levelPassed < next) {
+        prefs.setInt("levelPassed", next);
+        data.levelPassed = next;
+    }
+    const std::string level = std::to_string(data.cLevel);
+    if (prefs.getInt("levelScore_" + level, 0) < timeCount) {
+        prefs.setInt("levelScore_" + level, timeCount);
+        prefs.setInt("levelStar_" + level, stars);
+        if (data.cLevel >= 0 && static_cast<std::size_t>(data.cLevel) < data.lvStar.size()) {
+            data.lvStar[static_cast<std::size_t>(data.cLevel)] = stars;
+        }
+        std::int64_t sum = 0;
+        for (std::int32_t i = 0; i < GameData::totalLevel; ++i) {
+            sum += prefs.getInt("levelScore_" + std::to_string(i), 0);
+        }
+        data.bestScore = static_cast<std::int32_t>(sum);
+        GameManager::getInstance().submitGameCenter();
+    }
+    if (auto& track = rt.singleton<PuzzleHooks>().trackLevelProgression) {
+        track(data.cLevel);
+    }
+    ShowWinPanel(stars);
+}
+
+void MainScript::ShowWinPanel(std::int32_t starGet) {
+    sw::Runtime& rt = runtime();
+    if (sw::GameObject* panel = rt.find("PanelWin")) {
+        winpanel = panel->getComponent<WinPanel>();
+    }
+    if (WinPanel* panel = winpanel.get()) {
+        panel->showHidePanel(starGet);
+    }
+    if (sw::Button* tip = buttonNamed(rt, "btnTip")) {
+        tip->interactable = false;
+    }
+}
+
+void MainScript::clearGame() {
+    sw::Runtime& rt = runtime();
+    if (nodes) {
+        for (const sw::Weak<sw::GameObject>& object : *nodes) {
+            if (sw::GameObject* alive = object.get()) {
+                rt.destroyNow(*alive);
+            }
+        }
+        nodes->clear();
+    }
+    PyloNode::currentNode().reset();
+    if (sw::Button* tip = buttonNamed(rt, "btnTip")) {
+        tip->interactable = true;
+    }
+}
+
+void MainScript::OnRetryClick() {
+    GameManager::getInstance().playSfx("click");
+    clearGame();
+    initData();
+}
+
+void MainScript::buttonHandler(sw::GameObject& control) {
+    GameManager::getInstance().playSfx("click");
+    if (control.name() == "btnMain") {
+        fadeIn("MainMenu");
+    } else if (control.name() == "btnMenu") {
+        fadeIn("LevelMenu");
+    }
+}
+
+void MainScript::navigate(const std::string& name) {
+    if (sw::GameObject* control = runtime().find(name)) {
+        buttonHandler(*control);
+    }
+}
+
+void MainScript::loadMainScene() {
+    if (sw::GameObject* particle = runtime().find("particle")) {
+        particle->setActive(false);
+    }
+    runtime().loadScene("MainMenu");
+}
+
+void MainScript::loadLevelScene() {
+    if (sw::GameObject* particle = runtime().find("particle")) {
+        particle->setActive(false);
+    }
+    runtime().loadScene("LevelMenu");
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// Calls from the puzzle screen into features that come later. Each does nothing until the
+// feature that owns it sets it on the Runtime's PuzzleHooks (runtime.singleton<PuzzleHooks>()).
+struct PuzzleHooks {
+    // TipPanel.Reset: the next hint starts again at the beginning of the answer path.
+    std::function<void()> resetTipPanel;
+    // The hint button "btnTip" was pressed (the tip panel opens).
+    std::function<void()> tipButtonPressed;
+    // AnalyticsManager.TrackLevelProgression with the level index, on every win.
+    std::function<void(std::int32_t)> trackLevelProgression;
+    // RateManager.tryToShowRate with no close callback; answers whether the prompt showed.
+    std::function<bool()> tryToShowRate;
+    // AdvertisementManager.ShowInterstitial for the level index, with no result callback.
+    std::function<void(std::int32_t)> showInterstitial;
+    // The win panel's "Share_Button" was pressed.
+    std::function<void()> sharePressed;
+};

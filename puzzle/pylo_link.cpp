@@ -1,0 +1,40 @@
+#include "puzzle/pylo_link.h"
+
+#include "core/game_data.h"
+#include "engine/ui.h"
+#include "puzzle/colour_tween.h"
+
+namespace {
+constexpr sw::Color kLinkColours[] = {
+    {1, 1, 1, 1},              // not walked
+    {0.15f, 0.97f, 0.47f, 1},  // walked
+    {1, 0, 0, 1},              // walked twice: the attempt failed
+};
+}  // namespace
+
+void PyloLink::changeState(std::int32_t state_) {
+    state = state_;
+    if (state_ < 0 || state_ > 2) {
+        return;
+    }
+    if (state_ == 2) {
+        GameData::getInstance().isfail = true;
+    }
+    startColourTween(gameObject(), kLinkColours[state_]);
+}
+
+void PyloLink::OnUpdateTween(sw::Color value) {
+    if (sw::Image* image = gameObject().getComponent<sw::Image>()) {
+        image->color = value;
+    }
+}
+
+bool PyloLink::receive(std::string_view method, const sw::Value& arg) {
+    if (method != "OnUpdateTween") {
+        return false;
+    }
+    if (const sw::Color* value = std::get_if<sw::Color>(&arg)) {
+        OnUpdateTween(*value);
+    }
+    return true;
+}

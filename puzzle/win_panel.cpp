@@ -1,0 +1,119 @@
+#include "puzzle/win_panel.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/game_data.h"
+#include "core/game_manager.h"
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "puzzle/puzzle_hooks.h"
+
+namespace {
+// The screen height in canvas units.
+constexpr std::int32_t kScreenHeight = static_cast<std::int32_t>(sw::Canvas::referenceHeight);
+
+std::string flag(bool value) {
+    return value ? "true" : "false";
+}
+}  // namespace
+
+void WinPanel::showHidePanel(std::int32_t nStarGet) {
+    if (!canShow) {
+        return;
+    }
+    sw::Runtime& rt = runtime();
+    const std::int32_t H = kScreenHeight;
+    sw::TweenOptions options;
+    options.ease = sw::ease::easeOutExpo;
+    options.onCompleteTarget = &gameObject();
+    if (!isShowed) {
+        options.time = 1;
+        options.onComplete = "OnShowCompleted";
+        rt.tweener().moveToY(gameObject(), static_cast<float>(H / 2), options);
+        if (sw::GameObject* retry = rt.find("btnRetryB")) {
+            if (auto* button = retry->getComponent<sw::Button>()) {
+                button->interactable = false;
+            }
+        }
+        canShow = false;
+        rt.log().info("WinPanel.showHidePanel show: canShow = " + flag(canShow));
+        if (sw::GameObject* picture =
+                gameObject().findDescendant("star" + std::to_string(nStarGet))) {
+            if (auto* image = picture->getComponent<sw::Image>()) {
+                image->setEnabled(true);
+            }
+        }
+    } else {
+        options.time = 2;
+        options.onComplete = "OnHideCompleted";
+        rt.tweener().moveToY(gameObject(), static_cast<float>(H * 2), options);
+        canShow = false;
+        std::ostringstream line;
+        line << "WinPanel.showHidePanel hide: canShow = " << flag(canShow)
+             << ", timeScale = " << rt.time().timeScale();
+        rt.log().info(line.str());
+    }
+}
+
+void WinPanel::OnShowCompleted() {
+    sw::Runtime& rt = runtime();
+    isShowed = true;
+    canShow = true;
+    rt.log().info("WinPanel.OnShowCompleted: canShow = " + flag(canShow));
+    if (sw::GameObject* share = gameObject().child("Share_Button")) {
+        share->setActive(false);
+    }
+    // The rate prompt first; when it does not show, the ad front decides on an interstitial.
+    PuzzleHooks& hooks = rt.singleton<PuzzleHooks>();
+    const bool rateShown = hooks.tryToShowRate && hooks.tryToShowRate();
+    if (!rateShown && hooks.showInterstitial) {
+        hooks.showInterstitial(GameData::getInstance().cLevel);
+    }
+}
+
+void WinPanel::OnHideCompleted() {
+    isShowed = false;
+    canShow = true;
+    runtime().log().info("WinPanel.OnHideCompleted: canShow = " + flag(canShow));
+    if (GameData::getInstance().isWin) {
+        runtime().loadScene("Game");
+    }
+}
+
+void WinPanel::OnContinueEventHandler() {
+    GameManager::getInstance().playSfx("click");
+    showHidePanel(0);
+    GameData& data = GameData::getInstance();
+    data.cLevel = data.cLevel < GameData::totalLevel - 1 ? data.cLevel + 1 : 0;
+}
+
+void WinPanel::OnRetryEventHandler() {
+    GameManager::getInstance().playSfx("click");
+    showHidePanel(0);
+}
+
+bool WinPanel::receive(std::string_view method, const sw::Value&) {
+    if (method == "OnShowCompleted") {
+        OnShowCompleted();
+        return true;
+    }
+    if (method == "OnHideCompleted") {
+        OnHideCompleted();
+        return true;
+    }
+    return false;
+}
+
+void StarPicture::follow() {
+    const sw::Image* own = gameObject().getComponent<sw::Image>();
+    const bool shown = own != nullptr && own->enabled();
+    std::vector<sw::Image*> pieces;
+    gameObject().getComponentsInChildren<sw::Image>(pieces, true);
+    for (sw::Image* piece : pieces) {
+        if (piece != own) {
+            piece->setEnabled(shown);
+        }
+    }
+}
