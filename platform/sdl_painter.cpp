@@ -15,6 +15,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "platform/soft_raster.h"
 
 namespace sw::platform {
 
@@ -150,11 +151,16 @@ const char* fontFile(Text::Weight weight) {
 }  // namespace
 
 struct Painter::State {
-    State(SDL_Renderer* renderer, std::string assets)
-        : target(renderer), assetsDir(std::move(assets)) {}
+    State(SDL_Renderer* renderer, std::string assets, SDL_Surface* surface)
+        : target(renderer), assetsDir(std::move(assets)), direct(surface) {}
 
     SDL_Renderer* target;
     std::string assetsDir;
+    // The software renderer's own surface, where shapes are drawn by our rasteriser: SDL's
+    // software triangles land on whole pixels only and are many times slower.
+    SDL_Surface* direct;
+    PixelBuffer pixels;
+    bool sdlPending = false;  // SDL draws queued that must reach the surface before ours
     TtfLibrary ttf;
     Fit fit;
     int outputWidth = 0;
@@ -187,6 +193,14 @@ struct Painter::State {
         const Vec2 origin = canvasToOutput(fit, centre);
         // y flips on the way out: canvas up is output down.
         return {cs, -sn, -sn, -cs, origin.x, origin.y};
+    }
+
+    // Before our own pixels go down, whatever SDL still has queued must be drawn.
+    void settleSdl() {
+        if (sdlPending) {
+            SDL_RenderFlush(target);
+            sdlPending = false;
+        }
     }
 
     void flush() {
@@ -290,36 +304,53 @@ struct Painter::State {
         if (halfWidth <= 0 || halfHeight <= 0 || fit.scale <= 0) {
             return;
         }
-        Outline outline;
-        outline.halfWidth = halfWidth;
-        outline.halfHeight = halfHeight;
+        Outline contour;
+        contour.halfWidth = halfWidth;
+        contour.halfHeight = halfHeight;
         switch (image.shape) {
             case Shape::Circle:
-                outline.ellipse = true;
-                outline.steps = quarterSteps(std::max(halfWidth, halfHeight) * fit.scale);
+                contour.ellipse = true;
+                contour.steps = quarterSteps(std::max(halfWidth, halfHeight) * fit.scale);
                 break;
             case Shape::Bar:
-                outline.radius = std::min(halfWidth, halfHeight);
+                contour.radius = std::min(halfWidth, halfHeight);
                 break;
             case Shape::RoundedRect:
             case Shape::VerticalGradient:
-                outline.radius =
+                contour.radius =
                     std::clamp(image.cornerRadius, 0.0f, std::min(halfWidth, halfHeight));
                 break;
             default:
                 break;
         }
-        if (!outline.ellipse) {
+        if (!contour.ellipse) {
             // Square corners still get a few points, so their soft edge rounds the corner.
-            outline.steps = outline.radius > 0 ? quarterSteps(outline.radius * fit.scale) : 2;
+            contour.steps = contour.radius > 0 ? quarterSteps(contour.radius * fit.scale) : 2;
+        }
+        const float outline = std::min(image.outlineWidth, std::min(halfWidth, halfHeight));
+        const bool gradient = image.shape == Shape::VerticalGradient;
+        if (direct != nullptr) {
+            settleSdl();
+            RasterShape raster;
+            raster.centre = canvasToOutput(fit, image.centre);
+            raster.halfWidth = halfWidth * fit.scale;
+            raster.halfHeight = halfHeight * fit.scale;
+            raster.cornerRadius = contour.radius * fit.scale;
+            raster.ellipse = contour.ellipse;
+            const float turn = image.rotation * kPi / 180.0f;
+            raster.cosTurn = std::cos(turn);
+            raster.sinTurn = std::sin(turn);
+            fillShape(pixels, raster, image.color, image.color2, gradient,
+                      {image.outlineColor, outline * fit.scale});
+            return;
         }
         const Placement at = place(image.centre, image.rotation);
         const float feather = kFeather / fit.scale;
-        const bool gradient = image.shape == Shape::VerticalGradient;
-        fill(outline, at, {image.color, image.color2, halfHeight, gradient}, feather);
-        if (image.outlineWidth > 0) {
-            ring(outline, at, {image.outlineColor, image.outlineColor, halfHeight, false},
-                 image.outlineWidth, feather);
+        fill(contour, at, {image.color, image.color2, halfHeight, gradient}, feather);
+        // The outline is laid over the whole fill, as the rasteriser does it.
+        if (outline > 0) {
+            ring(contour, at, {image.outlineColor, image.outlineColor, halfHeight, false}, outline,
+                 feather);
         }
     }
 
@@ -369,6 +400,7 @@ struct Painter::State {
         // SDL turns clockwise on a y-down screen, which is the canvas's negative angle.
         SDL_RenderCopyExF(target, texture, nullptr, &destination, -rotation, nullptr,
                           SDL_FLIP_NONE);
+        sdlPending = true;
     }
 
     TTF_Font* font(Text::Weight weight, int pixelSize) {
@@ -481,8 +513,8 @@ struct Painter::State {
     }
 };
 
-Painter::Painter(SDL_Renderer* target, std::string assetsDir)
-    : state_(std::make_unique<State>(target, std::move(assetsDir))) {
+Painter::Painter(SDL_Renderer* target, std::string assetsDir, SDL_Surface* targetSurface)
+    : state_(std::make_unique<State>(target, std::move(assetsDir), targetSurface)) {
     if (!state_->ttf.ok()) {
         logError(std::string("could not start the font library: ") + TTF_GetError());
     }
@@ -498,16 +530,33 @@ void Painter::beginFrame(Color margin) {
     State& s = *state_;
     SDL_GetRendererOutputSize(s.target, &s.outputWidth, &s.outputHeight);
     s.fit = fitCanvas(s.outputWidth, s.outputHeight);
-    SDL_RenderSetClipRect(s.target, nullptr);
-    const SDL_Color fill = toSdl(margin);
-    SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(s.target, fill.r, fill.g, fill.b, 255);
-    SDL_RenderClear(s.target);
     // Nothing spills into the margins: the canvas is a window onto the scene.
     const SDL_Rect canvas{static_cast<int>(std::lround(s.fit.offsetX)),
                           static_cast<int>(std::lround(s.fit.offsetY)),
                           static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
                           static_cast<int>(std::lround(Canvas::referenceHeight * s.fit.scale))};
+    if (s.direct != nullptr) {
+        s.settleSdl();
+        s.pixels.pixels = static_cast<std::uint32_t*>(s.direct->pixels);
+        s.pixels.width = s.direct->w;
+        s.pixels.height = s.direct->h;
+        s.pixels.pitch = s.direct->pitch / 4;
+        s.pixels.clipLeft = 0;
+        s.pixels.clipTop = 0;
+        s.pixels.clipRight = s.direct->w;
+        s.pixels.clipBottom = s.direct->h;
+        clearBuffer(s.pixels, margin);
+        s.pixels.clipLeft = std::clamp(canvas.x, 0, s.direct->w);
+        s.pixels.clipTop = std::clamp(canvas.y, 0, s.direct->h);
+        s.pixels.clipRight = std::clamp(canvas.x + canvas.w, 0, s.direct->w);
+        s.pixels.clipBottom = std::clamp(canvas.y + canvas.h, 0, s.direct->h);
+    } else {
+        SDL_RenderSetClipRect(s.target, nullptr);
+        const SDL_Color fill = toSdl(margin);
+        SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(s.target, fill.r, fill.g, fill.b, 255);
+        SDL_RenderClear(s.target);
+    }
     SDL_RenderSetClipRect(s.target, &canvas);
     SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_BLEND);
 }
@@ -526,6 +575,7 @@ void Painter::drawText(const TextDraw& text) {
 
 void Painter::endFrame() {
     state_->flush();
+    state_->settleSdl();
 }
 
 std::string Painter::screenshot(const std::string& path) {

@@ -7,6 +7,7 @@
 #include "platform/canvas_fit.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace sw::platform {
 
@@ -15,7 +16,9 @@ namespace sw::platform {
 // so one painter serves both the offscreen surface and a resizable high-DPI window.
 class Painter final : public Renderer {
   public:
-    Painter(SDL_Renderer* target, std::string assetsDir);
+    // With `targetSurface` (the surface a software renderer draws on), shapes are drawn straight
+    // into its pixels: exact to a fraction of a pixel and much faster than SDL's own triangles.
+    Painter(SDL_Renderer* target, std::string assetsDir, SDL_Surface* targetSurface = nullptr);
     ~Painter() override;
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;

@@ -47,7 +47,7 @@ class OffscreenRenderer final : public Renderer {
                       const std::string& assetsDir)
         : surface_(std::move(surface)),
           renderer_(std::move(renderer)),
-          painter_(renderer_.get(), assetsDir) {}
+          painter_(renderer_.get(), assetsDir, surface_.get()) {}
 
     void beginFrame(Color margin) override { painter_.beginFrame(margin); }
     void drawImage(const ImageDraw& image) override { painter_.drawImage(image); }

@@ -1,0 +1,306 @@
+#include "platform/soft_raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sw::platform {
+
+namespace {
+
+// x / 255 for x up to 255 * 255, rounded, without a division.
+inline std::uint32_t div255(std::uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+struct Rgba8 {
+    std::uint32_t r, g, b, a;
+};
+
+Rgba8 toRgba8(const Color& c) {
+    auto byte = [](float unit) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f));
+    };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+// Source over destination, with the source's alpha already scaled by its coverage.
+inline void blend(std::uint32_t& pixel, const Rgba8& c, std::uint32_t alpha) {
+    if (alpha == 0) {
+        return;
+    }
+    if (alpha >= 255) {
+        pixel = 0xff000000u | (c.r << 16) | (c.g << 8) | c.b;
+        return;
+    }
+    const std::uint32_t keep = 255 - alpha;
+    const std::uint32_t d = pixel;
+    const std::uint32_t r = div255(c.r * alpha + ((d >> 16) & 0xff) * keep);
+    const std::uint32_t g = div255(c.g * alpha + ((d >> 8) & 0xff) * keep);
+    const std::uint32_t b = div255(c.b * alpha + (d & 0xff) * keep);
+    const std::uint32_t a = alpha + div255((d >> 24) * keep);
+    pixel = (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+inline float coverageOf(float distance) {
+    return std::clamp(0.5f - distance, 0.0f, 1.0f);
+}
+
+// The shape in its own frame: signed distance to its edge in pixels, negative inside.
+class Geometry {
+  public:
+    explicit Geometry(const RasterShape& shape) : s_(shape) {
+        radius_ = std::clamp(shape.cornerRadius, 0.0f, std::min(shape.halfWidth, shape.halfHeight));
+        coreWidth_ = shape.halfWidth - radius_;
+        coreHeight_ = shape.halfHeight - radius_;
+        circle_ = shape.ellipse && std::abs(shape.halfWidth - shape.halfHeight) < 1e-3f;
+        const float a = std::max(shape.halfWidth, 1e-3f);
+        const float b = std::max(shape.halfHeight, 1e-3f);
+        invA_ = 1.0f / a;
+        invB_ = 1.0f / b;
+        invA2_ = invA_ * invA_;
+        invB2_ = invB_ * invB_;
+        shortHalf_ = std::min(a, b);
+    }
+
+    // The shape's own coordinates of an output point: along its width, and up.
+    void local(float x, float y, float& u, float& v) const {
+        const float dx = x - s_.centre.x;
+        const float dy = y - s_.centre.y;
+        u = dx * s_.cosTurn - dy * s_.sinTurn;
+        v = -dx * s_.sinTurn - dy * s_.cosTurn;
+    }
+
+    float distance(float u, float v) const {
+        if (s_.ellipse) {
+            if (circle_) {
+                return std::sqrt(u * u + v * v) - s_.halfWidth;
+            }
+            // The distance to an ellipse has no closed form; the implicit function over its
+            // gradient is exact on the edge, which is all a soft edge needs.
+            const float k0 = std::sqrt(u * u * invA2_ + v * v * invB2_);
+            const float k1 = std::sqrt(u * u * invA2_ * invA2_ + v * v * invB2_ * invB2_);
+            return k1 > 0 ? k0 * (k0 - 1.0f) / k1 : -shortHalf_;
+        }
+        const float ax = std::abs(u) - coreWidth_;
+        const float ay = std::abs(v) - coreHeight_;
+        if (ax <= 0 || ay <= 0) {
+            return std::max(ax, ay) - radius_;
+        }
+        return std::sqrt(ax * ax + ay * ay) - radius_;
+    }
+
+    // The columns of a row that the shape's rectangle, grown by a pixel, crosses.
+    bool span(int row, const PixelBuffer& target, int& first, int& last) const {
+        const float dy = static_cast<float>(row) + 0.5f - s_.centre.y;
+        const float extentU = s_.halfWidth + 1.0f;
+        const float extentV = s_.halfHeight + 1.0f;
+        float low = -1e9f;
+        float high = 1e9f;
+        // |dx cos - dy sin| <= extentU and |-dx sin - dy cos| <= extentV, solved for dx.
+        auto limit = [&](float slope, float offset, float extent) {
+            if (std::abs(slope) < 1e-6f) {
+                return std::abs(offset) <= extent;
+            }
+            float a = (-extent - offset) / slope;
+            float b = (extent - offset) / slope;
+            if (a > b) {
+                std::swap(a, b);
+            }
+            low = std::max(low, a);
+            high = std::min(high, b);
+            return low <= high;
+        };
+        if (!limit(s_.cosTurn, -dy * s_.sinTurn, extentU) ||
+            !limit(-s_.sinTurn, -dy * s_.cosTurn, extentV)) {
+            return false;
+        }
+        first = std::max(target.clipLeft, static_cast<int>(std::floor(s_.centre.x + low)));
+        last = std::min(target.clipRight - 1, static_cast<int>(std::ceil(s_.centre.x + high)));
+        return first <= last;
+    }
+
+    void rows(const PixelBuffer& target, int& top, int& bottom) const {
+        const float extent = std::abs(s_.sinTurn) * (s_.halfWidth + 1.0f) +
+                             std::abs(s_.cosTurn) * (s_.halfHeight + 1.0f);
+        top = std::max(target.clipTop, static_cast<int>(std::floor(s_.centre.y - extent)));
+        bottom = std::min(target.clipBottom - 1, static_cast<int>(std::ceil(s_.centre.y + extent)));
+    }
+
+    const RasterShape& shape() const { return s_; }
+
+  private:
+    RasterShape s_;
+    float radius_ = 0;
+    float coreWidth_ = 0;
+    float coreHeight_ = 0;
+    bool circle_ = false;
+    float invA_ = 1, invB_ = 1, invA2_ = 1, invB2_ = 1;
+    float shortHalf_ = 0;
+};
+
+// The paint of a point: flat, or blended by height between two colours.
+class Paint {
+  public:
+    Paint(const Color& bottom, const Color& top, bool gradient, float halfHeight)
+        : bottom_(bottom),
+          top_(top),
+          gradient_(gradient && halfHeight > 0),
+          half_(halfHeight),
+          flat_(toRgba8(bottom)) {}
+
+    bool flat() const { return !gradient_; }
+    Rgba8 at(float v) const {
+        if (!gradient_) {
+            return flat_;
+        }
+        const float t = std::clamp((v + half_) / (2.0f * half_), 0.0f, 1.0f);
+        return toRgba8(lerp(bottom_, top_, t));
+    }
+
+  private:
+    Color bottom_;
+    Color top_;
+    bool gradient_;
+    float half_;
+    Rgba8 flat_;
+};
+
+// A colour with premultiplied alpha, all in 0..1, for the few pixels where layers meet.
+struct Layer {
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+Layer premultiplied(const Rgba8& c) {
+    const float a = static_cast<float>(c.a) / 255.0f;
+    return {static_cast<float>(c.r) / 255.0f * a, static_cast<float>(c.g) / 255.0f * a,
+            static_cast<float>(c.b) / 255.0f * a, a};
+}
+
+Layer over(const Layer& top, const Layer& under) {
+    const float keep = 1.0f - top.a;
+    return {top.r + under.r * keep, top.g + under.g * keep, top.b + under.b * keep,
+            top.a + under.a * keep};
+}
+
+void blendLayer(std::uint32_t& pixel, const Layer& layer) {
+    if (layer.a <= 0) {
+        return;
+    }
+    auto unit = [](std::uint32_t byte) { return static_cast<float>(byte) / 255.0f; };
+    const float keep = 1.0f - layer.a;
+    const std::uint32_t d = pixel;
+    auto byte = [](float value) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+    };
+    pixel = (byte(layer.a + unit(d >> 24) * keep) << 24) |
+            (byte(layer.r + unit((d >> 16) & 0xff) * keep) << 16) |
+            (byte(layer.g + unit((d >> 8) & 0xff) * keep) << 8) |
+            byte(layer.b + unit(d & 0xff) * keep);
+}
+
+}  // namespace
+
+void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& bottom, const Color& top,
+               bool gradient, const RasterOutline& outline) {
+    if (shape.halfWidth <= 0 || shape.halfHeight <= 0) {
+        return;
+    }
+    const Geometry geometry(shape);
+    const Paint paint(bottom, top, gradient, shape.halfHeight);
+    const float line = std::min(outline.width, std::min(shape.halfWidth, shape.halfHeight));
+    const bool stroked = line > 0 && outline.color.a > 0;
+    const Layer lineLayer = premultiplied(toRgba8(outline.color));
+    // Unturned gradients change only from row to row.
+    const bool rowPaint = paint.flat() || std::abs(shape.sinTurn) < 1e-6f;
+    // Pixels this far inside show the fill alone; the set of them is convex, like the shape.
+    const float solidDepth = stroked ? -0.5f - line : -0.5f;
+
+    int firstRow = 0;
+    int lastRow = 0;
+    geometry.rows(target, firstRow, lastRow);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        int first = 0;
+        int last = 0;
+        if (!geometry.span(row, target, first, last)) {
+            continue;
+        }
+        std::uint32_t* pixels = target.pixels + static_cast<std::ptrdiff_t>(row) * target.pitch;
+        const float y = static_cast<float>(row) + 0.5f;
+        // One pixel of the edge or the outline: answers whether it is solid fill instead.
+        auto edgePixel = [&](int column) {
+            float u = 0;
+            float v = 0;
+            geometry.local(static_cast<float>(column) + 0.5f, y, u, v);
+            const float d = geometry.distance(u, v);
+            if (d <= solidDepth) {
+                return true;
+            }
+            const Rgba8 c = paint.at(v);
+            const float cover = coverageOf(d);
+            if (!stroked) {
+                blend(pixels[column], c, static_cast<std::uint32_t>(std::lround(c.a * cover)));
+                return false;
+            }
+            const Layer fill = premultiplied(c);
+            const float onLine = 1.0f - coverageOf(d + line);
+            const Layer lined = over(lineLayer, fill);
+            const float weight = cover;
+            blendLayer(pixels[column], {(fill.r + (lined.r - fill.r) * onLine) * weight,
+                                        (fill.g + (lined.g - fill.g) * onLine) * weight,
+                                        (fill.b + (lined.b - fill.b) * onLine) * weight,
+                                        (fill.a + (lined.a - fill.a) * onLine) * weight});
+            return false;
+        };
+        // In from the left to the first solid pixel, and from the right to the last: between
+        // them all is solid, since the solid part of a convex shape is convex.
+        int solidFirst = last + 1;
+        for (int column = first; column <= last; ++column) {
+            if (edgePixel(column)) {
+                solidFirst = column;
+                break;
+            }
+        }
+        if (solidFirst > last) {
+            continue;
+        }
+        int solidLast = solidFirst;
+        for (int column = last; column > solidFirst; --column) {
+            if (edgePixel(column)) {
+                solidLast = column;
+                break;
+            }
+        }
+        float u = 0;
+        float v = 0;
+        if (rowPaint) {
+            geometry.local(static_cast<float>(solidFirst) + 0.5f, y, u, v);
+            const Rgba8 c = paint.at(v);
+            if (c.a >= 255) {
+                std::fill(pixels + solidFirst, pixels + solidLast + 1,
+                          0xff000000u | (c.r << 16) | (c.g << 8) | c.b);
+            } else {
+                for (int column = solidFirst; column <= solidLast; ++column) {
+                    blend(pixels[column], c, c.a);
+                }
+            }
+        } else {
+            for (int column = solidFirst; column <= solidLast; ++column) {
+                geometry.local(static_cast<float>(column) + 0.5f, y, u, v);
+                const Rgba8 c = paint.at(v);
+                blend(pixels[column], c, c.a);
+            }
+        }
+    }
+}
+
+void clearBuffer(PixelBuffer& target, const Color& color) {
+    const Rgba8 c = toRgba8(color);
+    const std::uint32_t pixel = 0xff000000u | (c.r << 16) | (c.g << 8) | c.b;
+    for (int row = target.clipTop; row < target.clipBottom; ++row) {
+        std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(row) * target.pitch;
+        std::fill(line + target.clipLeft, line + target.clipRight, pixel);
+    }
+}
+
+}  // namespace sw::platform
