@@ -1,0 +1,85 @@
+// The canvas in a window of any shape: scaled to fit, centred, aspect kept, y turned over.
+#include <gtest/gtest.h>
+
+#include "platform/canvas_fit.h"
+
+namespace {
+
+using sw::Vec2;
+using sw::platform::canvasToOutput;
+using sw::platform::Fit;
+using sw::platform::fitCanvas;
+using sw::platform::outputToCanvas;
+
+struct FitCase {
+    const char* name;
+    int width;
+    int height;
+    Fit expected;
+};
+
+class FitCanvas : public testing::TestWithParam<FitCase> {};
+
+TEST_P(FitCanvas, ScalesToTheTighterSideAndCentresTheRest) {
+    const FitCase& c = GetParam();
+    const Fit fit = fitCanvas(c.width, c.height);
+    EXPECT_FLOAT_EQ(fit.scale, c.expected.scale);
+    EXPECT_FLOAT_EQ(fit.offsetX, c.expected.offsetX);
+    EXPECT_FLOAT_EQ(fit.offsetY, c.expected.offsetY);
+
+    // The canvas's corners land on the corners of the fitted area: bottom-left of the canvas is
+    // the output's lower left (largest y), top-right its upper right.
+    const Vec2 bottomLeft = canvasToOutput(fit, {0, 0});
+    const Vec2 topRight = canvasToOutput(fit, {720, 1280});
+    EXPECT_FLOAT_EQ(bottomLeft.x, fit.offsetX);
+    EXPECT_FLOAT_EQ(bottomLeft.y, static_cast<float>(c.height) - fit.offsetY);
+    EXPECT_FLOAT_EQ(topRight.x, static_cast<float>(c.width) - fit.offsetX);
+    EXPECT_FLOAT_EQ(topRight.y, fit.offsetY);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowShapes, FitCanvas,
+                         testing::Values(FitCase{"exact", 720, 1280, {1, 0, 0}},
+                                         FitCase{"half", 360, 640, {0.5f, 0, 0}},
+                                         // A tall phone: bands above and below.
+                                         FitCase{"tall", 720, 1600, {1, 0, 160}},
+                                         // A desktop monitor: bands left and right.
+                                         FitCase{"wide", 1920, 1080, {0.84375f, 656.25f, 0}},
+                                         FitCase{"square", 1000, 1000, {0.78125f, 218.75f, 0}}),
+                         [](const testing::TestParamInfo<FitCase>& param) {
+                             return param.param.name;
+                         });
+
+TEST(FitCanvas, AMinimisedWindowGivesAFitThatMapsNothingAndDividesByNothing) {
+    const Fit fit = fitCanvas(0, 0);
+    EXPECT_GT(fit.scale, 0);
+}
+
+TEST(FitCanvas, AHighDpiDrawableOfTwiceTheSizeShowsTheSamePicture) {
+    // Events come in window points, drawing goes to drawable pixels: both must agree on where
+    // a canvas point is.
+    const Fit points = fitCanvas(450, 900);
+    const Fit pixels = fitCanvas(900, 1800);
+    EXPECT_FLOAT_EQ(pixels.scale, 2 * points.scale);
+    for (Vec2 canvas : {Vec2{0, 0}, Vec2{360, 640}, Vec2{700, 20}}) {
+        const Vec2 point = canvasToOutput(points, canvas);
+        const Vec2 pixel = canvasToOutput(pixels, canvas);
+        EXPECT_FLOAT_EQ(pixel.x, 2 * point.x);
+        EXPECT_FLOAT_EQ(pixel.y, 2 * point.y);
+    }
+}
+
+TEST(FitCanvas, PointsSurviveTheRoundTripAndMarginsLieOutsideTheCanvas) {
+    for (const Fit& fit : {fitCanvas(720, 1280), fitCanvas(1920, 1080), fitCanvas(411, 914)}) {
+        for (Vec2 canvas : {Vec2{0, 0}, Vec2{720, 1280}, Vec2{123.5f, 987.25f}}) {
+            const Vec2 back = outputToCanvas(fit, canvasToOutput(fit, canvas));
+            EXPECT_NEAR(back.x, canvas.x, 1e-3);
+            EXPECT_NEAR(back.y, canvas.y, 1e-3);
+        }
+    }
+    // A click in the left band of a wide window is left of the canvas, not on its edge.
+    const Vec2 inBand = outputToCanvas(fitCanvas(1920, 1080), {100, 540});
+    EXPECT_LT(inBand.x, 0);
+    EXPECT_NEAR(inBand.y, 640, 1e-3);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The window on SDL's dummy video driver: events pushed into SDL's queue come out as the
+// game's pointer events and keys, in canvas coordinates.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "picture.h"
+#include "platform/canvas_fit.h"
+#include "platform/window.h"
+
+namespace {
+
+using sw::Vec2;
+
+class KeyRecorder : public sw::ComponentOf<KeyRecorder> {
+  public:
+    std::vector<std::string>* keys = nullptr;
+    void onKey(std::string_view key) override { keys->emplace_back(key); }
+};
+
+class DummyWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        runtime.log().setEchoToStderr(false);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        std::string error;
+        window = sw::platform::openWindow(STROKEWISE_SOURCE_DIR "/assets", error);
+        if (!window) {
+            GTEST_SKIP() << "no dummy video here: " << error;
+        }
+        for (Uint32 id = 1; id < 100 && sdlWindow == nullptr; ++id) {
+            SDL_Window* candidate = SDL_GetWindowFromID(id);
+            if (candidate != nullptr &&
+                std::strcmp(SDL_GetWindowTitle(candidate), "Strokewise") == 0) {
+                sdlWindow = candidate;
+            }
+        }
+        ASSERT_NE(sdlWindow, nullptr);
+        SDL_GetWindowSize(sdlWindow, &width, &height);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+        sw::GameObject& object = runtime.createObject("button");
+        object.setLocalPosition({360, 640, 0});
+        object.setSize({120, 120});
+        object.addComponent<sw::Image>();
+        object.addComponent<sw::Button>().addListener([this](sw::GameObject&) { ++presses; });
+        sw::GameObject& area = runtime.createObject("area");
+        area.setLocalPosition({360, 200, 0});
+        area.setSize({720, 300});
+        area.addComponent<sw::Image>();
+        area.addComponent<sw::SwipeArea>().onSwipe = [this](sw::GameObject&, float dx, float dy) {
+            swipes.push_back({dx, dy});
+        };
+        runtime.createObject("keys").addComponent<KeyRecorder>().keys = &keys;
+    }
+
+    // Where a canvas point is in window points.
+    Vec2 windowPoint(Vec2 canvas) const {
+        return sw::platform::canvasToOutput(sw::platform::fitCanvas(width, height), canvas);
+    }
+
+    void mouse(Uint32 type, Vec2 canvas, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+        const Vec2 at = windowPoint(canvas);
+        SDL_Event event{};
+        event.type = type;
+        event.button.which = which;
+        event.button.button = button;
+        event.button.x = static_cast<int>(at.x);
+        event.button.y = static_cast<int>(at.y);
+        SDL_PushEvent(&event);
+    }
+
+    void finger(Uint32 type, Vec2 canvas, SDL_FingerID id = 7) {
+        const Vec2 at = windowPoint(canvas);
+        SDL_Event event{};
+        event.type = type;
+        event.tfinger.fingerId = id;
+        event.tfinger.x = at.x / static_cast<float>(width);
+        event.tfinger.y = at.y / static_cast<float>(height);
+        SDL_PushEvent(&event);
+    }
+
+    void key(SDL_Keycode code, Uint8 repeat = 0) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = code;
+        event.key.repeat = repeat;
+        SDL_PushEvent(&event);
+    }
+
+    // One frame of the game loop: events in, then the frame.
+    bool frame() {
+        const bool open = window->pumpEvents(runtime);
+        runtime.runFrame(1.0 / 60);
+        return open;
+    }
+
+    sw::Runtime runtime;
+    std::unique_ptr<sw::platform::Window> window;
+    SDL_Window* sdlWindow = nullptr;
+    int width = 0;
+    int height = 0;
+    int presses = 0;
+    std::vector<Vec2> swipes;
+    std::vector<std::string> keys;
+};
+
+TEST_F(DummyWindow, MouseAndFingerPressesLandOnTheCanvasPointUnderThem) {
+    mouse(SDL_MOUSEBUTTONDOWN, {360, 640});
+    mouse(SDL_MOUSEBUTTONUP, {360, 640});
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(presses, 1);
+
+    // Off the button: no press.
+    mouse(SDL_MOUSEBUTTONDOWN, {360, 800});
+    mouse(SDL_MOUSEBUTTONUP, {360, 800});
+    frame();
+    EXPECT_EQ(presses, 1);
+
+    // The right button, and the mouse copies SDL makes of touches, do nothing.
+    mouse(SDL_MOUSEBUTTONDOWN, {360, 640}, SDL_BUTTON_RIGHT);
+    mouse(SDL_MOUSEBUTTONUP, {360, 640}, SDL_BUTTON_RIGHT);
+    mouse(SDL_MOUSEBUTTONDOWN, {360, 640}, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
+    mouse(SDL_MOUSEBUTTONUP, {360, 640}, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
+    frame();
+    EXPECT_EQ(presses, 1);
+
+    finger(SDL_FINGERDOWN, {360, 640});
+    finger(SDL_FINGERUP, {360, 640});
+    frame();
+    EXPECT_EQ(presses, 2);
+}
+
+TEST_F(DummyWindow, AFingerDraggedDownTheScreenSwipesDownOnTheCanvas) {
+    finger(SDL_FINGERDOWN, {200, 300});
+    finger(SDL_FINGERMOTION, {300, 250});
+    // A second finger landing meanwhile is not part of the stroke.
+    finger(SDL_FINGERDOWN, {600, 100}, 8);
+    finger(SDL_FINGERUP, {600, 100}, 8);
+    finger(SDL_FINGERUP, {400, 150});
+    frame();
+    ASSERT_EQ(swipes.size(), 1u);
+    EXPECT_NEAR(swipes[0].x, 200, 3);
+    EXPECT_NEAR(swipes[0].y, -150, 3);
+}
+
+TEST_F(DummyWindow, KeysBecomeTheGamesKeysAndClosingEndsTheLoop) {
+    key(SDLK_ESCAPE);
+    key(SDLK_AC_BACK);
+    key(SDLK_RETURN);
+    key(SDLK_KP_ENTER);
+    key(SDLK_RETURN, 1);  // held down: not another press
+    key(SDLK_a);
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(keys, (std::vector<std::string>{"escape", "escape", "enter", "enter"}));
+
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    EXPECT_FALSE(frame());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(frame());
+    EXPECT_TRUE(frame());
+}
+
+TEST_F(DummyWindow, DrawsTheCanvasIntoTheWindowAndScreenshotsItAtCanvasSize) {
+    picture::TempDir dir;
+    sw::Renderer& renderer = window->renderer();
+    renderer.beginFrame({0, 0, 1, 1});
+    sw::ImageDraw draw;
+    draw.centre = {360, 640};
+    draw.size = {720, 1280};
+    draw.color = {1, 0, 0, 1};
+    renderer.drawImage(draw);
+    draw.centre = {360, 1200};
+    draw.size = {720, 160};
+    draw.color = {0, 1, 0, 1};
+    renderer.drawImage(draw);
+    renderer.endFrame();
+    const std::string path = dir.file("window.png");
+    ASSERT_EQ(renderer.screenshot(path), "");
+    window->present();
+    const picture::Picture shot(path);
+    ASSERT_TRUE(shot.loaded());
+    EXPECT_EQ(shot.width(), 720);
+    EXPECT_EQ(shot.height(), 1280);
+    EXPECT_PRED2(picture::looksLike, shot.at(360, 300), (picture::Rgb{255, 0, 0}));
+    EXPECT_PRED2(picture::looksLike, shot.at(360, 1250), (picture::Rgb{0, 255, 0}));
+}
+
+}  // namespace
