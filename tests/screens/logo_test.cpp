@@ -2,6 +2,11 @@
 // the diagnostic logger, and the level loader it makes for the whole run.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "scenes/style.h"
 #include "screens/iphone_x_activator.h"
 #include "screens/logo_scene_manager.h"
 #include "tests/support/play.h"
@@ -138,6 +143,36 @@ TEST(LogoScene, TheEmblemIsDrawnStrokeByStroke) {
     for (int bar = 0; bar < 8; ++bar) {
         EXPECT_NE(game.find("figureBar" + std::to_string(bar)), nullptr) << bar;
     }
+}
+
+TEST(LogoScene, TheEmblemIsARealOneStrokeFigure) {
+    PlayFixture game;
+    sw::GameObject& parent = game.runtime().createObject("holder");
+    const style::StrokeFigure figure =
+        style::makeStrokeFigure(game.runtime(), "figure", parent, {0, 0}, 100, {}, {});
+    ASSERT_EQ(figure.path.size(), 9u);
+    std::set<std::pair<int, int>> walked;
+    for (std::size_t k = 0; k + 1 < figure.path.size(); ++k) {
+        const int a = figure.path[k];
+        const int b = figure.path[k + 1];
+        EXPECT_TRUE(walked.insert({std::min(a, b), std::max(a, b)}).second)
+            << "bar " << k << " walks a bar twice";
+        const sw::GameObject* bar = figure.root->child("figureBar" + std::to_string(k));
+        const sw::GameObject* from = figure.root->child("figureDot" + std::to_string(a));
+        const sw::GameObject* to = figure.root->child("figureDot" + std::to_string(b));
+        ASSERT_TRUE(bar && from && to);
+        // The bar lies between the two dots it joins.
+        EXPECT_NEAR(bar->localPosition().x, (from->localPosition().x + to->localPosition().x) / 2,
+                    1e-3);
+        EXPECT_NEAR(bar->localPosition().y, (from->localPosition().y + to->localPosition().y) / 2,
+                    1e-3);
+        const float angle = std::atan2(to->localPosition().y - from->localPosition().y,
+                                       to->localPosition().x - from->localPosition().x);
+        EXPECT_NEAR(bar->localRotation(), angle * 180 / 3.14159265f, 1e-2);
+    }
+    // The house: the square, both diagonals and the two sides of the roof.
+    EXPECT_EQ(walked, (std::set<std::pair<int, int>>{
+                          {0, 1}, {1, 2}, {2, 3}, {0, 3}, {0, 2}, {1, 3}, {2, 4}, {3, 4}}));
 }
 
 }  // namespace
