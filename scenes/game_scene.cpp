@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "engine/runtime.h"
 #include "puzzle/main_script.h"
 #include "puzzle/puzzle_hooks.h"
@@ -17,6 +15,9 @@ constexpr sw::Color kShadow{0.02f, 0.03f, 0.10f, 0.35f};
 constexpr sw::Color kDotEdge{0.05f, 0.07f, 0.18f, 0.22f};
 constexpr sw::Color kTipInk{0.07f, 0.09f, 0.20f, 1};
 constexpr sw::Color kBackdrop{0.02f, 0.03f, 0.09f, 0.62f};
+constexpr sw::Color kCard{0.12f, 0.15f, 0.30f, 1};
+// An unlit star, opaque so its overlapping arms read as one shape on the card.
+constexpr sw::Color kStarUnlit{0.26f, 0.30f, 0.45f, 1};
 constexpr float kDotSize = 60;
 
 MainScript* mainScriptOf(sw::GameObject& control) {
@@ -59,23 +60,6 @@ void makeLinkTemplate(sw::Runtime& runtime, sw::GameObject& board) {
     bar.addComponent<PyloLink>();
 }
 
-// A five-armed star: a round hub and five round-capped arms.
-void makeStar(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
-              sw::Vec2 position, float size, sw::Color color) {
-    sw::Image& hub = style::makeShape(runtime, name, parent, position, {size * 0.52f, size * 0.52f},
-                                      sw::Shape::Circle, color);
-    const float arm = size * 0.5f;
-    for (int k = 0; k < 5; ++k) {
-        const float degrees = 90.0f + 72.0f * static_cast<float>(k);
-        const float radians = degrees * 3.14159265f / 180.0f;
-        sw::Image& bar =
-            style::makeShape(runtime, "arm" + std::to_string(k), hub.gameObject(),
-                             {std::cos(radians) * arm * 0.5f, std::sin(radians) * arm * 0.5f},
-                             {arm + size * 0.2f, size * 0.24f}, sw::Shape::Bar, color);
-        bar.gameObject().setLocalRotation(degrees);
-    }
-}
-
 // The picture "star<count>": three stars, `count` of them lit. Hidden until its image is enabled.
 void makeStarPicture(sw::Runtime& runtime, sw::GameObject& panel, int count) {
     sw::Image& picture = style::makeShape(runtime, "star" + std::to_string(count), panel, {0, 70},
@@ -85,8 +69,8 @@ void makeStarPicture(sw::Runtime& runtime, sw::GameObject& panel, int count) {
     const sw::Vec2 places[] = {{-140, -12}, {0, 12}, {140, -12}};
     const float sizes[] = {104, 132, 104};
     for (int i = 0; i < 3; ++i) {
-        makeStar(runtime, "s" + std::to_string(i + 1), picture.gameObject(), places[i], sizes[i],
-                 i < count ? style::kStar : style::kStarEmpty);
+        style::makeStarIcon(runtime, "s" + std::to_string(i + 1), picture.gameObject(), places[i],
+                            sizes[i], i < count ? style::kStar : kStarUnlit);
     }
 }
 
@@ -121,8 +105,8 @@ void makeWinPanel(sw::Runtime& runtime, sw::GameObject& canvas) {
         runtime, "backdrop", panel, {0, 0},
         {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight}, sw::Shape::Rect, kBackdrop);
     backdrop.raycastTarget = true;
-    sw::Image& card = style::makeShape(runtime, "card", panel, {0, 0}, {600, 660},
-                                       sw::Shape::RoundedRect, style::kPanel);
+    sw::Image& card =
+        style::makeShape(runtime, "card", panel, {0, 0}, {600, 660}, sw::Shape::RoundedRect, kCard);
     card.cornerRadius = 40;
     card.outlineWidth = 2;
     card.outlineColor = {1, 1, 1, 0.10f};
