@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <list>
 #include <map>
 #include <set>
@@ -148,17 +149,27 @@ const char* fontFile(Text::Weight weight) {
     return "fonts/Inter-Regular.otf";
 }
 
+// Our rasteriser writes 32-bit pixels with red, green and blue in SDL's ARGB8888 places.
+bool rasterCompatible(const SDL_Surface& surface) {
+    const SDL_PixelFormat& format = *surface.format;
+    return format.BytesPerPixel == 4 && format.Rmask == 0x00ff0000u &&
+           format.Gmask == 0x0000ff00u && format.Bmask == 0x000000ffu && surface.pitch % 4 == 0 &&
+           !SDL_MUSTLOCK(&surface);
+}
+
 }  // namespace
 
 struct Painter::State {
-    State(SDL_Renderer* renderer, std::string assets, SDL_Surface* surface)
-        : target(renderer), assetsDir(std::move(assets)), direct(surface) {}
+    State(SDL_Renderer* renderer, std::string assets, std::function<SDL_Surface*()> surfaces)
+        : target(renderer), assetsDir(std::move(assets)), surfaceSource(std::move(surfaces)) {}
 
     SDL_Renderer* target;
     std::string assetsDir;
     // The software renderer's own surface, where shapes are drawn by our rasteriser: SDL's
-    // software triangles land on whole pixels only and are many times slower.
-    SDL_Surface* direct;
+    // software triangles land on whole pixels only and are many times slower. Asked for at
+    // each frame, since a window's surface changes when the window does.
+    std::function<SDL_Surface*()> surfaceSource;
+    SDL_Surface* direct = nullptr;
     PixelBuffer pixels;
     bool sdlPending = false;  // SDL draws queued that must reach the surface before ours
     TtfLibrary ttf;
@@ -513,8 +524,9 @@ struct Painter::State {
     }
 };
 
-Painter::Painter(SDL_Renderer* target, std::string assetsDir, SDL_Surface* targetSurface)
-    : state_(std::make_unique<State>(target, std::move(assetsDir), targetSurface)) {
+Painter::Painter(SDL_Renderer* target, std::string assetsDir,
+                 std::function<SDL_Surface*()> targetSurface)
+    : state_(std::make_unique<State>(target, std::move(assetsDir), std::move(targetSurface))) {
     if (!state_->ttf.ok()) {
         logError(std::string("could not start the font library: ") + TTF_GetError());
     }
@@ -535,8 +547,12 @@ void Painter::beginFrame(Color margin) {
                           static_cast<int>(std::lround(s.fit.offsetY)),
                           static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
                           static_cast<int>(std::lround(Canvas::referenceHeight * s.fit.scale))};
+    s.settleSdl();
+    s.direct = s.surfaceSource ? s.surfaceSource() : nullptr;
+    if (s.direct != nullptr && !rasterCompatible(*s.direct)) {
+        s.direct = nullptr;
+    }
     if (s.direct != nullptr) {
-        s.settleSdl();
         s.pixels.pixels = static_cast<std::uint32_t*>(s.direct->pixels);
         s.pixels.width = s.direct->w;
         s.pixels.height = s.direct->h;

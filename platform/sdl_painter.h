@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,9 +17,11 @@ namespace sw::platform {
 // so one painter serves both the offscreen surface and a resizable high-DPI window.
 class Painter final : public Renderer {
   public:
-    // With `targetSurface` (the surface a software renderer draws on), shapes are drawn straight
-    // into its pixels: exact to a fraction of a pixel and much faster than SDL's own triangles.
-    Painter(SDL_Renderer* target, std::string assetsDir, SDL_Surface* targetSurface = nullptr);
+    // With `targetSurface` (answering the surface a software renderer draws on, or none),
+    // shapes are drawn straight into its pixels: exact to a fraction of a pixel and much faster
+    // than SDL's own software triangles.
+    Painter(SDL_Renderer* target, std::string assetsDir,
+            std::function<SDL_Surface*()> targetSurface = nullptr);
     ~Painter() override;
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;

@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,7 +48,7 @@ class OffscreenRenderer final : public Renderer {
                       const std::string& assetsDir)
         : surface_(std::move(surface)),
           renderer_(std::move(renderer)),
-          painter_(renderer_.get(), assetsDir, surface_.get()) {}
+          painter_(renderer_.get(), assetsDir, [this] { return surface_.get(); }) {}
 
     void beginFrame(Color margin) override { painter_.beginFrame(margin); }
     void drawImage(const ImageDraw& image) override { painter_.drawImage(image); }
@@ -62,6 +63,16 @@ class OffscreenRenderer final : public Renderer {
     Painter painter_;
 };
 
+// A software renderer in a window draws on the window's surface, which our rasteriser can
+// reach too; a GPU renderer has no such surface.
+std::function<SDL_Surface*()> surfaceOf(SDL_Window* window, SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0) {
+        return nullptr;
+    }
+    return [window] { return SDL_GetWindowSurface(window); };
+}
+
 class SdlWindow final : public Window {
   public:
     SdlWindow(std::unique_ptr<VideoSubsystem> video,
@@ -70,7 +81,7 @@ class SdlWindow final : public Window {
         : video_(std::move(video)),
           window_(std::move(window)),
           renderer_(std::move(renderer)),
-          painter_(renderer_.get(), assetsDir) {}
+          painter_(renderer_.get(), assetsDir, surfaceOf(window_.get(), renderer_.get())) {}
 
     Renderer& renderer() override { return painter_; }
 
