@@ -144,7 +144,10 @@ sw::Routine LevelData::ReadData() {
     rt.log().info(path);
     if (path.find("://") != std::string::npos) {
         std::shared_ptr<sw::HttpRequest> request = rt.http().get(path);
-        co_await sw::waitUntil([request] { return request->done; });
+        // The wait is made outside the co_await: GCC 12 destroys temporaries of a co_await
+        // expression twice, which would release the captured request twice.
+        sw::RoutineAwaiter replied = sw::waitUntil([request] { return request->done; });
+        co_await replied;
         rt.log().info(request->body);
         store(request->body);
     } else if (std::optional<std::string> text =

@@ -227,6 +227,48 @@ TEST(Board, LevelsBeyondTheFileOrWithoutAFileBuildNoBoard) {
     }
 }
 
+// Answers every GET with the level file once the test lets it.
+class HeldHttpClient final : public sw::HttpClient {
+  public:
+    std::shared_ptr<sw::HttpRequest> get(const std::string& url) override {
+        auto request = std::make_shared<sw::HttpRequest>();
+        request->method = "GET";
+        request->url = url;
+        sent_.push_back(request);
+        return request;
+    }
+    std::shared_ptr<sw::HttpRequest> postForm(
+        const std::string& url, std::vector<std::pair<std::string, std::string>>) override {
+        return get(url);
+    }
+    void poll() override {}
+    void answer(const std::string& body) {
+        for (const auto& request : sent_) {
+            request->body = body;
+            request->done = true;
+        }
+    }
+};
+
+TEST(Board, ALevelFileReadByHttpIsWaitedFor) {
+    PuzzleFixture game;
+    auto http = std::make_unique<HeldHttpClient>();
+    HeldHttpClient& client = *http;
+    game.runtime().setHttp(std::move(http));
+    game.runtime().files().setAssetsPath("http://127.0.0.1:8123/assets");
+    game.open(0);
+    game.frames(10);
+    EXPECT_EQ(game.node(1), nullptr);
+    EXPECT_EQ(game.main().timeCount, 120);
+    client.answer(puzzle_testing::levelFile({}));
+    game.frames(1);
+    EXPECT_NE(game.node(1), nullptr);
+    EXPECT_EQ(game.find("lb_level")->getComponent<sw::Text>()->text, "LEVEL 1");
+    EXPECT_EQ(game.find("lb_noLevel"), nullptr);
+    game.seconds(1);
+    EXPECT_EQ(game.main().timeCount, 119);
+}
+
 TEST(Board, AGoodLevelHidesTheMessage) {
     PuzzleFixture game;
     game.play(0);

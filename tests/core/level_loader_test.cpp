@@ -1,0 +1,207 @@
+// The level loader on "LevelData": reading levels.json from a file or by HTTP, answering
+// "GetLevelData" with "levelDataCallBack" on "gamePanel", and the one loader per process.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+
+#include "core/level_data.h"
+#include "engine/runtime.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+const std::string kTriangleFile = R"([[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]]])";
+const std::string kTriangleText = "1_0_0_2_2_0_3_1_2_%1_2_2_3_3_1_%1_2_3_1_";
+
+// Stands in for the puzzle screen: keeps every level text it is handed.
+class LevelReceiver : public sw::ComponentOf<LevelReceiver> {
+  public:
+    std::vector<std::string> texts;
+    bool receive(std::string_view method, const sw::Value& arg) override {
+        if (method != "levelDataCallBack") {
+            return false;
+        }
+        texts.push_back(std::get<std::string>(arg));
+        return true;
+    }
+};
+
+// An HTTP client whose reply arrives when the test says so.
+class HeldHttpClient final : public sw::HttpClient {
+  public:
+    std::shared_ptr<sw::HttpRequest> get(const std::string& url) override {
+        auto request = std::make_shared<sw::HttpRequest>();
+        request->method = "GET";
+        request->url = url;
+        sent_.push_back(request);
+        return request;
+    }
+    std::shared_ptr<sw::HttpRequest> postForm(
+        const std::string& url, std::vector<std::pair<std::string, std::string>>) override {
+        return get(url);
+    }
+    void poll() override {}
+    void answer(const std::string& body) {
+        for (const auto& request : sent_) {
+            request->body = body;
+            request->status = 200;
+            request->done = true;
+        }
+    }
+};
+
+class LoaderFixture {
+  public:
+    LoaderFixture() {
+        runtime.log().setEchoToStderr(false);
+        runtime.log().setCapture(true);
+        static int serial = 0;
+        dir = std::filesystem::temp_directory_path() /
+              ("strokewise_loader_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+        std::filesystem::create_directories(dir);
+        runtime.files().setAssetsPath(dir.string());
+    }
+    ~LoaderFixture() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    void write(const std::string& text) {
+        ASSERT_TRUE(sw::Files::writeAll((dir / "levels.json").string(), text));
+    }
+    LevelData::LevelData& makeLoader() {
+        sw::GameObject& object = runtime.createObject("LevelData");
+        return object.addComponent<LevelData::LevelData>();
+    }
+    LevelReceiver& makePanel() {
+        return runtime.createObject("gamePanel").addComponent<LevelReceiver>();
+    }
+    void frame() { runtime.runFrame(1.0 / 60); }
+    bool errorLogged(const std::string& text) {
+        for (const auto& line : runtime.log().captured()) {
+            if (line.level == sw::LogLevel::Error && line.text == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    sw::Runtime runtime;
+    std::filesystem::path dir;
+};
+
+TEST(LevelLoader, ReadsTheFileAtStartAndAnswersByName) {
+    LoaderFixture game;
+    game.write(kTriangleFile);
+    LevelData::LevelData& loader = game.makeLoader();
+    LevelReceiver& panel = game.makePanel();
+    EXPECT_FALSE(loader.levels);
+    game.frame();
+    ASSERT_TRUE(loader.levels);
+    EXPECT_TRUE(loader.finishedReading());
+    EXPECT_TRUE(game.runtime.log().contains((game.dir / "levels.json").string()));
+    EXPECT_TRUE(loader.gameObject().persistent());
+
+    loader.gameObject().sendMessage("GetLevelData", 0);
+    EXPECT_EQ(panel.texts, std::vector<std::string>{kTriangleText});
+}
+
+TEST(LevelLoader, WithoutAFileLogsAnErrorAndAnswersNothing) {
+    LoaderFixture game;
+    LevelData::LevelData& loader = game.makeLoader();
+    LevelReceiver& panel = game.makePanel();
+    game.frame();
+    EXPECT_FALSE(loader.levels);
+    EXPECT_TRUE(loader.finishedReading());
+    EXPECT_TRUE(game.errorLogged("Cannot load game data!"));
+    loader.gameObject().sendMessage("GetLevelData", 0);
+    EXPECT_TRUE(panel.texts.empty());
+    EXPECT_TRUE(game.runtime.log().contains("Level 1 (index 0): no level file is loaded"));
+}
+
+TEST(LevelLoader, AFileThatIsNoJsonLeavesNoLevels) {
+    LoaderFixture game;
+    game.write("[[[1,0,0]");
+    LevelData::LevelData& loader = game.makeLoader();
+    game.frame();
+    EXPECT_FALSE(loader.levels);
+    EXPECT_TRUE(
+        game.runtime.log().contains("Cannot parse game data: the level file is not valid JSON"));
+}
+
+TEST(LevelLoader, ABadLevelIsReportedAndNotHandedOver) {
+    LoaderFixture game;
+    game.write(R"([[[[1,0,0]],[[1,2]],[1,2],[4]]])");
+    LevelData::LevelData& loader = game.makeLoader();
+    LevelReceiver& panel = game.makePanel();
+    game.frame();
+    loader.GetLevelData(0);
+    loader.GetLevelData(5);
+    EXPECT_TRUE(panel.texts.empty());
+    EXPECT_TRUE(game.runtime.log().contains("Level 1 (index 0): 4 parts instead of 3"));
+    EXPECT_TRUE(game.runtime.log().contains(
+        "Level 6 (index 5): not in the level file, which holds 1 levels"));
+}
+
+TEST(LevelLoader, AnAddressIsReadByHttpWithoutHoldingTheFrame) {
+    LoaderFixture game;
+    auto http = std::make_unique<HeldHttpClient>();
+    HeldHttpClient& client = *http;
+    game.runtime.setHttp(std::move(http));
+    game.runtime.files().setAssetsPath("http://127.0.0.1:8123/assets");
+    LevelData::LevelData& loader = game.makeLoader();
+    LevelReceiver& panel = game.makePanel();
+    game.frame();
+    ASSERT_EQ(client.sent().size(), 1u);
+    EXPECT_EQ(client.sent()[0]->method, "GET");
+    EXPECT_EQ(client.sent()[0]->url, "http://127.0.0.1:8123/assets/levels.json");
+    EXPECT_TRUE(game.runtime.log().contains("http://127.0.0.1:8123/assets/levels.json"));
+    game.frame();
+    game.frame();
+    EXPECT_FALSE(loader.levels);
+    EXPECT_FALSE(loader.finishedReading());
+
+    client.answer(kTriangleFile);
+    game.frame();
+    ASSERT_TRUE(loader.levels);
+    EXPECT_TRUE(loader.finishedReading());
+    EXPECT_TRUE(game.runtime.log().contains(kTriangleFile));  // the whole reply is logged
+    loader.GetLevelData(0);
+    EXPECT_EQ(panel.texts, std::vector<std::string>{kTriangleText});
+}
+
+TEST(LevelLoader, AFailedHttpReadLeavesWhatItsBodyParsesTo) {
+    LoaderFixture game;
+    auto http = std::make_unique<HeldHttpClient>();
+    HeldHttpClient& client = *http;
+    game.runtime.setHttp(std::move(http));
+    game.runtime.files().setAssetsPath("http://127.0.0.1:8123/assets");
+    LevelData::LevelData& loader = game.makeLoader();
+    game.frame();
+    client.answer("");  // nothing came back
+    game.frame();
+    EXPECT_TRUE(loader.finishedReading());
+    EXPECT_FALSE(loader.levels);
+}
+
+TEST(LevelLoader, OneLoaderIsMadeAndItOutlivesSceneLoads) {
+    LoaderFixture game;
+    game.write(kTriangleFile);
+    game.runtime.registerScene("Empty", [](sw::Runtime&) {});
+    ensureLevelLoader(game.runtime);
+    ensureLevelLoader(game.runtime);
+    EXPECT_EQ(game.runtime.findAll("LevelData").size(), 1u);
+    // Even before its first frame a scene load leaves it in place.
+    game.runtime.loadSceneNow("Empty");
+    ASSERT_NE(game.runtime.find("LevelData"), nullptr);
+    game.frame();
+    game.runtime.loadSceneNow("Empty");
+    game.frame();
+    sw::GameObject* object = game.runtime.find("LevelData");
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->getComponent<LevelData::LevelData>()->levels);
+    ensureLevelLoader(game.runtime);
+    EXPECT_EQ(game.runtime.findAll("LevelData").size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The win panel: its slides, the star picture, continue and retry, and the requests dropped
+// while a slide runs.
+#include <gtest/gtest.h>
+
+#include "puzzle/puzzle_hooks.h"
+#include "tests/puzzle/puzzle_fixture.h"
+
+namespace {
+
+using namespace puzzle_testing;
+
+float panelY(PuzzleFixture& game) {
+    return game.find("PanelWin")->position().y;
+}
+
+void winTriangle(PuzzleFixture& game, int index) {
+    game.play(index);
+    game.tapPath({1, 2, 3, 1});
+    ASSERT_TRUE(game.data().isWin);
+}
+
+TEST(WinPanel, WaitsAboveTheScreenUntilTheWin) {
+    PuzzleFixture game;
+    game.play(0);
+    EXPECT_FLOAT_EQ(panelY(game), 2560);
+    for (int picture = 0; picture <= 3; ++picture) {
+        EXPECT_FALSE(game.pictureShown(picture));
+    }
+}
+
+TEST(WinPanel, SlidesInInOneSecondAndOutInTwoThenReloadsOnTheNextLevel) {
+    PuzzleFixture game;
+    winTriangle(game, 3);
+    EXPECT_FALSE(game.winPanel().canShow);
+    EXPECT_FALSE(game.find("btnRetryB")->getComponent<sw::Button>()->interactable);
+    EXPECT_NE(game.find("Share_Button"), nullptr);
+    // The slide was made in the tap's frame and moves from the next one: 60 steps of 1/60 s.
+    game.frames(59);
+    EXPECT_GT(panelY(game), 640);
+    EXPECT_FALSE(game.winPanel().isShowed);
+    game.frames(1);
+    EXPECT_FLOAT_EQ(panelY(game), 640);
+    EXPECT_TRUE(game.winPanel().isShowed);
+    EXPECT_TRUE(game.winPanel().canShow);
+    EXPECT_EQ(game.find("Share_Button"), nullptr);
+
+    game.tap("btnContinue");
+    EXPECT_EQ(game.data().cLevel, 4);
+    EXPECT_FALSE(game.winPanel().canShow);
+    game.frames(119);
+    EXPECT_LT(panelY(game), 2560);
+    EXPECT_GT(panelY(game), 640);
+    EXPECT_FALSE(game.logged("WinPanel.OnHideCompleted: canShow = true"));
+    game.frames(1);
+    EXPECT_TRUE(game.logged("WinPanel.OnHideCompleted: canShow = true"));
+    game.frames(1);  // the reloaded screen starts
+    // A fresh screen on the next level, its clock back at 120.
+    ASSERT_NE(game.find("PanelWin"), nullptr);
+    EXPECT_FLOAT_EQ(panelY(game), 2560);
+    EXPECT_EQ(game.find("lb_level")->getComponent<sw::Text>()->text, "LEVEL 5");
+    EXPECT_EQ(game.main().timeCount, 120);
+    EXPECT_FALSE(game.data().isWin);
+    EXPECT_NE(game.node(1), nullptr);
+    EXPECT_TRUE(game.logged("WinPanel.OnHideCompleted: canShow = true"));
+}
+
+TEST(WinPanel, ContinueAfterTheLastLevelStartsTheFirst) {
+    PuzzleFixture game;
+    winTriangle(game, GameData::totalLevel - 1);
+    game.seconds(1.1);
+    game.tap("btnContinue");
+    EXPECT_EQ(game.data().cLevel, 0);
+    game.seconds(2.1);
+    EXPECT_EQ(game.find("lb_level")->getComponent<sw::Text>()->text, "LEVEL 1");
+    EXPECT_NE(game.find("lb_ins"), nullptr);
+}
+
+TEST(WinPanel, ContinueDuringTheSlideInAdvancesTheLevelButIsDropped) {
+    PuzzleFixture game;
+    winTriangle(game, 2);
+    game.seconds(0.5);
+    game.tap("btnContinue");
+    EXPECT_EQ(game.data().cLevel, 3);
+    game.seconds(0.6);
+    EXPECT_FLOAT_EQ(panelY(game), 640);  // it arrived: the hide was dropped
+    EXPECT_TRUE(game.winPanel().isShowed);
+    game.tap("btnContinue");
+    EXPECT_EQ(game.data().cLevel, 4);
+    game.seconds(2.1);
+    EXPECT_EQ(game.find("lb_level")->getComponent<sw::Text>()->text, "LEVEL 5");
+}
+
+TEST(WinPanel, RetryReplaysTheSameLevelWithAFreshClock) {
+    PuzzleFixture game;
+    game.play(6);
+    game.seconds(4);
+    game.tapPath({1, 2, 3, 1});
+    ASSERT_EQ(game.main().timeCount, 116);
+    game.seconds(1.1);
+    game.tap("btnRetry");
+    game.seconds(2.1);
+    EXPECT_EQ(game.data().cLevel, 6);
+    EXPECT_EQ(game.find("lb_level")->getComponent<sw::Text>()->text, "LEVEL 7");
+    EXPECT_EQ(game.main().timeCount, 120);
+    EXPECT_TRUE(game.find("btnRetryB")->getComponent<sw::Button>()->interactable);
+}
+
+TEST(WinPanel, ThePanelCoversTheBoard) {
+    PuzzleFixture game;
+    game.play(0, {{0, chain(4)}});
+    game.tapPath({1, 2, 3, 4, 5});
+    ASSERT_TRUE(game.data().isWin);
+    game.seconds(1.1);
+    // Node 4 lies under the card and is joined to the head: were the tap to reach the board,
+    // it would walk 4-5 again and fail.
+    game.tapPath({4});
+    EXPECT_FALSE(game.data().isfail);
+}
+
+TEST(WinPanel, OffersTheRatePromptFirstAndOtherwiseAnInterstitial) {
+    for (const bool rateShows : {true, false}) {
+        SCOPED_TRACE(rateShows ? "the rate prompt shows" : "the rate prompt declines");
+        PuzzleFixture game;
+        PuzzleHooks& hooks = game.runtime().singleton<PuzzleHooks>();
+        int rateAsked = 0;
+        std::vector<int> interstitials;
+        hooks.tryToShowRate = [&rateAsked, rateShows] {
+            ++rateAsked;
+            return rateShows;
+        };
+        hooks.showInterstitial = [&interstitials](std::int32_t level) {
+            interstitials.push_back(level);
+        };
+        winTriangle(game, 9);
+        game.seconds(0.9);
+        EXPECT_EQ(rateAsked, 0);  // only once the panel has arrived
+        game.seconds(0.2);
+        EXPECT_EQ(rateAsked, 1);
+        EXPECT_EQ(interstitials, rateShows ? std::vector<int>{} : std::vector<int>{9});
+    }
+}
+
+TEST(WinPanel, AHideBeforeAnyWinDoesNotReload) {
+    PuzzleFixture game;
+    game.play(0);
+    WinPanel& panel = game.winPanel();
+    panel.showHidePanel(2);
+    game.seconds(1.1);
+    ASSERT_TRUE(panel.isShowed);
+    EXPECT_TRUE(game.pictureShown(2));
+    panel.showHidePanel(0);
+    game.seconds(2.1);
+    EXPECT_FLOAT_EQ(panelY(game), 2560);
+    EXPECT_FALSE(panel.isShowed);
+    EXPECT_TRUE(panel.canShow);
+    EXPECT_NE(game.node(1), nullptr);   // the same screen: nothing was reloaded
+    EXPECT_TRUE(game.pictureShown(2));  // pictures are only ever switched on
+}
+
+}  // namespace
