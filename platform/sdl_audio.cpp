@@ -1,8 +1,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -30,10 +36,44 @@ class MixerClip final : public AudioClip {
     ChunkPtr chunk_;
 };
 
+// alsa-lib prints a dozen lines of its own to standard error when a machine has no sound card,
+// outside the game's log format; the failure is reported in one log line instead.
+class QuietStandardError {
+  public:
+    QuietStandardError() {
+#if defined(__unix__)
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) {
+            dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            close(null);
+        }
+#endif
+    }
+    ~QuietStandardError() {
+#if defined(__unix__)
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+#endif
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
 // The audio subsystem and the opened mixer, closed in reverse when the device goes.
 class MixerSession {
   public:
     MixerSession() {
+        const QuietStandardError quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error_ = std::string("could not start audio: ") + SDL_GetError();
             return;

@@ -96,7 +96,10 @@ class SdlWindow final : public Window {
         return open;
     }
 
-    void present() override { SDL_RenderPresent(renderer_.get()); }
+    void present() override {
+        SDL_RenderPresent(renderer_.get());
+        pace();
+    }
 
     void toggleFullscreen() override {
         const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -104,6 +107,22 @@ class SdlWindow final : public Window {
     }
 
   private:
+    // Without working vertical sync (a software renderer, a virtual display) the frame loop
+    // would spin as fast as it can; a frame is kept to at least a sixtieth of a second, less a
+    // little so a real vertical sync still sets the beat.
+    void pace() {
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (lastPresent_ != 0) {
+            const double elapsed = static_cast<double>(now - lastPresent_) / frequency;
+            const double rest = 1.0 / 60.0 - 0.002 - elapsed;
+            if (rest > 0.001) {
+                SDL_Delay(static_cast<Uint32>(rest * 1000.0));
+            }
+        }
+        lastPresent_ = SDL_GetPerformanceCounter();
+    }
+
     // Events carry window points; the painter draws in drawable pixels, which differ on
     // high-DPI screens, so input gets its own fit.
     Vec2 toCanvas(float x, float y) const {
@@ -193,6 +212,7 @@ class SdlWindow final : public Window {
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     Painter painter_;
     std::optional<SDL_FingerID> finger_;
+    Uint64 lastPresent_ = 0;
 };
 
 // The largest window of the canvas's shape that leaves room on the display: 540 x 960 on a big
