@@ -6,12 +6,15 @@ namespace sw {
 
 void RoutineAwaiter::await_suspend(Routine::Handle handle) {
     RoutineWait& target = handle.promise().wait;
-    target = wait;
-    const Runtime* runtime = handle.promise().runtime;
+    target = RoutineWait{kind};
+    Runtime* runtime = handle.promise().runtime;
+    if (runtime == nullptr) {
+        runtime = Runtime::currentOrNull();
+    }
     if (runtime == nullptr) {
         return;
     }
-    switch (wait.kind) {
+    switch (kind) {
         case RoutineWait::Kind::GameSeconds:
             target.until = runtime->time().gameTime() + seconds;
             break;
@@ -21,31 +24,33 @@ void RoutineAwaiter::await_suspend(Routine::Handle handle) {
         case RoutineWait::Kind::NextFrame:
             target.afterFrame = runtime->time().frameCount();
             break;
+        case RoutineWait::Kind::Condition:
+            target.condition = runtime->takeCondition(conditionTicket);
+            break;
         default:
             break;
     }
 }
 
 RoutineAwaiter waitSeconds(double gameSeconds) {
-    return {{RoutineWait::Kind::GameSeconds}, gameSeconds};
+    return {RoutineWait::Kind::GameSeconds, gameSeconds};
 }
 
 RoutineAwaiter waitRealSeconds(double realSeconds) {
-    return {{RoutineWait::Kind::RealSeconds}, realSeconds};
+    return {RoutineWait::Kind::RealSeconds, realSeconds};
 }
 
 RoutineAwaiter nextFrame() {
-    return {{RoutineWait::Kind::NextFrame}, 0};
+    return {RoutineWait::Kind::NextFrame, 0};
 }
 
 RoutineAwaiter endOfFrame() {
-    return {{RoutineWait::Kind::EndOfFrame}, 0};
+    return {RoutineWait::Kind::EndOfFrame, 0};
 }
 
 RoutineAwaiter waitUntil(std::function<bool()> condition) {
-    RoutineWait wait{RoutineWait::Kind::Condition};
-    wait.condition = std::move(condition);
-    return {std::move(wait), 0};
+    return {RoutineWait::Kind::Condition, 0,
+            Runtime::current().parkCondition(std::move(condition))};
 }
 
 }  // namespace sw

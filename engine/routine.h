@@ -1,9 +1,11 @@
 #pragma once
 
 #include <coroutine>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace sw {
@@ -69,14 +71,18 @@ class Routine {
     Handle handle_;
 };
 
-// The waits a routine can co_await.
+// The waits a routine can co_await. An awaiter owns nothing (a condition waits in the Runtime
+// until the routine suspends), so it is trivially destructible: GCC 12 destroys the temporaries
+// of a co_await expression twice, which is harmless only for such types.
 struct RoutineAwaiter {
-    RoutineWait wait;
+    RoutineWait::Kind kind = RoutineWait::Kind::None;
     double seconds = 0;
+    std::uint64_t conditionTicket = 0;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle handle);
     void await_resume() const noexcept {}
 };
+static_assert(std::is_trivially_destructible_v<RoutineAwaiter>);
 
 RoutineAwaiter waitSeconds(double gameSeconds);
 RoutineAwaiter waitRealSeconds(double realSeconds);

@@ -26,6 +26,7 @@ Runtime::Runtime()
 
 Runtime::~Runtime() {
     routines_.clear();
+    parkedConditions_.clear();
     world_.reset();
     singletons_.clear();
     currentRuntime = previous_;
@@ -302,6 +303,22 @@ void Runtime::startRoutine(Component& owner, Routine routine) {
     if (entry->cancelled) {
         entry->routine.reset();
     }
+}
+
+std::uint64_t Runtime::parkCondition(std::function<bool()> condition) {
+    const std::uint64_t ticket = nextConditionTicket_++;
+    parkedConditions_[ticket] = std::move(condition);
+    return ticket;
+}
+
+std::function<bool()> Runtime::takeCondition(std::uint64_t ticket) {
+    auto found = parkedConditions_.find(ticket);
+    if (found == parkedConditions_.end()) {
+        return {};
+    }
+    std::function<bool()> condition = std::move(found->second);
+    parkedConditions_.erase(found);
+    return condition;
 }
 
 int Runtime::routineCount() const {

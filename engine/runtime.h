@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -109,6 +110,9 @@ class Runtime {
     void startRoutine(Component& owner, Routine routine);
     void stopRoutines(const Component& owner);
     int routineCount() const;  // routines still running
+    // Where waitUntil keeps its condition between making the wait and the routine suspending on it.
+    std::uint64_t parkCondition(std::function<bool()> condition);
+    std::function<bool()> takeCondition(std::uint64_t ticket);
 
     // --- input
     void pushPointer(PointerEvent event) { pointerQueue_.push_back(event); }
@@ -170,6 +174,8 @@ class Runtime {
     int lifecycleHold_ = 0;
 
     std::vector<std::unique_ptr<RunningRoutine>> routines_;
+    std::map<std::uint64_t, std::function<bool()>> parkedConditions_;
+    std::uint64_t nextConditionTicket_ = 1;
     std::vector<PointerEvent> pointerQueue_;
     std::vector<std::string> keyQueue_;
     PointerTracker pointer_;

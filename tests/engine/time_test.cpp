@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/runtime.h"
 #include "engine/ui.h"
@@ -89,6 +90,28 @@ TEST(Routines, ConditionWaitsResumeWhenTheConditionHolds) {
     waiter.flag = true;
     run(runtime, 1);
     EXPECT_EQ(waiter.conditionWaits, 1);
+}
+
+// Waits on a reply that its own frame keeps alive.
+class ReplyWaiter : public sw::ComponentOf<ReplyWaiter> {
+  public:
+    bool resumed = false;
+    sw::Routine awaitReply(std::shared_ptr<bool> reply) {
+        co_await sw::waitUntil([&reply] { return *reply; });
+        resumed = true;
+    }
+};
+
+TEST(Routines, AConditionWaitResumesAndReleasesItsFrameOnce) {
+    sw::Runtime runtime;
+    auto& waiter = runtime.createObject("w").addComponent<ReplyWaiter>();
+    auto reply = std::make_shared<bool>(false);
+    runtime.startRoutine(waiter, waiter.awaitReply(reply));
+    EXPECT_EQ(reply.use_count(), 2) << "ours and the routine's own argument";
+    *reply = true;
+    run(runtime, 1);
+    EXPECT_TRUE(waiter.resumed);
+    EXPECT_EQ(reply.use_count(), 1);
 }
 
 TEST(Eases, EaseOutExpoAtHalfTimeIsAllButOneThirtySecond) {
