@@ -28,6 +28,7 @@ constexpr float kFeather = 0.5f;
 // Label textures kept for reuse; a screen shows a few dozen, tweened ones a few more.
 constexpr std::size_t kTextCacheSize = 256;
 constexpr std::size_t kFontCacheSize = 24;
+constexpr int kLargestFontPixels = 1024;
 
 struct TextureDeleter {
     void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
@@ -123,11 +124,11 @@ struct TextKey {
     std::string text;
     int pixelSize;
     Text::Weight weight;
-    int wrapWidth;  // 0: one line per line of the text
+    int boxWidth;  // pixels; longer lines wrap to it
     TextAlign align;
     friend bool operator<(const TextKey& a, const TextKey& b) {
-        return std::tie(a.text, a.pixelSize, a.weight, a.wrapWidth, a.align) <
-               std::tie(b.text, b.pixelSize, b.weight, b.wrapWidth, b.align);
+        return std::tie(a.text, a.pixelSize, a.weight, a.boxWidth, a.align) <
+               std::tie(b.text, b.pixelSize, b.weight, b.boxWidth, b.align);
     }
 };
 
@@ -440,67 +441,64 @@ struct Painter::State {
         return fonts.front().second.get();
     }
 
+    // A label rendered once and kept: measuring and rendering happen only when it is new.
+    // Answers none for a label with nothing to show.
     const TextTexture* textTexture(const TextKey& key) {
         if (auto found = textIndex.find(key); found != textIndex.end()) {
             texts.splice(texts.begin(), texts, found->second);
-            return &found->second->second;
+            const TextTexture& entry = found->second->second;
+            return entry.texture ? &entry : nullptr;
         }
         TTF_Font* face = font(key.weight, key.pixelSize);
         if (face == nullptr) {
             return nullptr;
         }
-        // Rendered white and tinted when drawn, so a colour tween reuses the same texture.
-        const SDL_Color white{255, 255, 255, 255};
-        SurfacePtr surface;
-        if (key.wrapWidth > 0 || key.text.find('\n') != std::string::npos) {
-            TTF_SetFontWrappedAlign(face, key.align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
-                                          : key.align == TextAlign::Right
-                                              ? TTF_WRAPPED_ALIGN_RIGHT
-                                              : TTF_WRAPPED_ALIGN_CENTER);
-            surface.reset(TTF_RenderUTF8_Blended_Wrapped(face, key.text.c_str(), white,
-                                                         static_cast<Uint32>(key.wrapWidth)));
-        } else {
-            surface.reset(TTF_RenderUTF8_Blended(face, key.text.c_str(), white));
-        }
-        if (!surface) {
-            return nullptr;  // e.g. text of only a line break: nothing to see
-        }
         TextTexture entry;
-        entry.texture.reset(SDL_CreateTextureFromSurface(target, surface.get()));
-        if (!entry.texture) {
-            return nullptr;
+        // Rendered white and tinted when drawn, so a colour tween reuses the same texture.
+        if (SurfacePtr surface = render(face, key)) {
+            entry.texture.reset(SDL_CreateTextureFromSurface(target, surface.get()));
+            entry.width = surface->w;
+            entry.height = surface->h;
         }
-        entry.width = surface->w;
-        entry.height = surface->h;
-        SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+        if (entry.texture) {
+            SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+        }
         texts.emplace_front(key, std::move(entry));
         textIndex[key] = texts.begin();
         if (texts.size() > kTextCacheSize) {
             textIndex.erase(texts.back().first);
             texts.pop_back();
         }
-        return &texts.front().second;
+        return texts.front().second.texture ? &texts.front().second : nullptr;
+    }
+
+    // Long lines wrap at the label's width, as a label box does; line breaks in the text break.
+    static SurfacePtr render(TTF_Font* face, const TextKey& key) {
+        const SDL_Color white{255, 255, 255, 255};
+        int lineWidth = 0;
+        int lineHeight = 0;
+        TTF_SizeUTF8(face, key.text.c_str(), &lineWidth, &lineHeight);
+        const bool wraps = key.boxWidth > 0 && lineWidth > key.boxWidth;
+        if (!wraps && key.text.find('\n') == std::string::npos) {
+            return SurfacePtr(TTF_RenderUTF8_Blended(face, key.text.c_str(), white));
+        }
+        TTF_SetFontWrappedAlign(face, key.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                      : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                      : TTF_WRAPPED_ALIGN_CENTER);
+        return SurfacePtr(TTF_RenderUTF8_Blended_Wrapped(
+            face, key.text.c_str(), white, static_cast<Uint32>(wraps ? key.boxWidth : 0)));
     }
 
     void drawText(const TextDraw& draw) {
         if (draw.text == nullptr || draw.text->empty() || fit.scale <= 0 || draw.fontSize <= 0) {
             return;
         }
-        const int pixelSize = std::max(1, static_cast<int>(std::lround(draw.fontSize * fit.scale)));
-        TTF_Font* face = font(draw.weight, pixelSize);
-        if (face == nullptr) {
-            return;
-        }
-        // Long lines wrap at the label's width, as a label box does.
+        // Beyond this a label is a mistake, and would cost a screen's worth of memory per glyph.
+        const int pixelSize = std::clamp(static_cast<int>(std::lround(draw.fontSize * fit.scale)),
+                                         1, kLargestFontPixels);
         const int boxWidth = static_cast<int>(std::floor(std::abs(draw.size.x) * fit.scale));
-        int lineWidth = 0;
-        int lineHeight = 0;
-        TTF_SizeUTF8(face, draw.text->c_str(), &lineWidth, &lineHeight);
-        const int wrapWidth = boxWidth > 0 && lineWidth > boxWidth ? boxWidth : 0;
-        const TextTexture* rendered = textTexture(
-            {*draw.text, pixelSize, draw.weight, wrapWidth,
-             wrapWidth > 0 || draw.text->find('\n') != std::string::npos ? draw.align
-                                                                         : TextAlign::Center});
+        const TextTexture* rendered =
+            textTexture({*draw.text, pixelSize, draw.weight, boxWidth, draw.align});
         if (rendered == nullptr) {
             return;
         }

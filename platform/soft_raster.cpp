@@ -42,6 +42,11 @@ inline void blend(std::uint32_t& pixel, const Rgba8& c, std::uint32_t alpha) {
     pixel = (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// A unit value in 0..1 as a byte, rounded.
+inline std::uint32_t unitByte(float value) {
+    return static_cast<std::uint32_t>(value * 255.0f + 0.5f);
+}
+
 inline float coverageOf(float distance) {
     return std::clamp(0.5f - distance, 0.0f, 1.0f);
 }
@@ -190,9 +195,7 @@ void blendLayer(std::uint32_t& pixel, const Layer& layer) {
     auto unit = [](std::uint32_t byte) { return static_cast<float>(byte) / 255.0f; };
     const float keep = 1.0f - layer.a;
     const std::uint32_t d = pixel;
-    auto byte = [](float value) {
-        return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
-    };
+    auto byte = [](float value) { return unitByte(std::clamp(value, 0.0f, 1.0f)); };
     pixel = (byte(layer.a + unit(d >> 24) * keep) << 24) |
             (byte(layer.r + unit((d >> 16) & 0xff) * keep) << 16) |
             (byte(layer.g + unit((d >> 8) & 0xff) * keep) << 8) |
@@ -239,7 +242,8 @@ void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& botto
             const Rgba8 c = paint.at(v);
             const float cover = coverageOf(d);
             if (!stroked) {
-                blend(pixels[column], c, static_cast<std::uint32_t>(std::lround(c.a * cover)));
+                blend(pixels[column], c,
+                      static_cast<std::uint32_t>(static_cast<float>(c.a) * cover + 0.5f));
                 return false;
             }
             const Layer fill = premultiplied(c);

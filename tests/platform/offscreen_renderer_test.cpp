@@ -246,6 +246,27 @@ TEST_F(OffscreenRenderer, LabelsSitInTheirBoxAsAlignedVerticallyCentredAndTurned
     EXPECT_EQ(brightPixels(turned, 0, 600, 300, 680), 0);
 }
 
+TEST_F(OffscreenRenderer, ALabelTooLongForItsBoxWrapsInsideIt) {
+    const std::string sentence = "Draw every bar in one stroke";
+    const Picture picture = frame(
+        [&](sw::Renderer& r) {
+            TextDraw text;
+            text.centre = {360, 640};
+            text.size = {300, 200};
+            text.text = &sentence;
+            text.fontSize = 40;
+            text.color = {1, 1, 1, 1};
+            r.drawText(text);
+        },
+        {0, 0, 0, 1});
+    // On one line it would be about 500 wide; wrapped, it keeps to x 210..510 in two or more
+    // lines, above and below the middle.
+    EXPECT_EQ(brightPixels(picture, 0, 500, 205, 780), 0);
+    EXPECT_EQ(brightPixels(picture, 515, 500, 720, 780), 0);
+    EXPECT_GT(brightPixels(picture, 210, 645, 510, 700), 200);
+    EXPECT_GT(brightPixels(picture, 210, 580, 510, 635), 200);
+}
+
 TEST_F(OffscreenRenderer, ARepeatedLabelLooksTheSameEachFrameInEachColour) {
     // The label texture is kept between frames and tinted per draw.
     const std::string word = "Stars";
