@@ -101,7 +101,8 @@ void expectProgressShown(const json& dump, long long stars) {
 
 TEST(MenuFlow, FromTheLogoIntoLevelOneAndBackWithItsStarsKeptAcrossARestart) {
     const std::vector<std::string> answer = answerPath(0);
-    ASSERT_GE(answer.size(), 2u) << "level 1's answer path from assets/levels.json";
+    ASSERT_GE(answer.size(), 2u)
+        << "assets/levels.json is missing or holds no answer path for level 1";
 
     std::string script =
         "wait 3.5\n"
