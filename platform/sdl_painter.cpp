@@ -407,8 +407,11 @@ struct Painter::State {
     void copyTurned(SDL_Texture* texture, Vec2 centre, float width, float height, float rotation) {
         flush();
         const Vec2 middle = canvasToOutput(fit, centre);
-        const SDL_FRect destination{middle.x - width * 0.5f, middle.y - height * 0.5f, width,
-                                    height};
+        SDL_FRect destination{middle.x - width * 0.5f, middle.y - height * 0.5f, width, height};
+        if (rotation == 0) {
+            destination.x = std::round(destination.x);
+            destination.y = std::round(destination.y);
+        }
         // SDL turns clockwise on a y-down screen, which is the canvas's negative angle.
         SDL_RenderCopyExF(target, texture, nullptr, &destination, -rotation, nullptr,
                           SDL_FLIP_NONE);
@@ -462,6 +465,8 @@ struct Painter::State {
         }
         if (entry.texture) {
             SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+            // Smooth when turned; an unturned label lands on whole pixels and stays sharp.
+            SDL_SetTextureScaleMode(entry.texture.get(), SDL_ScaleModeLinear);
         }
         texts.emplace_front(key, std::move(entry));
         textIndex[key] = texts.begin();
