@@ -33,7 +33,11 @@ TEST(ScriptRunner, FramesWaitDumpAndQuitWorkEndToEnd) {
     EXPECT_TRUE(first["audio"]["playing"].is_array());
     ASSERT_TRUE(first["objects"].is_array());
     ASSERT_FALSE(first["objects"].empty());
-    EXPECT_EQ(first["objects"][0]["path"], "Canvas");
+    bool canvas = false;
+    for (const auto& object : first["objects"]) {
+        canvas = canvas || (object["path"] == "Canvas" && object["size"] == json::array({720, 1280}));
+    }
+    EXPECT_TRUE(canvas) << "the screen's root is listed with its size";
 }
 
 TEST(ScriptRunner, ABadLineStopsTheRunWithStatusTwoAndNamesTheLine) {
