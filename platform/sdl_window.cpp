@@ -145,6 +145,11 @@ class SdlWindow final : public Window {
         switch (event.type) {
             case SDL_QUIT:
                 return false;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_TERMINATING:
+                // A phone may end a backgrounded game without another frame: save now.
+                runtime.prefs().save();
+                return true;
             case SDL_WINDOWEVENT:
                 return event.window.event != SDL_WINDOWEVENT_CLOSE;
             case SDL_MOUSEBUTTONDOWN:

@@ -170,6 +170,16 @@ TEST_F(DummyWindow, KeysBecomeTheGamesKeysAndClosingEndsTheLoop) {
     EXPECT_TRUE(frame());
 }
 
+TEST_F(DummyWindow, GoingToTheBackgroundSavesAtOnce) {
+    runtime.prefs().setInt("anyKey", 7);
+    ASSERT_TRUE(runtime.prefs().hasPendingChanges());
+    SDL_Event background{};
+    background.type = SDL_APP_WILLENTERBACKGROUND;
+    SDL_PushEvent(&background);
+    EXPECT_TRUE(window->pumpEvents(runtime));
+    EXPECT_FALSE(runtime.prefs().hasPendingChanges()) << "saved before any frame ends";
+}
+
 TEST_F(DummyWindow, DrawsTheCanvasIntoTheWindowAndScreenshotsItAtCanvasSize) {
     picture::TempDir dir;
     sw::Renderer& renderer = window->renderer();
