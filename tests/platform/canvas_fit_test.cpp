@@ -1,6 +1,8 @@
 // The canvas in a window of any shape: scaled to fit, centred, aspect kept, y turned over.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/canvas_fit.h"
 
 namespace {
@@ -50,8 +52,10 @@ INSTANTIATE_TEST_SUITE_P(WindowShapes, FitCanvas,
                          });
 
 TEST(FitCanvas, AMinimisedWindowGivesAFitThatMapsNothingAndDividesByNothing) {
-    const Fit fit = fitCanvas(0, 0);
-    EXPECT_GT(fit.scale, 0);
+    for (const Fit& fit : {fitCanvas(0, 0), fitCanvas(0, 800), fitCanvas(-5, 100)}) {
+        const Vec2 point = outputToCanvas(fit, {10, 10});
+        EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(point.y));
+    }
 }
 
 TEST(FitCanvas, AHighDpiDrawableOfTwiceTheSizeShowsTheSamePicture) {
