@@ -68,9 +68,10 @@ void makeStarPicture(sw::Runtime& runtime, sw::GameObject& panel, int count) {
     picture.gameObject().addComponent<StarPicture>();
     const sw::Vec2 places[] = {{-140, -12}, {0, 12}, {140, -12}};
     const float sizes[] = {104, 132, 104};
+    const char* const names[] = {"s1", "s2", "s3"};
     for (int i = 0; i < 3; ++i) {
-        style::makeStarIcon(runtime, "s" + std::to_string(i + 1), picture.gameObject(), places[i],
-                            sizes[i], i < count ? style::kStar : kStarUnlit);
+        style::makeStarIcon(runtime, names[i], picture.gameObject(), places[i], sizes[i],
+                            i < count ? style::kStar : kStarUnlit);
     }
 }
 

@@ -90,6 +90,23 @@ TEST(WinPanel, ContinueDuringTheSlideInAdvancesTheLevelButIsDropped) {
     EXPECT_EQ(game.find("lb_level")->getComponent<sw::Text>()->text, "LEVEL 5");
 }
 
+TEST(WinPanel, APressDuringTheSlideOutIsDroppedButAdvancesTheLevel) {
+    PuzzleFixture game;
+    winTriangle(game, 2);
+    game.seconds(1.1);
+    game.tap("btnContinue");
+    game.seconds(0.5);
+    game.tap("btnRetry");
+    game.tap("btnContinue");
+    EXPECT_EQ(game.data().cLevel, 4);
+    EXPECT_FALSE(game.winPanel().canShow);
+    const std::string hideLine = "WinPanel.showHidePanel hide: canShow = false, timeScale = 1";
+    EXPECT_EQ(game.runtime().log().count(hideLine), 1);
+    game.seconds(1.6);
+    EXPECT_EQ(game.runtime().log().count("WinPanel.OnHideCompleted: canShow = true"), 1);
+    EXPECT_EQ(game.find("lb_level")->getComponent<sw::Text>()->text, "LEVEL 5");
+}
+
 TEST(WinPanel, RetryReplaysTheSameLevelWithAFreshClock) {
     PuzzleFixture game;
     game.play(6);
