@@ -140,6 +140,36 @@ TEST(Score, AnEqualOrLowerScoreStoresNothingButStillReports) {
     }
 }
 
+bool sounding(PuzzleFixture& game, const std::string& clip) {
+    const std::vector<std::string> playing = game.runtime().audio().playingClips();
+    return std::find(playing.begin(), playing.end(), clip) != playing.end();
+}
+
+TEST(Sound, TheWinSoundsAndTheControlsClick) {
+    PuzzleFixture game;
+    game.play(0);
+    game.tapPath({1, 2, 3});
+    EXPECT_FALSE(sounding(game, "win"));
+    game.tapPath({1});
+    EXPECT_TRUE(sounding(game, "win"));
+    game.seconds(1.1);
+    EXPECT_FALSE(sounding(game, "click"));
+    game.tap("btnContinue");
+    EXPECT_TRUE(sounding(game, "click"));
+}
+
+TEST(Sound, RetryAndNavigationClick) {
+    for (const char* control : {"btnRetryB", "btnMain", "btnMenu"}) {
+        SCOPED_TRACE(control);
+        PuzzleFixture game;
+        game.play(0);
+        game.seconds(3);  // the start is quiet by now
+        ASSERT_FALSE(sounding(game, "click"));
+        game.tap(control);
+        EXPECT_TRUE(sounding(game, "click"));
+    }
+}
+
 TEST(Retry, RebuildsTheLevelAndTheClockGoesOn) {
     PuzzleFixture game;
     game.play(0);
