@@ -120,6 +120,16 @@ class Geometry {
             !limit(-s_.sinTurn, -dy * s_.cosTurn, extentV)) {
             return false;
         }
+        if (circle_) {
+            // A round dot's rows are shorter than its square's: no need to look at the corners.
+            const float reach = s_.halfWidth + 1.0f;
+            const float half = reach * reach - dy * dy;
+            if (half < 0) {
+                return false;
+            }
+            low = std::max(low, -std::sqrt(half));
+            high = std::min(high, std::sqrt(half));
+        }
         first = std::max(target.clipLeft, static_cast<int>(std::floor(s_.centre.x + low)));
         last = std::min(target.clipRight - 1, static_cast<int>(std::ceil(s_.centre.x + high)));
         return first <= last;
@@ -182,6 +192,15 @@ Layer premultiplied(const Rgba8& c) {
             static_cast<float>(c.b) / 255.0f * a, a};
 }
 
+Rgba8 straight(const Layer& layer) {
+    if (layer.a <= 0) {
+        return {0, 0, 0, 0};
+    }
+    auto byte = [](float value) { return unitByte(std::clamp(value, 0.0f, 1.0f)); };
+    return {byte(layer.r / layer.a), byte(layer.g / layer.a), byte(layer.b / layer.a),
+            byte(layer.a)};
+}
+
 Layer over(const Layer& top, const Layer& under) {
     const float keep = 1.0f - top.a;
     return {top.r + under.r * keep, top.g + under.g * keep, top.b + under.b * keep,
@@ -214,6 +233,8 @@ void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& botto
     const float line = std::min(outline.width, std::min(shape.halfWidth, shape.halfHeight));
     const bool stroked = line > 0 && outline.color.a > 0;
     const Layer lineLayer = premultiplied(toRgba8(outline.color));
+    // Where the line covers a whole pixel over a flat fill, one colour does.
+    const Rgba8 lineOverFlat = straight(over(lineLayer, premultiplied(paint.at(0))));
     // Unturned gradients change only from row to row.
     const bool rowPaint = paint.flat() || std::abs(shape.sinTurn) < 1e-6f;
     // Pixels this far inside show the fill alone; the set of them is convex, like the shape.
@@ -246,8 +267,12 @@ void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& botto
                       static_cast<std::uint32_t>(static_cast<float>(c.a) * cover + 0.5f));
                 return false;
             }
-            const Layer fill = premultiplied(c);
             const float onLine = 1.0f - coverageOf(d + line);
+            if (cover >= 1.0f && onLine >= 1.0f && paint.flat()) {
+                blend(pixels[column], lineOverFlat, lineOverFlat.a);
+                return false;
+            }
+            const Layer fill = premultiplied(c);
             const Layer lined = over(lineLayer, fill);
             const float weight = cover;
             blendLayer(pixels[column], {(fill.r + (lined.r - fill.r) * onLine) * weight,
