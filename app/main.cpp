@@ -77,7 +77,23 @@ std::string loadSettings(sw::Runtime& runtime, const Options& options) {
     return {};
 }
 
+// Called after every shown frame; opens the sound device after the first.
+void openSoundOnce(sw::Runtime& runtime, bool& opened) {
+    if (opened) {
+        return;
+    }
+    opened = true;
+    runtime.log().info("First frame shown");
+    std::string error;
+    if (auto audio = sw::platform::openAudioDevice(runtime.files().assetsPath(), error)) {
+        runtime.setAudio(std::move(audio));
+    } else {
+        runtime.log().info("No sound device (" + error + "); playing silently");
+    }
+}
+
 int runScript(sw::Runtime& runtime, const Options& options, sw::platform::Window* window) {
+    bool soundOpened = false;
     sw::ScriptRunner::Hooks hooks;
     hooks.runFrame = [&] {
         if (window != nullptr && !window->pumpEvents(runtime)) {
@@ -86,6 +102,7 @@ int runScript(sw::Runtime& runtime, const Options& options, sw::platform::Window
         runtime.runFrame(kFrameSeconds);
         if (window != nullptr) {
             window->present();
+            openSoundOnce(runtime, soundOpened);
         }
     };
     hooks.onKey = [&](const std::string& key) {
@@ -108,6 +125,7 @@ int runScript(sw::Runtime& runtime, const Options& options, sw::platform::Window
 void runWindow(sw::Runtime& runtime, sw::platform::Window& window) {
     sw::SteadyClock clock;
     double last = clock.now();
+    bool soundOpened = false;
     while (!runtime.quitRequested() && window.pumpEvents(runtime)) {
         const double now = clock.now();
         // A long stall (a dragged window, a debugger) must not leap the game ahead.
@@ -115,6 +133,7 @@ void runWindow(sw::Runtime& runtime, sw::platform::Window& window) {
         last = now;
         runtime.runFrame(delta);
         window.present();
+        openSoundOnce(runtime, soundOpened);
     }
 }
 
@@ -161,7 +180,8 @@ int main(int argc, char** argv) {
         std::string error;
         offscreen = sw::platform::createOffscreenRenderer(assets, error);
         if (!offscreen) {
-            runtime.log().error("No offscreen renderer (" + error + "); screenshots are unavailable");
+            runtime.log().error("No offscreen renderer (" + error +
+                                "); screenshots are unavailable");
         }
         runtime.setRenderer(offscreen.get());
     } else {
@@ -173,12 +193,9 @@ int main(int argc, char** argv) {
         }
         runtime.setRenderer(&window->renderer());
         runtime.setDrawEveryFrame(true);
-        if (auto audio = sw::platform::openAudioDevice(assets, error)) {
-            runtime.setAudio(std::move(audio));
-        } else {
-            runtime.log().info("No sound device (" + error + "); playing silently");
-            runtime.setAudio(std::make_unique<sw::SilentAudioDevice>(assets));
-        }
+        // Sound opens once the first frame is on screen: finding (or failing to find) a sound
+        // device can take a noticeable moment, and the logo plays nothing.
+        runtime.setAudio(std::make_unique<sw::SilentAudioDevice>(assets));
     }
 
     registerScenes(runtime);

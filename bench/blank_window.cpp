@@ -24,6 +24,8 @@ int main(int, char**) {
     SDL_SetRenderDrawColor(renderer, 23, 28, 51, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+    std::fprintf(stderr, "info: First frame shown\n");  // the same mark the game logs
+    std::fflush(stderr);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
