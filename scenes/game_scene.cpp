@@ -11,7 +11,7 @@
 // the four controls at the bottom, and the win panel waiting above the screen.
 namespace {
 
-constexpr sw::Color kShadow{0.02f, 0.03f, 0.10f, 0.35f};
+constexpr sw::Color kShadow{0.02f, 0.03f, 0.10f, 0.45f};
 constexpr sw::Color kDotEdge{0.05f, 0.07f, 0.18f, 0.22f};
 constexpr sw::Color kTipInk{0.07f, 0.09f, 0.20f, 1};
 constexpr sw::Color kBackdrop{0.02f, 0.03f, 0.09f, 0.62f};
@@ -29,7 +29,7 @@ MainScript* mainScriptOf(sw::GameObject& control) {
 void makeNodeTemplate(sw::Runtime& runtime, sw::GameObject& board) {
     sw::GameObject& node =
         style::makeObject(runtime, "nodeOri", board, {0, 0}, {kDotSize, kDotSize});
-    style::makeShape(runtime, "shadow", node, {0, -4}, {kDotSize + 12, kDotSize + 12},
+    style::makeShape(runtime, "shadow", node, {0, -3}, {kDotSize + 6, kDotSize + 6},
                      sw::Shape::Circle, kShadow);
     sw::GameObject& dot = style::makeObject(runtime, "dot", node, {0, 0}, {kDotSize, kDotSize});
     sw::Image& image = dot.addComponent<sw::Image>();
