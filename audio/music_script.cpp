@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/game_manager.h"
 #include "engine/runtime.h"
 
 namespace {
@@ -10,17 +11,27 @@ struct MusicScriptState {
 };
 }  // namespace
 
-bool musicScript::loaded() { return sw::Runtime::current().singleton<MusicScriptState>().loaded; }
+bool musicScript::loaded() {
+    return sw::Runtime::current().singleton<MusicScriptState>().loaded;
+}
 
 void musicScript::start() {
     MusicScriptState& state = runtime().singleton<MusicScriptState>();
     if (!state.loaded) {
         runtime().markPersistent(gameObject());
         state.loaded = true;
+        runtime().startRoutine(*this, playWhenLoaded());
     }
 }
 
-sw::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<sw::AudioClip>& clip, bool isloop) {
+sw::Routine musicScript::playWhenLoaded() {
+    // The mute flag is known once the main menu has loaded the saved progress.
+    co_await sw::waitUntil([] { return GameManager::inited(); });
+    GameManager::getInstance().playMusic("bgmusic", false);
+}
+
+sw::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<sw::AudioClip>& clip,
+                                            bool isloop) {
     if (!clip) {
         return nullptr;
     }

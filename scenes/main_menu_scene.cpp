@@ -116,9 +116,9 @@ void buildMainMenuScene(sw::Runtime& runtime) {
         makeMuteToggle(runtime, "ToggleMusic", panelObject, {-110, -440}, "Music", true);
     sw::Toggle& sfx =
         makeMuteToggle(runtime, "ToggleSfx", panelObject, {110, -440}, "Sound", false);
-    // Placed ticked so that the start-up's unticking (music on) reports the change that starts
-    // the background music.
-    music.setIsOnWithoutNotify(true);
+    // Both are placed unticked: the start-up ticks one only when its sound was muted before, and
+    // the music object starts the background music by itself when the music is on.
+    music.setIsOnWithoutNotify(false);
     sfx.setIsOnWithoutNotify(false);
     panel.toggleMusic = &music;
     panel.toggleSFX = &sfx;

@@ -10,14 +10,12 @@ void PanelMain::start() {
     GameData& data = GameData::getInstance();
     data.cLevel = -1;
     fadeOut();
-    applyingStoredFlags_ = true;
     if (sw::Toggle* music = toggleMusic.get()) {
         music->setIsOn(data.isSoundOn == 1);
     }
     if (sw::Toggle* sfx = toggleSFX.get()) {
         sfx->setIsOn(data.isSfxOn == 1);
     }
-    applyingStoredFlags_ = false;
 }
 
 void PanelMain::onKey(std::string_view key) {
@@ -44,9 +42,7 @@ void PanelMain::OnToggle(sw::Toggle& toggle) {
     GameData& data = GameData::getInstance();
     const std::string& name = toggle.gameObject().name();
     if (name == "ToggleMusic") {
-        if (!applyingStoredFlags_) {
-            manager.playSfx("click");
-        }
+        manager.playSfx("click");
         data.isSoundOn = toggle.isOn() ? 1 : 0;
         if (toggle.isOn()) {
             manager.stopBGMusic();
@@ -55,9 +51,7 @@ void PanelMain::OnToggle(sw::Toggle& toggle) {
         }
         runtime().prefs().setInt("sound", data.isSoundOn);
     } else if (name == "ToggleSfx") {
-        if (!applyingStoredFlags_) {
-            manager.playSfx("click");
-        }
+        manager.playSfx("click");
         data.isSfxOn = toggle.isOn() ? 1 : 0;
         if (toggle.isOn()) {
             manager.stopAllSFX();

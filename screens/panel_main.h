@@ -22,9 +22,4 @@ class PanelMain : public FadingScreen<PanelMain> {
     void OnClick(sw::GameObject& g);
     // Both toggles call it with themselves whenever their value changes.
     void OnToggle(sw::Toggle& toggle);
-
-  private:
-    // Set while the start-up puts the stored flags on the toggles: the change that reports is
-    // the game's own, so it makes no click.
-    bool applyingStoredFlags_ = false;
 };
