@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "levels/level_file.h"
+#include "levels/shapes/figure.h"
+#include "levels/shapes/generate.h"
+#include "levels/shapes/repair.h"
+#include "levels/similarity.h"
+#include "levels/validate.h"
+#include "test_support.h"
+
+namespace strokewise::levels {
+namespace {
+
+// A short game keeps the test quick; every level goes through the same design steps.
+constexpr int kShortGame = 30;
+
+std::string generatedText(std::uint64_t seed) {
+    std::vector<Level> levels;
+    for (const GeneratedLevel& level : generateLevels(seed, kShortGame)) {
+        levels.push_back(level.level);
+    }
+    return formatLevels(levels);
+}
+
+TEST(Generate, SameSeedSameBytesOtherSeedOtherLevels) {
+    std::string first = generatedText(2601);
+    EXPECT_EQ(first, generatedText(2601));
+    EXPECT_NE(first, generatedText(2602));
+}
+
+TEST(Generate, EveryLevelPassesEveryRuleAndIsUnlikeTheOthers) {
+    auto levels = generateLevels(99, kShortGame);
+    ASSERT_EQ(levels.size(), static_cast<std::size_t>(kShortGame));
+    std::set<std::string> shapes;
+    std::set<std::string> structures;
+    int number = 0;
+    for (const GeneratedLevel& generated : levels) {
+        const Level& level = generated.level;
+        ++number;
+        EXPECT_TRUE(checkFigure(level, number).empty()) << "level " << number;
+        EXPECT_TRUE(checkPath(level, number).empty()) << "level " << number;
+        EXPECT_TRUE(checkLevelLayout(level, number).empty()) << "level " << number;
+        EXPECT_TRUE(shapes.insert(shapeKey(level)).second) << "level " << number << " repeats";
+        EXPECT_TRUE(structures.insert(structureKey(level)).second)
+            << "level " << number << " repeats";
+        for (const Node& node : level.nodes) {
+            EXPECT_GE(node.x, 0);
+            EXPECT_GE(node.y, 0);
+            EXPECT_LE(node.x, 40);
+            EXPECT_LE(node.y, 40);
+        }
+    }
+    EXPECT_EQ(levels.front().level.links.size(), 3u);
+    // The file the tool writes validates as a whole too.
+    FlatFile file = testing::parsed(generatedText(99));
+    ValidateOptions options;
+    options.minLevels = kShortGame;
+    options.checkLayout = true;
+    EXPECT_TRUE(validateFile(file, options).empty());
+}
+
+TEST(Generate, TargetSizesRiseFromThreeToAboutForty) {
+    EXPECT_EQ(targetLinks(0, 260), 3);
+    EXPECT_LE(targetLinks(1, 260), 4);
+    EXPECT_GE(targetLinks(259, 260), 38);
+    EXPECT_LE(targetLinks(259, 260), 42);
+    // Within each run of ten the size may dip, but the runs themselves climb.
+    for (int band = 10; band + 10 < 260; band += 10) {
+        EXPECT_LT(targetLinks(band, 260), targetLinks(band + 10, 260) + 1) << band;
+        EXPECT_LE(targetLinks(band, 260), targetLinks(band + 9, 260)) << band;
+    }
+}
+
+TEST(Sketch, SplitsLinesAtDotsAndDrawsSharedLinesOnce) {
+    Sketch sketch;
+    sketch.line({0, 0}, {4, 0});
+    sketch.line({2, 0}, {2, 2});  // its foot lies on the first line
+    sketch.line({4, 0}, {0, 0});  // the first line again, the other way
+    sketch.dot({9, 9});           // on no line: dropped
+    Figure figure = sketch.finish();
+    EXPECT_EQ(figure.nodeCount(), 4);
+    EXPECT_EQ(figure.linkCount(), 3);
+    EXPECT_TRUE(figure.connected());
+}
+
+TEST(Shapes, MergingStraightDotsJoinsBarsAndKeepsCorners) {
+    // A square whose bottom has a dot in the middle, and a bent top.
+    Sketch sketch;
+    sketch.chain({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {2, 5}, {0, 4}}, true);
+    Figure figure = sketch.finish();
+    ASSERT_EQ(figure.linkCount(), 6);
+    mergeStraightDots(figure);
+    EXPECT_EQ(figure.linkCount(), 5);
+    EXPECT_EQ(figure.nodeCount(), 5);
+    EXPECT_TRUE(figure.connected());
+}
+
+TEST(Shapes, MendingLeavesAtMostTwoOddDotsInOnePiece) {
+    // A 3 x 3 grid of cells: its eight border dots between corners are odd.
+    Sketch sketch;
+    for (int x = 0; x < 3; ++x) {
+        for (int y = 0; y < 3; ++y) {
+            sketch.chain({{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}}, true);
+        }
+    }
+    Figure grid = sketch.finish();
+    ASSERT_EQ(grid.oddCount(), 8);
+    for (Mend mend : {Mend::Either, Mend::PreferRemoving, Mend::PreferAdding, Mend::RemovingOnly}) {
+        Figure mended = grid;
+        Random random(5);
+        ASSERT_TRUE(mendParity(mended, random, mend));
+        EXPECT_LE(mended.oddCount(), 2);
+        EXPECT_TRUE(mended.connected());
+        if (mend == Mend::RemovingOnly) {
+            EXPECT_LT(mended.linkCount(), grid.linkCount());
+        }
+    }
+}
+
+TEST(Shapes, OpeningAndClosingChangeOneBar) {
+    // A bow tie: two triangles meeting at a point, every dot even.
+    Sketch sketch;
+    sketch.chain({{0, 0}, {0, 4}, {3, 2}}, true);
+    sketch.chain({{6, 0}, {6, 4}, {3, 2}}, true);
+    Figure figure = sketch.finish();
+    ASSERT_EQ(figure.oddCount(), 0);
+    Random random(1);
+    ASSERT_TRUE(setOpen(figure, random, true));
+    EXPECT_EQ(figure.oddCount(), 2);
+    EXPECT_TRUE(figure.connected());
+    ASSERT_TRUE(setOpen(figure, random, false));
+    EXPECT_EQ(figure.oddCount(), 0);
+}
+
+TEST(Shapes, ToLevelNumbersFromTheTopAndSolves) {
+    Sketch sketch;
+    sketch.chain({{0, 0}, {2, 0}, {1, 2}}, true);
+    auto level = toLevel(sketch.finish());
+    ASSERT_TRUE(level.has_value());
+    EXPECT_EQ(formatLevel(*level), "[[[1,1,2],[2,0,0],[3,2,0]],[[1,2],[1,3],[2,3]],[1,2,3,1]]");
+}
+
+}  // namespace
+}  // namespace strokewise::levels

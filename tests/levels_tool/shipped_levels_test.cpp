@@ -1,0 +1,113 @@
+// The level file the game ships: every rule, the size of the game and its difficulty curve.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "levels/level_file.h"
+#include "levels/similarity.h"
+#include "levels/validate.h"
+
+namespace strokewise::levels {
+namespace {
+
+class ShippedLevels : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string path = std::string(STROKEWISE_SOURCE_DIR) + "/assets/levels.json";
+        ReadResult read = readLevelFile(path);
+        ASSERT_TRUE(std::holds_alternative<FlatFile>(read)) << std::get<ReadFailure>(read).message;
+        file_ = std::get<FlatFile>(read);
+        for (std::size_t i = 0; i < file_.levels.size(); ++i) {
+            std::vector<Fault> faults;
+            auto level = readFigure(file_.levels[i], static_cast<int>(i) + 1, faults);
+            ASSERT_TRUE(level.has_value()) << "level " << i + 1;
+            levels_.push_back(*level);
+        }
+    }
+
+    static int oddNodes(const Level& level) {
+        std::vector<int> degree(level.nodes.size() + 1, 0);
+        for (const Link& link : level.links) {
+            ++degree[static_cast<std::size_t>(link.a)];
+            ++degree[static_cast<std::size_t>(link.b)];
+        }
+        int odd = 0;
+        for (int d : degree) {
+            odd += d % 2;
+        }
+        return odd;
+    }
+
+    double meanLinks(std::size_t from, std::size_t to) const {
+        double total = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            total += static_cast<double>(levels_[i].links.size());
+        }
+        return total / static_cast<double>(to - from);
+    }
+
+    FlatFile file_;
+    std::vector<Level> levels_;
+};
+
+TEST_F(ShippedLevels, PassEveryRuleIncludingLayout) {
+    ValidateOptions options;
+    options.checkLayout = true;
+    std::vector<Fault> faults = validateFile(file_, options);
+    std::string listed;
+    for (const Fault& fault : faults) {
+        listed += describe(fault) + "\n";
+    }
+    EXPECT_TRUE(faults.empty()) << listed;
+    EXPECT_EQ(file_.levels.size(), kTotalLevels);
+}
+
+TEST_F(ShippedLevels, StartGentleAndGrowHarder) {
+    ASSERT_EQ(levels_.size(), kTotalLevels);
+    EXPECT_LE(levels_.front().links.size(), 4u);
+    EXPECT_GE(meanLinks(kTotalLevels - 20, kTotalLevels), 25.0);
+    EXPECT_LT(meanLinks(0, 20), meanLinks(120, 140));
+    EXPECT_LT(meanLinks(120, 140), meanLinks(240, 260));
+    for (const Level& level : levels_) {
+        EXPECT_LE(level.links.size(), 44u);
+    }
+}
+
+TEST_F(ShippedLevels, ForcedStartsComeEarlyAndOften) {
+    int open = 0;
+    int openEarly = 0;
+    for (std::size_t i = 0; i < levels_.size(); ++i) {
+        int odd = oddNodes(levels_[i]);
+        EXPECT_TRUE(odd == 0 || odd == 2) << "level " << i + 1;
+        open += odd == 2;
+        openEarly += odd == 2 && i < 5;
+    }
+    EXPECT_GE(openEarly, 1);
+    EXPECT_GE(open, static_cast<int>(kTotalLevels) / 3);
+}
+
+TEST_F(ShippedLevels, NoTwoAlike) {
+    std::set<std::string> shapes;
+    std::set<std::string> structures;
+    for (std::size_t i = 0; i < levels_.size(); ++i) {
+        EXPECT_TRUE(shapes.insert(shapeKey(levels_[i])).second)
+            << "level " << i + 1 << " draws the same picture as an earlier one";
+        EXPECT_TRUE(structures.insert(structureKey(levels_[i])).second)
+            << "level " << i + 1 << " is the same puzzle as an earlier one";
+    }
+}
+
+TEST_F(ShippedLevels, CoordinatesStaySmall) {
+    for (std::size_t i = 0; i < levels_.size(); ++i) {
+        for (const Node& node : levels_[i].nodes) {
+            EXPECT_TRUE(node.x >= 0 && node.x <= 40 && node.y >= 0 && node.y <= 40)
+                << "level " << i + 1 << " node " << node.index;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace strokewise::levels

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "levels/geometry.h"
+#include "levels/validate.h"
+#include "test_support.h"
+
+namespace strokewise::levels {
+namespace {
+
+using testing::kTriangle;
+using testing::parsed;
+
+std::vector<Fault> faultsOf(std::string_view json, std::size_t minLevels = 0, bool layout = false) {
+    ValidateOptions options;
+    options.minLevels = minLevels;
+    options.checkLayout = layout;
+    return validateFile(parsed(json), options);
+}
+
+bool hasFault(const std::vector<Fault>& faults, int level, Rule rule) {
+    for (const Fault& fault : faults) {
+        if (fault.level == level && fault.rule == rule) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string listed(const std::vector<Fault>& faults) {
+    std::string out;
+    for (const Fault& fault : faults) {
+        out += describe(fault) + "\n";
+    }
+    return out;
+}
+
+TEST(Validate, AcceptsGoodLevelsInEveryWritingTheGameAllows) {
+    // The house: a square with a roof; its two odd corners force the start.
+    const std::string house =
+        "[[[1,1,3],[2,0,2],[3,2,2],[4,0,0],[5,2,0]],"
+        "[[1,2],[1,3],[2,3],[2,4],[3,5],[4,5]],[2,1,3,2,4,5,3]]";
+    // The triangle written flat, with strings, and as triples all mean the same level.
+    const std::string flat = "[[1,0,0,2,2,0,3,1,2],[1,2,2,3,3,1],[1,2,3,1]]";
+    const std::string strings =
+        R"([[["1","0","0"],["2","2","0"],["3","1","2"]],[["1","2"],["2","3"],["3","1"]],["1","2","3","1"]])";
+    const std::string negative = "[[[1,-3,-1],[2,-1,-1],[3,-2,1]],[[1,2],[2,3],[3,1]],[1,2,3,1]]";
+    std::string file = "[" + std::string(kTriangle) + "," + house + "," + flat + "," + strings +
+                       "," + negative + "]";
+    auto faults = faultsOf(file, 5, true);
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
+struct BrokenLevel {
+    const char* what;
+    const char* level;  // placed third in a file of otherwise good levels
+    Rule rule;
+};
+
+class ValidateRejects : public ::testing::TestWithParam<BrokenLevel> {};
+
+TEST_P(ValidateRejects, NamesTheLevelAndTheRule) {
+    const BrokenLevel& broken = GetParam();
+    std::string file = "[" + std::string(kTriangle) + "," + std::string(kTriangle) + "," +
+                       broken.level + "," + std::string(kTriangle) + "]";
+    auto faults = faultsOf(file);
+    EXPECT_TRUE(hasFault(faults, 3, broken.rule)) << broken.what << "\n" << listed(faults);
+    for (const Fault& fault : faults) {
+        EXPECT_EQ(fault.level, 3) << "a good level was blamed: " << describe(fault);
+    }
+}
+
+const BrokenLevel kBrokenLevels[] = {
+    {"level is not an array", R"({"nodes": []})", Rule::LevelNotArray},
+    {"two parts", "[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1]]]", Rule::PartCount},
+    {"four parts", "[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1],[]]", Rule::PartCount},
+    {"part not an array", "[[[1,0,0],[2,2,0],[3,1,2]],12,[1,2,3,1]]", Rule::PartNotArray},
+    {"arrays nested two deep", "[[[[1,0,0]],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]]",
+     Rule::NestedTooDeep},
+    {"boolean value", "[[[1,0,0],[2,2,0],[3,1,2]],[[1,true],[2,3],[3,1]],[1,2,3,1]]",
+     Rule::NotANumber},
+    {"null value", "[[[1,0,0],[2,2,0],[3,1,null]],[[1,2],[2,3],[3,1]],[1,2,3,1]]",
+     Rule::NotANumber},
+    {"decimal point", "[[[1,0,0],[2,2.5,0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]]",
+     Rule::NotAnInteger},
+    {"exponent", "[[[1,0,0],[2,2e1,0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]]", Rule::NotAnInteger},
+    {"string with a point", R"([[[1,0,0],[2,"2.0",0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]])",
+     Rule::NotAnInteger},
+    {"string with a space", R"([[[1,0,0],[2," 2",0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]])",
+     Rule::NotAnInteger},
+    {"string with a plus sign", R"([[[1,0,0],[2,"+2",0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]])",
+     Rule::NotAnInteger},
+    {"empty string", R"([[[1,0,0],[2,"",0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]])",
+     Rule::NotAnInteger},
+    {"beyond 32 bits", "[[[1,0,0],[2,4294967296,0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]]",
+     Rule::OutOfRange},
+    {"node list not triples", "[[1,0,0,2,2,0,3,1],[[1,2],[2,3],[3,1]],[1,2,3,1]]",
+     Rule::NodeListNotTriples},
+    {"node index past the count", "[[[1,0,0],[2,2,0],[4,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]]",
+     Rule::NodeIndexOutOfRange},
+    {"node index zero", "[[[1,0,0],[2,2,0],[0,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]]",
+     Rule::NodeIndexOutOfRange},
+    {"node index twice", "[[[1,0,0],[1,2,0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]]",
+     Rule::NodeIndexRepeated},
+    {"node index missing", "[[[1,0,0],[1,2,0],[3,1,2]],[[1,3],[3,1]],[1,3,1]]",
+     Rule::NodeIndexMissing},
+    {"link list not pairs", "[[[1,0,0],[2,2,0],[3,1,2]],[1,2,2,3,3],[1,2,3,1]]",
+     Rule::LinkListNotPairs},
+    {"link end with a leading zero",
+     R"([[[1,0,0],[2,2,0],[3,1,2]],[["01",2],[2,3],[3,1]],[1,2,3,1]])", Rule::LinkEndNotPlain},
+    {"negative link end", "[[[1,0,0],[2,2,0],[3,1,2]],[[-1,2],[2,3],[3,1]],[1,2,3,1]]",
+     Rule::LinkEndNotPlain},
+    {"link to a missing node", "[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,4],[3,1]],[1,2,3,1]]",
+     Rule::LinkEndUnknown},
+    {"link to node zero", "[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,0]],[1,2,3,1]]",
+     Rule::LinkEndUnknown},
+    {"answer entry with a leading zero",
+     R"([[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1]],["01",2,3,1]])", Rule::PathEntryNotPlain},
+    {"answer names a missing node", "[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,7]]",
+     Rule::PathEntryUnknown},
+    {"answer one entry short", "[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3]]",
+     Rule::PathLength},
+    {"answer empty", "[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1]],[]]", Rule::PathLength},
+    {"answer misses a link", "[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3]]",
+     Rule::PathMissesLink},
+    {"no links", "[[[1,0,0]],[],[1]]", Rule::NoLinks},
+    {"self-link", "[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1],[3,3]],[1,2,3,3,1]]",
+     Rule::SelfLink},
+    {"link twice, ends swapped",
+     "[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1],[2,1]],[1,2,1,3,2]]", Rule::DuplicateLink},
+    {"two nodes on one point",
+     "[[[1,0,0],[2,4,0],[3,2,4],[4,2,4]],[[1,2],[2,3],[3,1],[1,4],[4,2]],[1,2,3,1,4,2]]",
+     Rule::SharedPoint},
+    {"link through a third node",
+     "[[[1,0,0],[2,2,0],[3,4,0],[4,2,2]],[[1,3],[3,4],[4,1],[4,2]],[2,4,1,3,4]]",
+     Rule::LinkThroughNode},
+    {"two separate triangles",
+     "[[[1,0,0],[2,2,0],[3,1,2],[4,5,0],[5,7,0],[6,6,2]],"
+     "[[1,2],[2,3],[3,1],[4,5],[5,6],[6,4]],[1,2,3,1,4,5,6]]",
+     Rule::Disconnected},
+    {"a node with no links", "[[[1,0,0],[2,2,0],[3,1,2],[4,5,5]],[[1,2],[2,3],[3,1]],[1,2,3,1]]",
+     Rule::Disconnected},
+    {"four odd nodes",
+     "[[[1,0,0],[2,2,0],[3,2,2],[4,0,2]],[[1,2],[2,3],[3,4],[4,1],[1,3],[2,4]],"
+     "[1,2,3,4,1,3,2]]",
+     Rule::TooManyOddNodes},
+    {"answer jumps between unlinked nodes",
+     "[[[1,0,0],[2,2,0],[3,2,2],[4,0,2]],[[1,2],[2,3],[3,4],[4,1]],[1,3,2,4,1]]",
+     Rule::PathStepNotLink},
+    {"answer draws a link twice", "[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,1,2]]",
+     Rule::PathRepeatsLink},
+};
+
+void PrintTo(const BrokenLevel& value, std::ostream* out) {
+    *out << value.what;
+}
+
+std::string nameOf(const ::testing::TestParamInfo<BrokenLevel>& param) {
+    return testing::caseName(param.param.what);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneRuleEach, ValidateRejects, ::testing::ValuesIn(kBrokenLevels), nameOf);
+
+TEST(Validate, ReportsThroughNodeInPlainWords) {
+    auto faults =
+        faultsOf("[[[[1,0,0],[2,2,0],[3,4,0],[4,2,2]],[[1,3],[3,4],[4,1],[4,2]],[2,4,1,3,4]]]");
+    ASSERT_EQ(faults.size(), 1u) << listed(faults);
+    EXPECT_EQ(describe(faults[0]), "level 1: link 1-3 passes through node 2");
+}
+
+TEST(Validate, FileRules) {
+    auto notArray = faultsOf(R"({"levels": []})");
+    ASSERT_EQ(notArray.size(), 1u);
+    EXPECT_EQ(notArray[0].rule, Rule::FileNotArray);
+    EXPECT_EQ(notArray[0].level, 0);
+    EXPECT_EQ(describe(notArray[0]).rfind("file: ", 0), 0u);
+
+    std::string three = "[" + std::string(kTriangle) + "," + std::string(kTriangle) + "," +
+                        std::string(kTriangle) + "]";
+    auto tooFew = faultsOf(three, kTotalLevels);
+    ASSERT_EQ(tooFew.size(), 1u) << listed(tooFew);
+    EXPECT_EQ(tooFew[0].rule, Rule::TooFewLevels);
+    EXPECT_TRUE(faultsOf(three, 3).empty());
+}
+
+TEST(Validate, LayoutRulesOnlyWhenAsked) {
+    // On a board 100 units wide one unit is about 6 canvas units: node 3 sits one unit above bar
+    // 1-2, and node 5 two units from node 4.
+    const std::string crowded =
+        "[[[[1,0,0],[2,100,0],[3,50,1],[4,50,60],[5,52,60]],"
+        "[[1,2],[2,4],[4,1],[3,4],[4,5]],[3,4,1,2,4,5]]]";
+    EXPECT_TRUE(faultsOf(crowded).empty());
+    auto faults = faultsOf(crowded, 0, true);
+    EXPECT_TRUE(hasFault(faults, 1, Rule::NodeTooCloseToLink)) << listed(faults);
+    EXPECT_TRUE(hasFault(faults, 1, Rule::NodesTooClose)) << listed(faults);
+    // Twice as wide and 1.5 times as high as the board area: drawn at 0.667 and spilling out.
+    const std::string huge = "[[[[1,0,0],[2,1280,0],[3,640,1380]],[[1,2],[2,3],[3,1]],[1,2,3,1]]]";
+    EXPECT_TRUE(hasFault(faultsOf(huge, 0, true), 1, Rule::BoardTooLarge));
+}
+
+TEST(BoardScale, FollowsThePuzzleScreenRules) {
+    // The triangle of the worked example: 640 / 2 and 920 / 2, the smaller wins.
+    EXPECT_DOUBLE_EQ(boardScale({0, 2, 0, 2}), 320.0);
+    // Overflowing both axes shrinks only by the milder factor.
+    EXPECT_NEAR(boardScale({0, 1280, 0, 1380}), 920.0 / 1380.0, 1e-12);
+    // Overflowing one axis shrinks to fit that axis.
+    EXPECT_DOUBLE_EQ(boardScale({0, 1280, 0, 10}), 0.5);
+    // All nodes in one column: the height alone decides.
+    EXPECT_DOUBLE_EQ(boardScale({3, 3, 0, 4}), 230.0);
+    EXPECT_DOUBLE_EQ(boardScale({3, 3, 0, 1840}), 0.5);
+}
+
+}  // namespace
+}  // namespace strokewise::levels

@@ -1,0 +1,260 @@
+#include "levels/cli.h"
+
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <variant>
+
+#include "levels/level_file.h"
+#include "levels/shapes/generate.h"
+#include "levels/solve.h"
+#include "levels/validate.h"
+
+namespace strokewise::levels {
+
+namespace {
+
+// assets/levels.json is the output of `strokewise-levels generate --seed 2601`.
+constexpr std::uint64_t kShippedSeed = 2601;
+
+constexpr const char* kTool = "strokewise-levels";
+
+void printHelp(std::ostream& out) {
+    out << "strokewise-levels: checks, solves and designs Strokewise's level file (levels.json).\n"
+           "\n"
+           "Usage:\n"
+           "  strokewise-levels validate FILE [--layout]\n"
+           "      Checks every rule the game relies on and prints one line per fault, naming the\n"
+           "      level as the player numbers it. Exits 1 when any rule is broken.\n"
+           "      --layout also checks each board as drawn on the 720 x 1280 canvas: dots at\n"
+           "      least 70 apart and at least 40 from bars they are not on.\n"
+           "  strokewise-levels solve FILE [--output OUT]\n"
+           "      Fills in every level's answer path from its nodes and links (the answer part\n"
+           "      may be empty or left out) and writes the file back, or to OUT. Writes nothing\n"
+           "      when any level has no one-stroke answer.\n"
+           "  strokewise-levels generate --seed S [--output FILE] [--stats]\n"
+           "      Designs the game's 260 levels from the seed S (a whole number); the same seed\n"
+           "      always gives the same file. Writes to standard output unless --output is given.\n"
+           "      --stats prints links per band and levels per shape family.\n"
+           "  strokewise-levels --help\n"
+           "\n"
+           "The shipped assets/levels.json is `generate --seed "
+        << kShippedSeed << "`.\n";
+}
+
+int usage(std::ostream& err, const std::string& problem) {
+    err << kTool << ": " << problem << "\n"
+        << "Try '" << kTool << " --help'.\n";
+    return 2;
+}
+
+struct Options {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+};
+
+// Splits the arguments after the command; options not listed are bad usage.
+std::optional<Options> parseOptions(const std::vector<std::string>& args,
+                                    const std::set<std::string>& withValue,
+                                    const std::set<std::string>& flags, std::ostream& err,
+                                    int& status) {
+    Options options;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (withValue.count(arg)) {
+            if (i + 1 >= args.size()) {
+                status = usage(err, "option " + arg + " needs a value");
+                return std::nullopt;
+            }
+            options.values[arg] = args[++i];
+        } else if (flags.count(arg)) {
+            options.flags.insert(arg);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            status = usage(err, "unknown option '" + arg + "' for " + args[0]);
+            return std::nullopt;
+        } else {
+            options.positional.push_back(arg);
+        }
+    }
+    return options;
+}
+
+int validateCommand(const Options& options, std::ostream& out, std::ostream& err) {
+    const std::string& path = options.positional[0];
+    ReadResult read = readLevelFile(path);
+    if (auto* failure = std::get_if<ReadFailure>(&read)) {
+        err << kTool << ": " << failure->message << "\n";
+        return 1;
+    }
+    const FlatFile& file = std::get<FlatFile>(read);
+    ValidateOptions validateOptions;
+    validateOptions.checkLayout = options.flags.count("--layout") > 0;
+    std::vector<Fault> faults = validateFile(file, validateOptions);
+    for (const Fault& fault : faults) {
+        out << describe(fault) << "\n";
+    }
+    if (!faults.empty()) {
+        std::set<int> levels;
+        for (const Fault& fault : faults) {
+            levels.insert(fault.level);
+        }
+        err << path << ": " << faults.size() << (faults.size() == 1 ? " fault" : " faults") << "\n";
+        return 1;
+    }
+    out << path << ": " << file.levels.size() << " levels, every rule holds\n";
+    return 0;
+}
+
+int solveCommand(const Options& options, std::ostream& out, std::ostream& err) {
+    const std::string& path = options.positional[0];
+    auto output = options.values.find("--output");
+    std::string target = output == options.values.end() ? path : output->second;
+    ReadResult read = readLevelFile(path);
+    if (auto* failure = std::get_if<ReadFailure>(&read)) {
+        err << kTool << ": " << failure->message << "\n";
+        return 1;
+    }
+    SolveOutcome outcome = solveFile(std::get<FlatFile>(read));
+    if (!outcome.errors.empty()) {
+        for (const Fault& fault : outcome.errors) {
+            err << "error: " << describe(fault) << "\n";
+        }
+        err << kTool << ": nothing written\n";
+        return 1;
+    }
+    if (auto problem = writeTextFile(target, formatLevels(outcome.levels))) {
+        err << kTool << ": " << *problem << "\n";
+        return 1;
+    }
+    for (const Fault& fault : outcome.warnings) {
+        err << "warning: " << describe(fault) << "\n";
+    }
+    out << "solved " << outcome.levels.size() << " levels; wrote " << target << "\n";
+    return 0;
+}
+
+void printStats(const std::vector<GeneratedLevel>& levels, std::ostream& err) {
+    err << "links per band of 20 levels (min / mean / max, open = forced start):\n";
+    for (std::size_t start = 0; start < levels.size(); start += 20) {
+        int least = 1000, most = 0, total = 0, open = 0, n = 0;
+        for (std::size_t i = start; i < levels.size() && i < start + 20; ++i) {
+            const Level& level = levels[i].level;
+            int links = static_cast<int>(level.links.size());
+            least = std::min(least, links);
+            most = std::max(most, links);
+            total += links;
+            ++n;
+            std::vector<int> degree(level.nodes.size() + 1, 0);
+            for (const Link& link : level.links) {
+                ++degree[static_cast<std::size_t>(link.a)];
+                ++degree[static_cast<std::size_t>(link.b)];
+            }
+            for (int d : degree) {
+                if (d % 2) {
+                    ++open;
+                    break;
+                }
+            }
+        }
+        err << "  levels " << start + 1 << "-" << start + static_cast<std::size_t>(n) << ": "
+            << least << " / " << (total + n / 2) / n << " / " << most << ", open " << open << "\n";
+    }
+    std::map<std::string, int> families;
+    for (const GeneratedLevel& level : levels) {
+        ++families[level.family];
+    }
+    err << "levels per family:\n";
+    for (const auto& [name, n] : families) {
+        err << "  " << name << ": " << n << "\n";
+    }
+}
+
+int generateCommand(const Options& options, std::ostream& out, std::ostream& err) {
+    auto seedText = options.values.find("--seed");
+    if (seedText == options.values.end()) {
+        return usage(err, "generate needs --seed S");
+    }
+    std::uint64_t seed = 0;
+    const std::string& text = seedText->second;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return usage(err, "--seed needs a whole number, not '" + text + "'");
+    }
+    std::vector<GeneratedLevel> levels = generateLevels(seed, static_cast<int>(kTotalLevels));
+    if (levels.size() < kTotalLevels) {
+        err << kTool << ": the shape families ran out of new shapes at level " << levels.size() + 1
+            << "; nothing written\n";
+        return 1;
+    }
+    std::vector<Level> plain;
+    for (const GeneratedLevel& level : levels) {
+        plain.push_back(level.level);
+    }
+    std::string contents = formatLevels(plain);
+    if (options.flags.count("--stats")) {
+        printStats(levels, err);
+    }
+    auto output = options.values.find("--output");
+    if (output == options.values.end()) {
+        out << contents;
+        return out ? 0 : 1;
+    }
+    if (auto problem = writeTextFile(output->second, contents)) {
+        err << kTool << ": " << *problem << "\n";
+        return 1;
+    }
+    err << "generated " << levels.size() << " levels from seed " << seed << " into "
+        << output->second << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        return usage(err, "no command given (validate, solve or generate)");
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        printHelp(out);
+        return 0;
+    }
+    int status = 0;
+    if (command == "validate") {
+        auto options = parseOptions(args, {}, {"--layout"}, err, status);
+        if (!options) {
+            return status;
+        }
+        if (options->positional.size() != 1) {
+            return usage(err, "validate needs exactly one FILE");
+        }
+        return validateCommand(*options, out, err);
+    }
+    if (command == "solve") {
+        auto options = parseOptions(args, {"--output"}, {}, err, status);
+        if (!options) {
+            return status;
+        }
+        if (options->positional.size() != 1) {
+            return usage(err, "solve needs exactly one FILE");
+        }
+        return solveCommand(*options, out, err);
+    }
+    if (command == "generate") {
+        auto options = parseOptions(args, {"--seed", "--output"}, {"--stats"}, err, status);
+        if (!options) {
+            return status;
+        }
+        if (!options->positional.empty()) {
+            return usage(err, "generate takes no FILE; use --output FILE");
+        }
+        return generateCommand(*options, out, err);
+    }
+    return usage(err, "unknown command '" + command + "'");
+}
+
+}  // namespace strokewise::levels

@@ -1,0 +1,123 @@
+#include "levels/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace strokewise::levels {
+
+bool onOpenSegment(Point p, Point a, Point b) {
+    std::int64_t abx = b.x - a.x;
+    std::int64_t aby = b.y - a.y;
+    std::int64_t apx = p.x - a.x;
+    std::int64_t apy = p.y - a.y;
+    if (abx * apy - aby * apx != 0) {
+        return false;
+    }
+    std::int64_t along = abx * apx + aby * apy;
+    return along > 0 && along < abx * abx + aby * aby;
+}
+
+double distanceToSegment(Point p, Point a, Point b) {
+    double abx = b.x - a.x;
+    double aby = b.y - a.y;
+    double apx = p.x - a.x;
+    double apy = p.y - a.y;
+    double lengthSquared = abx * abx + aby * aby;
+    double t =
+        lengthSquared > 0 ? std::clamp((abx * apx + aby * apy) / lengthSquared, 0.0, 1.0) : 0.0;
+    double dx = apx - t * abx;
+    double dy = apy - t * aby;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+Bounds boundsOf(const std::vector<Point>& points) {
+    Bounds bounds{std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+                  std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    for (Point p : points) {
+        bounds.minX = std::min(bounds.minX, p.x);
+        bounds.maxX = std::max(bounds.maxX, p.x);
+        bounds.minY = std::min(bounds.minY, p.y);
+        bounds.maxY = std::max(bounds.maxY, p.y);
+    }
+    return bounds;
+}
+
+double boardScale(const Bounds& bounds) {
+    auto axisScale = [](double available, std::int64_t extent) {
+        return extent == 0 ? std::numeric_limits<double>::infinity()
+                           : available / static_cast<double>(extent);
+    };
+    double sx = axisScale(kBoardWidth, std::int64_t{bounds.maxX} - bounds.minX);
+    double sy = axisScale(kBoardHeight, std::int64_t{bounds.maxY} - bounds.minY);
+    if (sx > 1 && sy > 1) {
+        return std::min(sx, sy);
+    }
+    if (sx < 1 && sy < 1) {
+        return std::max(sx, sy);
+    }
+    if (sx < 1) {
+        return sx;
+    }
+    if (sy < 1) {
+        return sy;
+    }
+    return 1.0;
+}
+
+std::vector<Fault> checkLayout(const std::vector<Point>& points,
+                               const std::vector<std::pair<int, int>>& links, int levelNumber,
+                               const std::vector<int>& nodeNumbers) {
+    std::vector<Fault> faults;
+    if (points.empty()) {
+        return faults;
+    }
+    auto name = [&](int i) {
+        return std::to_string(nodeNumbers.empty() ? i + 1
+                                                  : nodeNumbers[static_cast<std::size_t>(i)]);
+    };
+    Bounds bounds = boundsOf(points);
+    double scale = boardScale(bounds);
+    double width = scale * (static_cast<double>(bounds.maxX) - bounds.minX);
+    double height = scale * (static_cast<double>(bounds.maxY) - bounds.minY);
+    // A little slack for rounding: a board that fits exactly must not be reported.
+    if (width > kBoardWidth + 1e-6 || height > kBoardHeight + 1e-6) {
+        faults.push_back({levelNumber, Rule::BoardTooLarge,
+                          "the board is drawn " + std::to_string(std::lround(width)) + " x " +
+                              std::to_string(std::lround(height)) +
+                              " and spills out of the 640 x 920 board area"});
+    }
+    int n = static_cast<int>(points.size());
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            double dx = points[i].x - points[j].x;
+            double dy = points[i].y - points[j].y;
+            double gap = scale * std::sqrt(dx * dx + dy * dy);
+            if (gap > 0 && gap < kMinNodeGap) {
+                faults.push_back({levelNumber, Rule::NodesTooClose,
+                                  "nodes " + name(i) + " and " + name(j) + " are drawn " +
+                                      std::to_string(std::lround(gap)) +
+                                      " apart on the canvas; dots need 70"});
+            }
+        }
+    }
+    for (auto [a, b] : links) {
+        for (int i = 0; i < n; ++i) {
+            if (i == a || i == b || points[i] == points[a] || points[i] == points[b]) {
+                continue;
+            }
+            double clearance = scale * distanceToSegment(points[i], points[a], points[b]);
+            if (clearance < kMinBarClearance && !onOpenSegment(points[i], points[a], points[b])) {
+                faults.push_back({levelNumber, Rule::NodeTooCloseToLink,
+                                  "node " + name(i) + " is drawn " +
+                                      std::to_string(std::lround(clearance)) + " from link " +
+                                      name(a) + "-" + name(b) + " on the canvas; it needs 40"});
+            }
+        }
+    }
+    return faults;
+}
+
+}  // namespace strokewise::levels

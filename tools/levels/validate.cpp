@@ -1,0 +1,331 @@
+#include "levels/validate.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <string>
+#include <utility>
+
+#include "levels/geometry.h"
+
+namespace strokewise::levels {
+
+namespace {
+
+std::string linkName(int a, int b) {
+    return std::to_string(a) + "-" + std::to_string(b);
+}
+
+std::pair<int, int> linkKey(const Link& link) {
+    return {std::min(link.a, link.b), std::max(link.a, link.b)};
+}
+
+class UnionFind {
+  public:
+    explicit UnionFind(std::size_t n) : parent_(n) { std::iota(parent_.begin(), parent_.end(), 0); }
+    std::size_t find(std::size_t i) {
+        while (parent_[i] != i) {
+            parent_[i] = parent_[parent_[i]];
+            i = parent_[i];
+        }
+        return i;
+    }
+    void join(std::size_t a, std::size_t b) { parent_[find(a)] = find(b); }
+
+  private:
+    std::vector<std::size_t> parent_;
+};
+
+// Node numbers named by links or the answer must be written exactly as the node's number, since
+// the board finds its dots by the name "node_" followed by that text.
+std::optional<int> readNodeReference(const std::string& text, int nodeCount, int number,
+                                     Rule notPlain, Rule unknown, const std::string& what,
+                                     std::vector<Fault>& faults) {
+    if (!isPlainNumber(text)) {
+        faults.push_back({number, notPlain,
+                          what + " \"" + text +
+                              "\" is not a plain node number (digits only, no "
+                              "sign or leading zero)"});
+        return std::nullopt;
+    }
+    // Plain numbers longer than the node count's digits cannot name a node; avoid overflow.
+    int value = text.size() > 9 ? nodeCount + 1 : scalarValue(text);
+    if (value < 1 || value > nodeCount) {
+        faults.push_back({number, unknown,
+                          what + " " + text + " names no node (the level has " +
+                              std::to_string(nodeCount) + ")"});
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<Level> readFigure(const FlatLevel& flat, int number, std::vector<Fault>& faults) {
+    if (!flat.isArray || flat.partCount < 2 || !flat.usable[0] || !flat.usable[1]) {
+        return std::nullopt;
+    }
+    std::size_t before = faults.size();
+    Level level;
+    const auto& nodeTexts = flat.parts[0];
+    if (nodeTexts.size() % 3 != 0) {
+        faults.push_back({number, Rule::NodeListNotTriples,
+                          "the node list has " + std::to_string(nodeTexts.size()) +
+                              " values, which is not a whole number of (index, x, y) triples"});
+        return std::nullopt;
+    }
+    int nodeCount = static_cast<int>(nodeTexts.size() / 3);
+    std::vector<int> seen(static_cast<std::size_t>(nodeCount) + 1, 0);
+    for (std::size_t i = 0; i < nodeTexts.size(); i += 3) {
+        Node node{scalarValue(nodeTexts[i]), scalarValue(nodeTexts[i + 1]),
+                  scalarValue(nodeTexts[i + 2])};
+        if (node.index < 1 || node.index > nodeCount) {
+            faults.push_back(
+                {number, Rule::NodeIndexOutOfRange,
+                 "node index " + nodeTexts[i] + " is outside 1.." + std::to_string(nodeCount)});
+            continue;
+        }
+        if (++seen[static_cast<std::size_t>(node.index)] == 2) {
+            faults.push_back(
+                {number, Rule::NodeIndexRepeated,
+                 "node index " + std::to_string(node.index) + " appears more than once"});
+        }
+        level.nodes.push_back(node);
+    }
+    for (int index = 1; index <= nodeCount; ++index) {
+        if (seen[static_cast<std::size_t>(index)] == 0) {
+            faults.push_back({number, Rule::NodeIndexMissing,
+                              "node index " + std::to_string(index) + " is missing"});
+        }
+    }
+
+    const auto& linkTexts = flat.parts[1];
+    if (linkTexts.size() % 2 != 0) {
+        faults.push_back({number, Rule::LinkListNotPairs,
+                          "the link list has " + std::to_string(linkTexts.size()) +
+                              " values, which is not a whole number of pairs"});
+    } else {
+        for (std::size_t i = 0; i < linkTexts.size(); i += 2) {
+            auto a = readNodeReference(linkTexts[i], nodeCount, number, Rule::LinkEndNotPlain,
+                                       Rule::LinkEndUnknown, "link end", faults);
+            auto b = readNodeReference(linkTexts[i + 1], nodeCount, number, Rule::LinkEndNotPlain,
+                                       Rule::LinkEndUnknown, "link end", faults);
+            if (a && b) {
+                level.links.push_back({*a, *b});
+            }
+        }
+    }
+    if (faults.size() != before) {
+        return std::nullopt;
+    }
+    std::sort(level.nodes.begin(), level.nodes.end(),
+              [](const Node& l, const Node& r) { return l.index < r.index; });
+    return level;
+}
+
+std::vector<Fault> checkFigure(const Level& level, int number) {
+    std::vector<Fault> faults;
+    std::size_t n = level.nodes.size();
+    auto pointOf = [&](int index) {
+        const Node& node = level.nodes[static_cast<std::size_t>(index - 1)];
+        return Point{node.x, node.y};
+    };
+    if (level.links.empty()) {
+        faults.push_back({number, Rule::NoLinks, "the level has no links"});
+    }
+
+    std::map<std::pair<int, int>, int> seenLinks;
+    for (const Link& link : level.links) {
+        if (link.a == link.b) {
+            faults.push_back({number, Rule::SelfLink,
+                              "link " + linkName(link.a, link.b) + " joins node " +
+                                  std::to_string(link.a) + " to itself"});
+            continue;
+        }
+        if (++seenLinks[linkKey(link)] == 2) {
+            faults.push_back({number, Rule::DuplicateLink,
+                              "link " + linkName(link.a, link.b) + " appears more than once"});
+        }
+    }
+
+    std::map<std::pair<int, int>, int> firstAtPoint;
+    for (const Node& node : level.nodes) {
+        auto [it, inserted] = firstAtPoint.emplace(std::pair{node.x, node.y}, node.index);
+        if (!inserted) {
+            faults.push_back({number, Rule::SharedPoint,
+                              "nodes " + std::to_string(it->second) + " and " +
+                                  std::to_string(node.index) + " are both at (" +
+                                  std::to_string(node.x) + ", " + std::to_string(node.y) + ")"});
+        }
+    }
+
+    for (const Link& link : level.links) {
+        if (link.a == link.b) {
+            continue;
+        }
+        Point a = pointOf(link.a);
+        Point b = pointOf(link.b);
+        for (const Node& node : level.nodes) {
+            if (node.index != link.a && node.index != link.b &&
+                onOpenSegment({node.x, node.y}, a, b)) {
+                faults.push_back({number, Rule::LinkThroughNode,
+                                  "link " + linkName(link.a, link.b) + " passes through node " +
+                                      std::to_string(node.index)});
+            }
+        }
+    }
+
+    std::vector<int> degree(n + 1, 0);
+    UnionFind pieces(n + 1);
+    for (const Link& link : level.links) {
+        ++degree[static_cast<std::size_t>(link.a)];
+        ++degree[static_cast<std::size_t>(link.b)];
+        pieces.join(static_cast<std::size_t>(link.a), static_cast<std::size_t>(link.b));
+    }
+    std::vector<std::size_t> roots;
+    int odd = 0;
+    for (std::size_t i = 1; i <= n; ++i) {
+        if (degree[i] == 0) {
+            if (!level.links.empty()) {
+                faults.push_back(
+                    {number, Rule::Disconnected, "node " + std::to_string(i) + " has no links"});
+            }
+            continue;
+        }
+        odd += degree[i] % 2;
+        roots.push_back(pieces.find(i));
+    }
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    if (roots.size() > 1) {
+        faults.push_back(
+            {number, Rule::Disconnected,
+             "the figure falls into " + std::to_string(roots.size()) + " separate pieces"});
+    }
+    if (odd > 2) {
+        faults.push_back({number, Rule::TooManyOddNodes,
+                          std::to_string(odd) +
+                              " nodes have an odd number of links; one stroke can start and end "
+                              "at only two of them"});
+    }
+    return faults;
+}
+
+std::vector<Fault> checkPath(const Level& level, int number) {
+    std::vector<Fault> faults;
+    std::size_t need = level.links.size() + 1;
+    if (level.path.size() != need) {
+        faults.push_back({number, Rule::PathLength,
+                          "the answer path has " + std::to_string(level.path.size()) +
+                              " entries; " + std::to_string(level.links.size()) + " links need " +
+                              std::to_string(need)});
+    }
+    if (level.path.empty()) {
+        return faults;
+    }
+    std::map<std::pair<int, int>, int> unused;
+    for (const Link& link : level.links) {
+        ++unused[linkKey(link)];
+    }
+    std::map<std::pair<int, int>, bool> drawn;
+    for (std::size_t i = 0; i + 1 < level.path.size(); ++i) {
+        Link step{level.path[i], level.path[i + 1]};
+        auto key = linkKey(step);
+        auto it = unused.find(key);
+        if (it == unused.end()) {
+            faults.push_back({number, Rule::PathStepNotLink,
+                              "answer step " + std::to_string(i + 1) + " (" +
+                                  linkName(step.a, step.b) + ") is not a link"});
+        } else if (it->second == 0) {
+            faults.push_back(
+                {number, Rule::PathRepeatsLink,
+                 "the answer draws link " + linkName(key.first, key.second) + " more than once"});
+        } else {
+            --it->second;
+        }
+    }
+    for (const auto& [key, left] : unused) {
+        if (left > 0) {
+            faults.push_back({number, Rule::PathMissesLink,
+                              "the answer never draws link " + linkName(key.first, key.second)});
+        }
+    }
+    return faults;
+}
+
+std::vector<Fault> checkLevelLayout(const Level& level, int number) {
+    std::vector<Point> points;
+    std::vector<int> numbers;
+    for (const Node& node : level.nodes) {
+        points.push_back({node.x, node.y});
+        numbers.push_back(node.index);
+    }
+    std::vector<std::pair<int, int>> links;
+    for (const Link& link : level.links) {
+        links.emplace_back(link.a - 1, link.b - 1);
+    }
+    return checkLayout(points, links, number, numbers);
+}
+
+std::vector<Fault> validateLevel(const FlatLevel& flat, int number, bool layout) {
+    std::vector<Fault> faults = flat.faults;
+    for (const auto& part : flat.partFaults) {
+        faults.insert(faults.end(), part.begin(), part.end());
+    }
+    std::optional<Level> level = readFigure(flat, number, faults);
+    if (!level) {
+        return faults;
+    }
+    std::vector<Fault> figure = checkFigure(*level, number);
+    faults.insert(faults.end(), figure.begin(), figure.end());
+
+    if (flat.partCount == kPartCount && flat.usable[2]) {
+        int nodeCount = static_cast<int>(level->nodes.size());
+        bool readable = true;
+        for (const std::string& text : flat.parts[2]) {
+            auto index = readNodeReference(text, nodeCount, number, Rule::PathEntryNotPlain,
+                                           Rule::PathEntryUnknown, "answer entry", faults);
+            if (index) {
+                level->path.push_back(*index);
+            } else {
+                readable = false;
+            }
+        }
+        if (readable) {
+            std::vector<Fault> path = checkPath(*level, number);
+            faults.insert(faults.end(), path.begin(), path.end());
+        }
+    }
+    if (layout) {
+        bool drawable = std::none_of(figure.begin(), figure.end(), [](const Fault& fault) {
+            return fault.rule == Rule::SelfLink || fault.rule == Rule::SharedPoint;
+        });
+        if (drawable) {
+            std::vector<Fault> look = checkLevelLayout(*level, number);
+            faults.insert(faults.end(), look.begin(), look.end());
+        }
+    }
+    return faults;
+}
+
+std::vector<Fault> validateFile(const FlatFile& file, const ValidateOptions& options) {
+    std::vector<Fault> faults;
+    if (!file.topIsArray) {
+        faults.push_back({0, Rule::FileNotArray, "the top level is not an array of levels"});
+        return faults;
+    }
+    if (file.levels.size() < options.minLevels) {
+        faults.push_back({0, Rule::TooFewLevels,
+                          "it holds " + std::to_string(file.levels.size()) +
+                              " levels; the game needs at least " +
+                              std::to_string(options.minLevels)});
+    }
+    int number = 0;
+    for (const FlatLevel& level : file.levels) {
+        std::vector<Fault> found = validateLevel(level, ++number, options.checkLayout);
+        faults.insert(faults.end(), found.begin(), found.end());
+    }
+    return faults;
+}
+
+}  // namespace strokewise::levels
