@@ -143,6 +143,19 @@ std::optional<std::string> checkLevelText(const std::string& text, CheckedBoard&
     return std::nullopt;
 }
 
+// Holds awake and enable of the new objects until the whole board exists: one pass over the
+// scene at the end instead of one per copied template.
+class LifecycleHold {
+public:
+    explicit LifecycleHold(sw::Runtime& runtime) : runtime_(runtime) { runtime_.holdLifecycle(); }
+    ~LifecycleHold() { runtime_.releaseLifecycle(); }
+    LifecycleHold(const LifecycleHold&) = delete;
+    LifecycleHold& operator=(const LifecycleHold&) = delete;
+
+private:
+    sw::Runtime& runtime_;
+};
+
 std::string levelName() {
     const std::int32_t clv = GameData::getInstance().cLevel;
     return "Level " + std::to_string(static_cast<long long>(clv) + 1) + " (index " +
@@ -303,6 +316,7 @@ void MainScript::levelDataCallBack(const std::string& lvDataOri) {
     const float cx = static_cast<float>(board.minX + board.maxX) * 0.5f;
     const float cy = static_cast<float>(board.minY + board.maxY) * 0.5f;
 
+    const LifecycleHold hold(rt);
     sw::GameObject* parent = nodeTemplate->parent();
     std::vector<sw::GameObject*> made;
     made.reserve(board.records.size());

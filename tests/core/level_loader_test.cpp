@@ -126,7 +126,8 @@ TEST(LevelLoader, AFileThatIsNoJsonLeavesNoLevels) {
     game.frame();
     EXPECT_FALSE(loader.levels);
     EXPECT_TRUE(
-        game.runtime.log().contains("Cannot parse game data: the level file is not valid JSON"));
+        game.runtime.log().contains(
+            "Cannot parse game data: the level file is not valid JSON (byte 9)"));
 }
 
 TEST(LevelLoader, ABadLevelIsReportedAndNotHandedOver) {

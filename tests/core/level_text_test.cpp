@@ -90,14 +90,52 @@ TEST(LevelText, BadLevelsGiveNoTextAndNameTheLevel) {
     }
 }
 
-TEST(LevelText, AFileThatIsNotAJsonArrayIsRefused) {
-    EXPECT_EQ(LevelData::parseLevels("[[1,2").problem, "the level file is not valid JSON");
-    EXPECT_EQ(LevelData::parseLevels("").problem, "the level file is not valid JSON");
+TEST(LevelText, AFileThatIsNotAJsonArrayIsRefusedWithWhereItGoesWrong) {
+    EXPECT_EQ(LevelData::parseLevels("[[1,2").problem, "the level file is not valid JSON (byte 5)");
+    EXPECT_EQ(LevelData::parseLevels("").problem, "the level file is not valid JSON (byte 0)");
     EXPECT_EQ(LevelData::parseLevels(R"({"levels": []})").problem,
               "the level file is not a JSON array");
     const LevelData::ParsedLevels empty = LevelData::parseLevels("[]");
     ASSERT_TRUE(empty.levels);
     EXPECT_EQ(LevelData::levelCount(*empty.levels), 0);
+}
+
+TEST(LevelText, TheFileIsReadAsStrictJson) {
+    const std::vector<std::string> good = {
+        " \n\t[ ]\r\n",
+        R"([[], {}, {"a": [1, {"b": null}]}, true, false, null])",
+        R"([0, -0, 12, -7, 1.5, -0.25e+3, 2E-2, 10e5])",
+        R"(["", "a\"b", "\\", "\/", "\b\f\n\r\t", "\u00e9\u20AC", "caf\u00E9 ok"])",
+        std::string(200, '[') + std::string(200, ']'),
+    };
+    for (const std::string& text : good) {
+        EXPECT_TRUE(LevelData::parseLevels(text).levels) << text;
+    }
+    const std::vector<std::string> bad = {
+        "[1,]",     "[,1]",      "[1 2]",    "[01]",       "[1.]",    "[.5]",   "[+1]",
+        "[-]",      "[1e]",      "[tru]",    "[nul]",      "[NaN]",   "['a']",  "[\"a]",
+        "[\"\t\"]", "[\"\\x\"]", "[\"\\u12\"]", "[1]]",     "[1] x",   "{\"a\" 1}", "{1: 2}",
+        "[{\"a\":}]", "[",       "]",        std::string(300, '[') + std::string(300, ']'),
+    };
+    for (const std::string& text : bad) {
+        const LevelData::ParsedLevels parsed = LevelData::parseLevels(text);
+        EXPECT_FALSE(parsed.levels) << text;
+        EXPECT_EQ(parsed.problem.rfind("the level file is not valid JSON (byte ", 0), 0u) << text;
+    }
+}
+
+TEST(LevelText, ALevelFileOfRealSizeKeepsEveryLevelApart) {
+    std::string file = "[";
+    for (int i = 0; i < 260; ++i) {
+        file += (i > 0 ? ", " : "") + std::string("[[[1, ") + std::to_string(i) +
+                ", 0], [2, 0, 1]], [[1, 2]], [1, 2]]";
+    }
+    file += "]";
+    const LevelData::ParsedLevels parsed = LevelData::parseLevels(file);
+    ASSERT_TRUE(parsed.levels);
+    EXPECT_EQ(LevelData::levelCount(*parsed.levels), 260);
+    EXPECT_EQ(LevelData::buildLevelText(*parsed.levels, 0).text, "1_0_0_2_0_1_%1_2_%1_2_");
+    EXPECT_EQ(LevelData::buildLevelText(*parsed.levels, 259).text, "1_259_0_2_0_1_%1_2_%1_2_");
 }
 
 }  // namespace
