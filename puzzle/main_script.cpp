@@ -146,13 +146,13 @@ std::optional<std::string> checkLevelText(const std::string& text, CheckedBoard&
 // Holds awake and enable of the new objects until the whole board exists: one pass over the
 // scene at the end instead of one per copied template.
 class LifecycleHold {
-public:
+  public:
     explicit LifecycleHold(sw::Runtime& runtime) : runtime_(runtime) { runtime_.holdLifecycle(); }
     ~LifecycleHold() { runtime_.releaseLifecycle(); }
     LifecycleHold(const LifecycleHold&) = delete;
     LifecycleHold& operator=(const LifecycleHold&) = delete;
 
-private:
+  private:
     sw::Runtime& runtime_;
 };
 

@@ -125,9 +125,8 @@ TEST(LevelLoader, AFileThatIsNoJsonLeavesNoLevels) {
     LevelData::LevelData& loader = game.makeLoader();
     game.frame();
     EXPECT_FALSE(loader.levels);
-    EXPECT_TRUE(
-        game.runtime.log().contains(
-            "Cannot parse game data: the level file is not valid JSON (byte 9)"));
+    EXPECT_TRUE(game.runtime.log().contains(
+        "Cannot parse game data: the level file is not valid JSON (byte 9)"));
 }
 
 TEST(LevelLoader, ABadLevelIsReportedAndNotHandedOver) {

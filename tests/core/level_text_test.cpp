@@ -112,10 +112,11 @@ TEST(LevelText, TheFileIsReadAsStrictJson) {
         EXPECT_TRUE(LevelData::parseLevels(text).levels) << text;
     }
     const std::vector<std::string> bad = {
-        "[1,]",     "[,1]",      "[1 2]",    "[01]",       "[1.]",    "[.5]",   "[+1]",
-        "[-]",      "[1e]",      "[tru]",    "[nul]",      "[NaN]",   "['a']",  "[\"a]",
-        "[\"\t\"]", "[\"\\x\"]", "[\"\\u12\"]", "[1]]",     "[1] x",   "{\"a\" 1}", "{1: 2}",
-        "[{\"a\":}]", "[",       "]",        std::string(300, '[') + std::string(300, ']'),
+        "[1,]",      "[,1]",        "[1 2]", "[01]",  "[1.]",
+        "[.5]",      "[+1]",        "[-]",   "[1e]",  "[tru]",
+        "[nul]",     "[NaN]",       "['a']", "[\"a]", "[\"\t\"]",
+        "[\"\\x\"]", "[\"\\u12\"]", "[1]]",  "[1] x", "{\"a\" 1}",
+        "{1: 2}",    "[{\"a\":}]",  "[",     "]",     std::string(300, '[') + std::string(300, ']'),
     };
     for (const std::string& text : bad) {
         const LevelData::ParsedLevels parsed = LevelData::parseLevels(text);

@@ -221,7 +221,8 @@ TEST(Board, LevelsBeyondTheFileOrWithoutAFileBuildNoBoard) {
         PuzzleFixture game;
         game.writeLevels("[[[[1,0,0]],");  // cut short
         game.open(0);
-        EXPECT_TRUE(game.logged("Cannot parse game data: the level file is not valid JSON (byte 12)"));
+        EXPECT_TRUE(
+            game.logged("Cannot parse game data: the level file is not valid JSON (byte 12)"));
         EXPECT_NE(game.find("lb_noLevel"), nullptr);
         EXPECT_EQ(game.node(1), nullptr);
     }
