@@ -407,10 +407,7 @@ sw::Routine LevelData::ReadData() {
     rt.log().info(path);
     if (path.find("://") != std::string::npos) {
         std::shared_ptr<sw::HttpRequest> request = rt.http().get(path);
-        // The wait is made outside the co_await: GCC 12 destroys temporaries of a co_await
-        // expression twice, which would release the captured request twice.
-        sw::RoutineAwaiter replied = sw::waitUntil([request] { return request->done; });
-        co_await replied;
+        co_await sw::waitUntil([&request] { return request->done; });
         rt.log().info(request->body);
         store(request->body);
     } else if (std::optional<std::string> text =

@@ -21,7 +21,7 @@ struct HttpRequest {
 };
 
 // Requests advance between frames (poll) and never block the frame. A routine awaits one with
-// co_await sw::waitUntil([request] { return request->done; }).
+// co_await sw::waitUntil([&request] { return request->done; }), `request` a local of the routine.
 class HttpClient {
   public:
     virtual ~HttpClient() = default;

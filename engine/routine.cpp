@@ -48,7 +48,7 @@ RoutineAwaiter endOfFrame() {
     return {RoutineWait::Kind::EndOfFrame, 0};
 }
 
-RoutineAwaiter waitUntil(std::function<bool()> condition) {
+RoutineAwaiter waitUntilCondition(std::function<bool()> condition) {
     return {RoutineWait::Kind::Condition, 0,
             Runtime::current().parkCondition(std::move(condition))};
 }

@@ -88,6 +88,20 @@ RoutineAwaiter waitSeconds(double gameSeconds);
 RoutineAwaiter waitRealSeconds(double realSeconds);
 RoutineAwaiter nextFrame();
 RoutineAwaiter endOfFrame();
-RoutineAwaiter waitUntil(std::function<bool()> condition);
+RoutineAwaiter waitUntilCondition(std::function<bool()> condition);
+// A wait for a condition, checked once a frame. The condition may capture only what is trivially
+// destructible: references to the routine's own locals, pointers, numbers. A lambda written in a
+// co_await is a temporary there, and GCC 12 destroys such temporaries twice, so an owning capture
+// (a shared_ptr, a Weak) would be released twice. Keep owners as locals of the routine and
+// capture them by reference:
+//
+//   std::shared_ptr<HttpRequest> request = runtime().http().get(url);
+//   co_await sw::waitUntil([&request] { return request->done; });
+template <class Condition>
+RoutineAwaiter waitUntil(Condition condition) {
+    static_assert(std::is_trivially_destructible_v<Condition>,
+                  "capture the routine's locals by reference: see waitUntil");
+    return waitUntilCondition(std::function<bool()>(std::move(condition)));
+}
 
 }  // namespace sw

@@ -194,12 +194,10 @@ sw::Routine MainScript::waitForLevels() {
     sw::GameObject* loaderObject = runtime().find("LevelData");
     sw::Weak<LevelData::LevelData> loader =
         loaderObject != nullptr ? loaderObject->getComponent<LevelData::LevelData>() : nullptr;
-    // Made outside the co_await, whose temporaries GCC 12 destroys twice.
-    sw::RoutineAwaiter loaded = sw::waitUntil([loader] {
+    co_await sw::waitUntil([&loader] {
         const LevelData::LevelData* alive = loader.get();
         return alive == nullptr || alive->finishedReading() || !alive->isActiveAndEnabled();
     });
-    co_await loaded;
     startUp();
 }
 
