@@ -1,261 +1,32 @@
 #include "core/level_data.h"
 
-#include <cctype>
 #include <limits>
 
 #include <string>
 #include <vector>
 
 #include "engine/files.h"
+#include "engine/json_text.h"
 #include "engine/runtime.h"
 
 namespace LevelData {
-
-// JSON values over their own text, so every scalar keeps its text exactly as written. Values
-// are stored flat, in document order: an array's elements follow it, each one `span` values
-// long.
-struct JsonValue {
-    enum class Kind : std::uint8_t { Array, Object, Number, String, Literal };
-    Kind kind = Kind::Literal;
-    std::uint32_t begin = 0;  // where the value's text starts and ends
-    std::uint32_t end = 0;
-    std::uint32_t count = 0;  // arrays: elements; objects: keys and values
-    std::uint32_t span = 1;   // this value and everything recorded inside it
-};
 
 // The level file, checked to be JSON when it is read. Only the top array and its levels are
 // recorded then; a level's own values are read again from its text when it is asked for, which
 // keeps start-up to one pass over the file.
 struct Levels {
     std::string text;
-    std::vector<JsonValue> values;       // the top array, then each level
+    std::vector<sw::JsonValue> values;   // the top array, then each level
     std::vector<std::uint32_t> levelAt;  // the value index of each level
 };
 
 namespace {
 
-using Value = JsonValue;
+using Value = sw::JsonValue;
 
 std::string_view sourceOf(std::string_view text, const Value& value) {
-    return text.substr(value.begin, value.end - value.begin);
+    return sw::jsonSource(text, value);
 }
-
-// A strict JSON reader (RFC 8259 grammar) that records values, down to a depth, instead of
-// building objects.
-class Reader {
-  public:
-    static constexpr int kDeepest = 256;  // arrays in arrays; the level file needs four
-
-    Reader(std::string_view text, std::vector<Value>& values, int recordDepth)
-        : text_(text), values_(values), recordDepth_(recordDepth) {}
-
-    // Answers the byte at which the text stops being JSON, or none when it all is.
-    std::optional<std::size_t> read() {
-        skipSpace();
-        if (!value(0)) {
-            return at_;
-        }
-        skipSpace();
-        if (at_ != text_.size()) {
-            return at_;
-        }
-        return std::nullopt;
-    }
-
-  private:
-    bool more() const { return at_ < text_.size(); }
-    char peek() const { return text_[at_]; }
-    void skipSpace() {
-        while (more() && (peek() == ' ' || peek() == '\n' || peek() == '\r' || peek() == '\t')) {
-            ++at_;
-        }
-    }
-    bool digits() {
-        const std::size_t first = at_;
-        while (more() && peek() >= '0' && peek() <= '9') {
-            ++at_;
-        }
-        return at_ > first;
-    }
-    bool word(std::string_view expected) {
-        if (text_.substr(at_, expected.size()) != expected) {
-            return false;
-        }
-        at_ += expected.size();
-        return true;
-    }
-    static constexpr std::size_t kUnrecorded = static_cast<std::size_t>(-1);
-    std::size_t open(Value::Kind kind, int depth) {
-        if (depth > recordDepth_) {
-            return kUnrecorded;
-        }
-        Value made;
-        made.kind = kind;
-        made.begin = static_cast<std::uint32_t>(at_);
-        values_.push_back(made);
-        return values_.size() - 1;
-    }
-    void close(std::size_t index, std::uint32_t count = 0) {
-        if (index == kUnrecorded) {
-            return;
-        }
-        values_[index].end = static_cast<std::uint32_t>(at_);
-        values_[index].count = count;
-        values_[index].span = static_cast<std::uint32_t>(values_.size() - index);
-    }
-
-    bool value(int depth) {
-        if (!more()) {
-            return false;
-        }
-        switch (peek()) {
-            case '[':
-                return container(depth, Value::Kind::Array, ']');
-            case '{':
-                return container(depth, Value::Kind::Object, '}');
-            case '"': {
-                const std::size_t index = open(Value::Kind::String, depth);
-                if (!string()) {
-                    return false;
-                }
-                close(index);
-                return true;
-            }
-            case 't':
-            case 'f':
-            case 'n': {
-                const std::size_t index = open(Value::Kind::Literal, depth);
-                if (!word("true") && !word("false") && !word("null")) {
-                    return false;
-                }
-                close(index);
-                return true;
-            }
-            default: {
-                const std::size_t index = open(Value::Kind::Number, depth);
-                if (!number()) {
-                    return false;
-                }
-                close(index);
-                return true;
-            }
-        }
-    }
-
-    bool container(int depth, Value::Kind kind, char closing) {
-        if (depth >= kDeepest) {
-            return false;
-        }
-        const std::size_t index = open(kind, depth);
-        ++at_;
-        skipSpace();
-        std::uint32_t count = 0;
-        if (more() && peek() == closing) {
-            ++at_;
-            close(index);
-            return true;
-        }
-        while (true) {
-            if (kind == Value::Kind::Object) {
-                skipSpace();
-                if (!more() || peek() != '"' || !value(depth + 1)) {
-                    return false;
-                }
-                ++count;
-                skipSpace();
-                if (!more() || peek() != ':') {
-                    return false;
-                }
-                ++at_;
-            }
-            skipSpace();
-            if (!value(depth + 1)) {
-                return false;
-            }
-            ++count;
-            skipSpace();
-            if (!more()) {
-                return false;
-            }
-            if (peek() == ',') {
-                ++at_;
-                continue;
-            }
-            if (peek() != closing) {
-                return false;
-            }
-            ++at_;
-            close(index, count);
-            return true;
-        }
-    }
-
-    bool number() {
-        if (more() && peek() == '-') {
-            ++at_;
-        }
-        if (more() && peek() == '0') {
-            ++at_;
-        } else if (!digits()) {
-            return false;
-        }
-        if (more() && peek() == '.') {
-            ++at_;
-            if (!digits()) {
-                return false;
-            }
-        }
-        if (more() && (peek() == 'e' || peek() == 'E')) {
-            ++at_;
-            if (more() && (peek() == '+' || peek() == '-')) {
-                ++at_;
-            }
-            if (!digits()) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    bool string() {
-        ++at_;  // the opening quote
-        while (more()) {
-            const auto c = static_cast<unsigned char>(peek());
-            if (c == '"') {
-                ++at_;
-                return true;
-            }
-            if (c < 0x20) {
-                return false;
-            }
-            ++at_;
-            if (c != '\\') {
-                continue;
-            }
-            if (!more()) {
-                return false;
-            }
-            const char escape = peek();
-            ++at_;
-            if (escape == 'u') {
-                for (int i = 0; i < 4; ++i) {
-                    if (!more() || !std::isxdigit(static_cast<unsigned char>(peek()))) {
-                        return false;
-                    }
-                    ++at_;
-                }
-            } else if (std::string_view("\"\\/bfnrt").find(escape) == std::string_view::npos) {
-                return false;
-            }
-        }
-        return false;
-    }
-
-    std::string_view text_;
-    std::vector<Value>& values_;
-    int recordDepth_;
-    std::size_t at_ = 0;
-};
 
 // A decimal integer as the level file may write it: an optional minus and digits.
 bool isDecimalInteger(std::string_view text) {
@@ -300,7 +71,7 @@ ParsedLevels parseLevels(std::string_view text) {
     if (levels->text.size() > std::numeric_limits<std::uint32_t>::max()) {
         return {nullptr, "the level file is too large"};
     }
-    if (const std::optional<std::size_t> stop = Reader(levels->text, levels->values, 1).read()) {
+    if (const std::optional<std::size_t> stop = sw::readJsonText(levels->text, levels->values, 1)) {
         return {nullptr, "the level file is not valid JSON (byte " + std::to_string(*stop) + ")"};
     }
     const Value& top = levels->values.front();
@@ -327,7 +98,7 @@ LevelText buildLevelText(const Levels& levels, std::int32_t clv) {
     const std::string_view source =
         sourceOf(levels.text, levels.values[levels.levelAt[static_cast<std::size_t>(clv)]]);
     std::vector<Value> values;
-    if (Reader(source, values, Reader::kDeepest).read() || values.empty()) {
+    if (sw::readJsonText(source, values) || values.empty()) {
         return {std::nullopt, name + ": cannot be read"};  // the file was checked when read
     }
     const std::uint32_t levelIndex = 0;
