@@ -2,20 +2,24 @@
 
 #include "engine/runtime.h"
 
-void ScreenFade::fadeOut() {
+void ScreenFade::startFade(float from, float to, const char* completion, sw::Value parameter) {
     sw::Image* overlay = mask.get();
-    if (overlay == nullptr) {
-        return;
-    }
     overlay->gameObject().setActive(true);
-    overlay->color = {0, 0, 0, 1};
+    overlay->color = {0, 0, 0, from};
     sw::TweenOptions options;
     options.time = 1;
     options.onUpdate = "OnUpdateTween";
     options.onUpdateTarget = &fadeHost();
-    options.onComplete = "fadeOutOver";
+    options.onComplete = completion;
     options.onCompleteTarget = &fadeHost();
-    overlay->runtime().tweener().valueTo(overlay->gameObject(), 1.0f, 0.0f, options);
+    options.onCompleteParams = std::move(parameter);
+    overlay->runtime().tweener().valueTo(overlay->gameObject(), from, to, options);
+}
+
+void ScreenFade::fadeOut() {
+    if (mask) {
+        startFade(1, 0, "fadeOutOver", {});
+    }
 }
 
 void ScreenFade::fadeIn(const std::string& sceneName) {
@@ -26,16 +30,7 @@ void ScreenFade::fadeIn(const std::string& sceneName) {
     if (overlay->gameObject().activeInHierarchy() && overlay->enabled()) {
         return;  // a fade is running: the opening one or another fade-in
     }
-    overlay->gameObject().setActive(true);
-    overlay->color = {0, 0, 0, 0};
-    sw::TweenOptions options;
-    options.time = 1;
-    options.onUpdate = "OnUpdateTween";
-    options.onUpdateTarget = &fadeHost();
-    options.onComplete = "fadeInOver";
-    options.onCompleteTarget = &fadeHost();
-    options.onCompleteParams = sceneName;
-    overlay->runtime().tweener().valueTo(overlay->gameObject(), 0.0f, 1.0f, options);
+    startFade(0, 1, "fadeInOver", sceneName);
 }
 
 void ScreenFade::OnUpdateTween(float value) {

@@ -27,6 +27,10 @@ class ScreenFade {
     // The controller's own object, which receives the tween's calls.
     virtual sw::GameObject& fadeHost() = 0;
     bool receiveFade(std::string_view method, const sw::Value& arg);
+
+  private:
+    // The overlay from one alpha to the other over a second, then the completion call.
+    void startFade(float from, float to, const char* completion, sw::Value parameter);
 };
 
 // A screen controller component with the fade built in.

@@ -8,8 +8,11 @@
 #include "core/level_data.h"
 #include "engine/runtime.h"
 #include "scenes/scenes.h"
+#include "tests/support/held_http.h"
 
 namespace {
+
+using testing_support::HeldHttpClient;
 
 const std::string kTriangleFile = R"([[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1]],[1,2,3,1]]])";
 const std::string kTriangleText = "1_0_0_2_2_0_3_1_2_%1_2_2_3_3_1_%1_2_3_1_";
@@ -24,30 +27,6 @@ class LevelReceiver : public sw::ComponentOf<LevelReceiver> {
         }
         texts.push_back(std::get<std::string>(arg));
         return true;
-    }
-};
-
-// An HTTP client whose reply arrives when the test says so.
-class HeldHttpClient final : public sw::HttpClient {
-  public:
-    std::shared_ptr<sw::HttpRequest> get(const std::string& url) override {
-        auto request = std::make_shared<sw::HttpRequest>();
-        request->method = "GET";
-        request->url = url;
-        sent_.push_back(request);
-        return request;
-    }
-    std::shared_ptr<sw::HttpRequest> postForm(
-        const std::string& url, std::vector<std::pair<std::string, std::string>>) override {
-        return get(url);
-    }
-    void poll() override {}
-    void answer(const std::string& body) {
-        for (const auto& request : sent_) {
-            request->body = body;
-            request->status = 200;
-            request->done = true;
-        }
     }
 };
 

@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "tests/puzzle/puzzle_fixture.h"
+#include "tests/support/held_http.h"
 
 namespace {
+
+using testing_support::HeldHttpClient;
 
 using puzzle_testing::PuzzleFixture;
 
@@ -227,29 +230,6 @@ TEST(Board, LevelsBeyondTheFileOrWithoutAFileBuildNoBoard) {
         EXPECT_EQ(game.node(1), nullptr);
     }
 }
-
-// Answers every GET with the level file once the test lets it.
-class HeldHttpClient final : public sw::HttpClient {
-  public:
-    std::shared_ptr<sw::HttpRequest> get(const std::string& url) override {
-        auto request = std::make_shared<sw::HttpRequest>();
-        request->method = "GET";
-        request->url = url;
-        sent_.push_back(request);
-        return request;
-    }
-    std::shared_ptr<sw::HttpRequest> postForm(
-        const std::string& url, std::vector<std::pair<std::string, std::string>>) override {
-        return get(url);
-    }
-    void poll() override {}
-    void answer(const std::string& body) {
-        for (const auto& request : sent_) {
-            request->body = body;
-            request->done = true;
-        }
-    }
-};
 
 TEST(Board, ALevelFileReadByHttpIsWaitedFor) {
     PuzzleFixture game;
