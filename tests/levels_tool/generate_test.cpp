@@ -122,16 +122,20 @@ TEST(Shapes, MendingLeavesAtMostTwoOddDotsInOnePiece) {
 }
 
 TEST(Shapes, OpeningAndClosingChangeOneBar) {
-    // A bow tie: two triangles meeting at a point, every dot even.
+    // A triangle cut into four: corners of degree 2, midpoints of degree 4.
     Sketch sketch;
-    sketch.chain({{0, 0}, {0, 4}, {3, 2}}, true);
-    sketch.chain({{6, 0}, {6, 4}, {3, 2}}, true);
+    sketch.chain({{0, 0}, {4, 0}, {2, 4}}, true);
+    sketch.chain({{2, 0}, {3, 2}, {1, 2}}, true);
     Figure figure = sketch.finish();
     ASSERT_EQ(figure.oddCount(), 0);
     Random random(1);
     ASSERT_TRUE(setOpen(figure, random, true));
     EXPECT_EQ(figure.oddCount(), 2);
     EXPECT_TRUE(figure.connected());
+    // No dot is left hanging on a single bar.
+    for (int degree : figure.degrees()) {
+        EXPECT_GE(degree, 2);
+    }
     ASSERT_TRUE(setOpen(figure, random, false));
     EXPECT_EQ(figure.oddCount(), 0);
 }

@@ -67,27 +67,30 @@ double boardScale(const Bounds& bounds) {
     return 1.0;
 }
 
-std::vector<Fault> checkLayout(const std::vector<Point>& points,
-                               const std::vector<std::pair<int, int>>& links, int levelNumber,
-                               const std::vector<int>& nodeNumbers) {
-    std::vector<Fault> faults;
+namespace {
+
+// Walks every layout problem of a board, handing each to report with a way to word it; report
+// returns false to stop early.
+template <typename Report>
+void visitLayout(const std::vector<Point>& points, const std::vector<std::pair<int, int>>& links,
+                 Report report) {
     if (points.empty()) {
-        return faults;
+        return;
     }
-    auto name = [&](int i) {
-        return std::to_string(nodeNumbers.empty() ? i + 1
-                                                  : nodeNumbers[static_cast<std::size_t>(i)]);
-    };
     Bounds bounds = boundsOf(points);
     double scale = boardScale(bounds);
     double width = scale * (static_cast<double>(bounds.maxX) - bounds.minX);
     double height = scale * (static_cast<double>(bounds.maxY) - bounds.minY);
     // A little slack for rounding: a board that fits exactly must not be reported.
     if (width > kBoardWidth + 1e-6 || height > kBoardHeight + 1e-6) {
-        faults.push_back({levelNumber, Rule::BoardTooLarge,
-                          "the board is drawn " + std::to_string(std::lround(width)) + " x " +
-                              std::to_string(std::lround(height)) +
-                              " and spills out of the 640 x 920 board area"});
+        auto words = [=](auto) {
+            return "the board is drawn " + std::to_string(std::lround(width)) + " x " +
+                   std::to_string(std::lround(height)) +
+                   " and spills out of the 640 x 920 board area";
+        };
+        if (!report(Rule::BoardTooLarge, words)) {
+            return;
+        }
     }
     int n = static_cast<int>(points.size());
     for (int i = 0; i < n; ++i) {
@@ -96,10 +99,13 @@ std::vector<Fault> checkLayout(const std::vector<Point>& points,
             double dy = points[i].y - points[j].y;
             double gap = scale * std::sqrt(dx * dx + dy * dy);
             if (gap > 0 && gap < kMinNodeGap) {
-                faults.push_back({levelNumber, Rule::NodesTooClose,
-                                  "nodes " + name(i) + " and " + name(j) + " are drawn " +
-                                      std::to_string(std::lround(gap)) +
-                                      " apart on the canvas; dots need 70"});
+                auto words = [=](auto name) {
+                    return "nodes " + name(i) + " and " + name(j) + " are drawn " +
+                           std::to_string(std::lround(gap)) + " apart on the canvas; dots need 70";
+                };
+                if (!report(Rule::NodesTooClose, words)) {
+                    return;
+                }
             }
         }
     }
@@ -110,14 +116,44 @@ std::vector<Fault> checkLayout(const std::vector<Point>& points,
             }
             double clearance = scale * distanceToSegment(points[i], points[a], points[b]);
             if (clearance < kMinBarClearance && !onOpenSegment(points[i], points[a], points[b])) {
-                faults.push_back({levelNumber, Rule::NodeTooCloseToLink,
-                                  "node " + name(i) + " is drawn " +
-                                      std::to_string(std::lround(clearance)) + " from link " +
-                                      name(a) + "-" + name(b) + " on the canvas; it needs 40"});
+                auto words = [=, a = a, b = b](auto name) {
+                    return "node " + name(i) + " is drawn " +
+                           std::to_string(std::lround(clearance)) + " from link " + name(a) + "-" +
+                           name(b) + " on the canvas; it needs 40";
+                };
+                if (!report(Rule::NodeTooCloseToLink, words)) {
+                    return;
+                }
             }
         }
     }
+}
+
+}  // namespace
+
+std::vector<Fault> checkLayout(const std::vector<Point>& points,
+                               const std::vector<std::pair<int, int>>& links, int levelNumber,
+                               const std::vector<int>& nodeNumbers) {
+    std::vector<Fault> faults;
+    auto name = [&](int i) {
+        return std::to_string(nodeNumbers.empty() ? i + 1
+                                                  : nodeNumbers[static_cast<std::size_t>(i)]);
+    };
+    visitLayout(points, links, [&](Rule rule, const auto& words) {
+        faults.push_back({levelNumber, rule, words(name)});
+        return true;
+    });
     return faults;
+}
+
+bool layoutIsClear(const std::vector<Point>& points,
+                   const std::vector<std::pair<int, int>>& links) {
+    bool clear = true;
+    visitLayout(points, links, [&](Rule, const auto&) {
+        clear = false;
+        return false;
+    });
+    return clear;
 }
 
 }  // namespace strokewise::levels

@@ -47,4 +47,7 @@ std::vector<Fault> checkLayout(const std::vector<Point>& points,
                                const std::vector<std::pair<int, int>>& links, int levelNumber,
                                const std::vector<int>& nodeNumbers = {});
 
+// The same test without words, stopping at the first problem: for a generator trying many boards.
+bool layoutIsClear(const std::vector<Point>& points, const std::vector<std::pair<int, int>>& links);
+
 }  // namespace strokewise::levels

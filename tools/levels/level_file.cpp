@@ -228,17 +228,28 @@ std::string formatLevel(const Level& level) {
     std::string out = "[[";
     for (std::size_t i = 0; i < level.nodes.size(); ++i) {
         const Node& node = level.nodes[i];
-        out += (i ? ",[" : "[") + std::to_string(node.index) + "," + std::to_string(node.x) + "," +
-               std::to_string(node.y) + "]";
+        out += i ? ",[" : "[";
+        out += std::to_string(node.index);
+        out += ',';
+        out += std::to_string(node.x);
+        out += ',';
+        out += std::to_string(node.y);
+        out += ']';
     }
     out += "],[";
     for (std::size_t i = 0; i < level.links.size(); ++i) {
-        const Link& link = level.links[i];
-        out += (i ? ",[" : "[") + std::to_string(link.a) + "," + std::to_string(link.b) + "]";
+        out += i ? ",[" : "[";
+        out += std::to_string(level.links[i].a);
+        out += ',';
+        out += std::to_string(level.links[i].b);
+        out += ']';
     }
     out += "],[";
     for (std::size_t i = 0; i < level.path.size(); ++i) {
-        out += (i ? "," : "") + std::to_string(level.path[i]);
+        if (i) {
+            out += ',';
+        }
+        out += std::to_string(level.path[i]);
     }
     out += "]]";
     return out;

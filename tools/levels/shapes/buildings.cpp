@@ -104,6 +104,7 @@ Design house(Random& random, int target) {
             sketch.chain({{w, 4}, {w + 4, 4}, {w + 4, 0}, {w, 0}});
         }
         Design design{sketch.finish()};
+        design.mend = Mend::RemovingOnly;
         return design;
     });
 }
@@ -146,6 +147,7 @@ Design street(Random& random, int target) {
             }
         }
         Design design{sketch.finish()};
+        design.mend = Mend::RemovingOnly;
         return design;
     });
 }
@@ -202,7 +204,7 @@ Design castle(Random& random, int target) {
             }
         }
         Design design{sketch.finish()};
-        design.mend = Mend::PreferRemoving;
+        design.mend = Mend::RemovingOnly;
         return design;
     });
 }
@@ -210,9 +212,9 @@ Design castle(Random& random, int target) {
 }  // namespace
 
 void addBuildingFamilies(std::vector<Family>& families) {
-    families.push_back({"house", 6, 24, house, 4});
-    families.push_back({"street", 12, 32, street, 2});
-    families.push_back({"castle", 16, 32, castle, 3});
+    families.push_back({"house", 6, 22, house, 4});
+    families.push_back({"street", 9, 22, street, 2});
+    families.push_back({"castle", 12, 20, castle, 3});
 }
 
 }  // namespace strokewise::levels

@@ -35,7 +35,7 @@ int demerit(const Design& design, int target) {
     if (figure.oddCount() > 2) {
         score += 40;
     }
-    if (hasNarrowAngle(figure) || !checkLayout(figure.points, figure.links, 0).empty()) {
+    if (hasNarrowAngle(figure) || !layoutIsClear(figure.points, figure.links)) {
         score += 80;
     }
     return score;

@@ -18,7 +18,7 @@ struct Design {
     bool mayTurn = false;   // may be turned a quarter (lattices, stars)
     int dropPercent = 0;    // chance of leaving out a few bars
     int bracePercent = 0;   // chance of adding a brace or two
-    Mend mend = Mend::RemovingOnly;
+    Mend mend = Mend::Never;
 };
 
 // A family of related shapes, drawn at a size that suits a wanted number of links. A family gives

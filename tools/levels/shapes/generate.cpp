@@ -16,19 +16,21 @@ namespace strokewise::levels {
 namespace {
 
 // A board narrower than this (in canvas units) on either axis looks like a strip, not a picture.
-constexpr double kMinBoardSide = 320.0;
+constexpr double kMinBoardSide = 360.0;
 // The biggest level the game should show.
 constexpr int kMaxLinks = 44;
 // Coordinates stay small, like squared paper.
 constexpr int kMaxCoordinate = 40;
-// Families are not repeated within this many levels, unless a level has been this many attempts
-// in the making.
-constexpr int kFamilyGap = 5;
-constexpr int kPatience = 300;
+// A family rests for this many levels after it is used, and appears at most kFamilyShare times in
+// any kFamilyWindow levels, unless a level has been kPatience attempts in the making.
+constexpr int kFamilyGap = 3;
+constexpr int kFamilyWindow = 15;
+constexpr int kFamilyShare = 2;
+constexpr int kPatience = 1000;
 // A level not found in this many attempts means the families cannot fill the game.
 constexpr int kMaxAttempts = 20000;
 
-bool looksRight(const Figure& figure, int levelNumber) {
+bool looksRight(const Figure& figure) {
     // A figure without a loop is a bare path: nothing to puzzle over.
     if (figure.linkCount() < 3 || figure.linkCount() < figure.nodeCount()) {
         return false;
@@ -45,7 +47,7 @@ bool looksRight(const Figure& figure, int levelNumber) {
         scale * (bounds.maxY - bounds.minY) < kMinBoardSide) {
         return false;
     }
-    return checkLayout(figure.points, figure.links, levelNumber).empty();
+    return layoutIsClear(figure.points, figure.links);
 }
 
 class Planner {
@@ -72,7 +74,9 @@ class Planner {
         bool wantOpen = index == 1 || (index > 1 && random_.chance(55));
         failures_.clear();
         for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-            int tolerance = std::max(1, target / 8) + attempt / 150;
+            // Hard levels to fill may stray a little further from their size, never far.
+            int tolerance =
+                std::min(std::max(1, target / 8) + attempt / 400, std::max(2, target / 6));
             const Family& family = pickFamily(index, target, attempt);
             ++failures_[std::string(family.name)];
             Design draft = family.make(random_, target);
@@ -98,7 +102,7 @@ class Planner {
             }
             // Whether the start is forced is a wish, not a rule: some figures cannot change it
             // with one clean bar, and pictures of things keep the parity they were drawn with.
-            if (draft.mend != Mend::RemovingOnly) {
+            if (draft.mend != Mend::RemovingOnly && draft.mend != Mend::Never) {
                 setOpen(figure, random_, wantOpen, draft.mend);
             }
             mergeStraightDots(figure);
@@ -106,7 +110,7 @@ class Planner {
                 figure.linkCount() > kMaxLinks) {
                 continue;
             }
-            if (!looksRight(figure, index + 1)) {
+            if (!looksRight(figure)) {
                 continue;
             }
             std::optional<Level> level = toLevel(figure);
@@ -142,9 +146,15 @@ class Planner {
         }
         // Recently used families rest, unless nothing else fits.
         std::vector<const Family*> rested;
+        auto since = [&](int levels) {
+            return recent_.size() > static_cast<std::size_t>(levels) ? recent_.end() - levels
+                                                                     : recent_.begin();
+        };
         for (const Family* family : fitting) {
-            auto from = recent_.size() > kFamilyGap ? recent_.end() - kFamilyGap : recent_.begin();
-            if (std::find(from, recent_.end(), std::string(family->name)) == recent_.end()) {
+            std::string name(family->name);
+            bool justUsed = std::find(since(kFamilyGap), recent_.end(), name) != recent_.end();
+            auto lately = std::count(since(kFamilyWindow), recent_.end(), name);
+            if (!justUsed && lately < kFamilyShare) {
                 rested.push_back(family);
             }
         }
@@ -155,8 +165,9 @@ class Planner {
         for (const Family* family : pool) {
             // A family that keeps failing for this level (its sizes are used up) fades out.
             int uses = uses_[std::string(family->name)];
+            int failures = failures_[std::string(family->name)];
             int weight = family->weight * 1200000 / ((2 + uses) * (2 + uses)) /
-                         (10 + failures_[std::string(family->name)]);
+                         (10 + failures * failures / 4);
             weight = std::max(weight, 1);
             weights.push_back(weight);
             total += weight;
@@ -192,7 +203,7 @@ int targetLinks(int index, int count) {
     double progress = static_cast<double>(index) / (count - 1);
     // Half straight, half progress^0.75 (square roots only, which round the same everywhere).
     double curve = 0.5 * progress + 0.5 * std::sqrt(progress) * std::sqrt(std::sqrt(progress));
-    double base = 3 + 37 * curve;
+    double base = 3 + 34 * curve;
     // Each run of ten levels opens a little easier than it closes.
     static constexpr double kWave[10] = {0.85, 0.9, 0.95, 1.0, 1.0, 1.05, 1.0, 1.05, 1.1, 1.1};
     if (index >= 10) {

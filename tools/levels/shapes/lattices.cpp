@@ -80,14 +80,15 @@ Design grid(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Cells cells = cellShape(r);
         bool diagonal = r.chance(25);
-        // Crossed cells read well only in the upright grid.
-        int crossPercent = !diagonal && r.chance(30) ? r.between(15, 40) : 0;
+        // Crossed cells follow a pattern (all of them, or every other one), and only in the
+        // upright grid: crosses scattered at random read as scribbles.
+        int crosses = diagonal ? 0 : r.between(-2, 2);
         // A diamond lattice is the square one turned by 45 degrees.
         auto at = [&](int x, int y) { return diagonal ? Point{x - y, x + y} : Point{x, y}; };
         Sketch sketch;
         for (auto [x, y] : cells) {
             sketch.chain({at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y + 1)}, true);
-            if (r.chance(crossPercent)) {
+            if (crosses == 1 || (crosses == 2 && (x + y) % 2 == 0)) {
                 sketch.line(at(x, y), at(x + 1, y + 1));
                 sketch.line(at(x + 1, y), at(x, y + 1));
             }
@@ -97,7 +98,6 @@ Design grid(Random& random, int target) {
         design.mayTurn = true;
         // Small grids lose their shape when bars go missing.
         design.dropPercent = cells.size() >= 4 ? 35 : 0;
-        design.bracePercent = cells.size() >= 2 ? 20 : 0;
         design.mend = Mend::PreferRemoving;
         return design;
     });
@@ -156,7 +156,7 @@ Design triangleLattice(Random& random, int target) {
 // per panel, all leaning the same way (two odd joints, so a forced start).
 Design tower(Random& random, int target) {
     return closestTo(target, random, 10, [](Random& r) {
-        int panels = r.between(2, 5);
+        int panels = r.between(3, 6);
         int top = r.between(1, 2);
         int width = 2 * panels + 2 * top;
         int rise = 3;
@@ -226,13 +226,97 @@ Design honeycomb(Random& random, int target) {
     });
 }
 
+// Overlapping rectangular frames with a dot wherever two frames cross. No two frames share a line,
+// so every corner has two bars and every crossing four: always one closed stroke. Half the time the
+// frames stand in mirror pairs about the middle.
+Design frames(Random& random, int target) {
+    return closestTo(target, random, 16, [target](Random& r) {
+        struct Frame {
+            int x0, x1, y0, y1;
+        };
+        std::vector<Frame> placed;
+        std::vector<int> xs, ys;
+        bool mirror = r.chance(50);
+        const int width = 12, height = 16;
+        auto fresh = [](const std::vector<int>& used, std::initializer_list<int> values) {
+            for (int v : values) {
+                if (std::find(used.begin(), used.end(), v) != used.end()) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        auto take = [](std::vector<int>& used, std::initializer_list<int> values) {
+            used.insert(used.end(), values);
+        };
+        // Each frame brings four bars and each crossing two more.
+        int count = target >= 30 ? r.between(4, 5) : r.between(2, 4);
+        for (int tries = 0; tries < 200 && static_cast<int>(placed.size()) < count; ++tries) {
+            int y0 = 2 * r.between(0, height / 2 - 2);
+            int y1 = y0 + 2 * r.between(2, 4);
+            if (y1 > height) {
+                continue;
+            }
+            bool central = mirror && (placed.size() % 3 == 0 || r.chance(30));
+            if (mirror && central) {
+                int half = 2 * r.between(1, 3);
+                if (fresh(xs, {width / 2 - half, width / 2 + half}) && fresh(ys, {y0, y1})) {
+                    take(xs, {width / 2 - half, width / 2 + half});
+                    take(ys, {y0, y1});
+                    placed.push_back({width / 2 - half, width / 2 + half, y0, y1});
+                }
+            } else if (mirror) {
+                int x0 = 2 * r.between(0, 1);
+                int x1 = x0 + 2 * r.between(1, 2);
+                if (x1 >= width / 2) {
+                    continue;
+                }
+                if (fresh(xs, {x0, x1, width - x0, width - x1}) && fresh(ys, {y0, y1})) {
+                    take(xs, {x0, x1, width - x0, width - x1});
+                    take(ys, {y0, y1});
+                    placed.push_back({x0, x1, y0, y1});
+                    placed.push_back({width - x1, width - x0, y0, y1});
+                }
+            } else {
+                int x0 = 2 * r.between(0, width / 2 - 2);
+                int x1 = x0 + 2 * r.between(2, 4);
+                if (x1 <= width && fresh(xs, {x0, x1}) && fresh(ys, {y0, y1})) {
+                    take(xs, {x0, x1});
+                    take(ys, {y0, y1});
+                    placed.push_back({x0, x1, y0, y1});
+                }
+            }
+        }
+        Sketch sketch;
+        for (const Frame& f : placed) {
+            sketch.chain({{f.x0, f.y0}, {f.x1, f.y0}, {f.x1, f.y1}, {f.x0, f.y1}}, true);
+        }
+        // Dots where a side of one frame crosses the top or bottom of another.
+        for (const Frame& a : placed) {
+            for (const Frame& b : placed) {
+                for (int x : {a.x0, a.x1}) {
+                    for (int y : {b.y0, b.y1}) {
+                        if (x > b.x0 && x < b.x1 && y > a.y0 && y < a.y1) {
+                            sketch.dot({x, y});
+                        }
+                    }
+                }
+            }
+        }
+        Design design{sketch.finish()};
+        design.mayTurn = true;
+        return design;
+    });
+}
+
 }  // namespace
 
 void addLatticeFamilies(std::vector<Family>& families) {
-    families.push_back({"grid", 4, 42, grid, 3});
-    families.push_back({"triangle lattice", 9, 42, triangleLattice});
-    families.push_back({"tower", 10, 32, tower, 2});
-    families.push_back({"honeycomb", 10, 30, honeycomb});
+    families.push_back({"grid", 4, 42, grid, 2});
+    families.push_back({"triangle lattice", 9, 38, triangleLattice});
+    families.push_back({"tower", 12, 28, tower, 2});
+    families.push_back({"honeycomb", 11, 30, honeycomb});
+    families.push_back({"frames", 12, 40, frames, 4});
 }
 
 }  // namespace strokewise::levels

@@ -96,19 +96,37 @@ Design littleThing(Random& random, int target) {
     });
 }
 
-// Two triangles meeting at a point, perhaps framed or with a knot.
+// Two triangles meeting at a point, perhaps with a bar across the top, wings on one or both sides,
+// or both bars and wings: the combinations that keep at most two odd dots.
 Design bowtie(Random& random, int target) {
     return closestTo(target, random, 8, [](Random& r) {
         Sketch sketch;
         int w = r.between(4, 5);
         int h = r.between(3, 4);
         mirroredChain(sketch, {{0, 0}, {w, h}, {w, -h}}, true);
-        int extra = r.between(0, 2);
-        if (extra == 1) {
-            sketch.line({-w, h}, {w, h});
-            sketch.line({-w, -h}, {w, -h});
-        } else if (extra == 2) {
-            mirroredChain(sketch, {{w, h}, {w + 2, 0}, {w, -h}});
+        auto wing = [&](int side) {
+            sketch.chain({{side * w, h}, {side * (w + 2), 0}, {side * w, -h}});
+        };
+        switch (r.between(0, 4)) {
+            case 1:
+                sketch.line({-w, h}, {w, h});
+                break;
+            case 2:
+                wing(1);
+                break;
+            case 3:
+                wing(1);
+                sketch.line({-w, h}, {w, h});
+                sketch.line({-w, -h}, {w, -h});
+                break;
+            case 4:
+                wing(1);
+                wing(-1);
+                sketch.line({-w, h}, {w, h});
+                sketch.line({-w, -h}, {w, -h});
+                break;
+            default:
+                break;
         }
         Design design{sketch.finish()};
         design.mayTurn = true;
@@ -244,8 +262,8 @@ Design fish(Random& random, int target) {
 // A crown: the band, three to five points, jewels along the band, posts and balls on the tips.
 Design crown(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
-        int points = r.between(3, 4);
-        int width = 12;
+        int points = r.between(3, 5);
+        int width = points == 5 ? 16 : 12;
         int step = width / (points - 1);
         const int band = 3, valley = 7, tipHeight = 11;
         Sketch sketch;
@@ -261,7 +279,7 @@ Design crown(Random& random, int target) {
             sketch.line({0, band}, {width, band});
             int jewels = r.between(0, 2);
             for (int j = 0; j < jewels; ++j) {
-                int x = j == 0 ? width / 2 : (r.chance(50) ? 2 : width - 2);
+                int x = j == 0 ? width / 2 : (r.chance(50) ? width / 2 - 4 : width / 2 + 4);
                 sketch.chain({{x - 2, band}, {x, band + 2}, {x + 2, band}, {x, band - 2}}, true);
             }
         }
@@ -352,7 +370,7 @@ Design sailboat(Random& random, int target) {
 Design flower(Random& random, int target) {
     return closestTo(target, random, 10, [](Random& r) {
         bool stem = r.chance(65);
-        int petals = stem ? r.between(4, 6) : r.between(5, 8);
+        int petals = stem ? r.between(4, 7) : r.between(5, 8);
         bool kitePetals = r.chance(50);
         double start = 0.25 + (petals % 2 == 0 ? 0.5 / petals : 0.0);
         double half = 0.25 / petals;
@@ -407,29 +425,22 @@ Design butterfly(Random& random, int target) {
     });
 }
 
-// A cut gem: table, crown facets in a zigzag, girdle and pavilion. Lines meeting at the culet are
-// kept few so they stay apart.
+// A cut gem: table, girdle and pavilion, and in the full cut the crown's zigzag with its verticals
+// and two pavilion lines. Only those two cuts leave at most two odd dots.
 Design gem(Random& random, int target) {
-    return closestTo(target, random, 10, [](Random& r) {
+    return closestTo(target, random, 4, [](Random& r) {
         Sketch sketch;
-        int edge = r.chance(50) ? 7 : 8;
+        const int edge = 8;
         const int girdle = 6;
         Point culet{0, -5};
         Point tableLeft{-3, 9}, tableRight{3, 9};
         sketch.chain({tableLeft, tableRight, {edge, girdle}, culet, {-edge, girdle}}, true);
         sketch.line({-edge, girdle}, {edge, girdle});
-        int crown = r.between(0, 2);
-        if (crown >= 1) {
+        if (r.chance(60)) {
             sketch.chain({tableLeft, {0, girdle}, tableRight});
-        }
-        if (crown == 2) {
-            mirroredChain(sketch, {tableLeft, {-3, girdle}});
-        }
-        if (crown >= 1 && r.chance(50)) {
-            sketch.line({0, girdle}, culet);
+            mirroredChain(sketch, {tableLeft, {-3, girdle}, culet});
         }
         Design design{sketch.finish()};
-        design.mayFlip = false;
         return design;
     });
 }
@@ -499,6 +510,7 @@ Design box(Random& random, int target) {
             sketch.line(front[2], back[3]);
         }
         Design design{sketch.finish()};
+        design.mend = Mend::RemovingOnly;
         return design;
     });
 }
@@ -587,7 +599,6 @@ Design necklace(Random& random, int target) {
         }
         Design design{sketch.finish()};
         design.mayFlip = true;
-        design.bracePercent = 30;
         return design;
     });
 }
@@ -595,24 +606,24 @@ Design necklace(Random& random, int target) {
 }  // namespace
 
 void addObjectFamilies(std::vector<Family>& families) {
-    families.push_back({"flag", 4, 9, flag, 2});
-    families.push_back({"little things", 4, 11, littleThing, 2});
-    families.push_back({"bow tie", 6, 10, bowtie});
-    families.push_back({"envelope", 6, 13, envelope, 3});
-    families.push_back({"kite", 4, 22, kite, 2});
-    families.push_back({"arrow", 7, 20, arrow, 3});
-    families.push_back({"fish", 8, 20, fish, 3});
-    families.push_back({"crown", 10, 30, crown, 2});
-    families.push_back({"fir tree", 10, 24, firTree, 2});
-    families.push_back({"sailboat", 10, 22, sailboat, 3});
-    families.push_back({"flower", 12, 40, flower});
-    families.push_back({"butterfly", 12, 24, butterfly, 2});
-    families.push_back({"gem", 9, 20, gem, 2});
-    families.push_back({"rocket", 9, 22, rocket, 2});
-    families.push_back({"box", 9, 16, box, 2});
-    families.push_back({"heart", 10, 16, heart, 2});
-    families.push_back({"necklace", 24, 40, necklace});
-    families.push_back({"globe", 12, 40, globe, 3});
+    families.push_back({"flag", 4, 6, flag, 2});
+    families.push_back({"little things", 5, 9, littleThing, 2});
+    families.push_back({"bow tie", 6, 12, bowtie});
+    families.push_back({"envelope", 6, 10, envelope, 3});
+    families.push_back({"kite", 4, 26, kite});
+    families.push_back({"arrow", 7, 11, arrow, 3});
+    families.push_back({"fish", 9, 17, fish, 3});
+    families.push_back({"crown", 10, 29, crown, 2});
+    families.push_back({"fir tree", 8, 24, firTree, 2});
+    families.push_back({"sailboat", 9, 15, sailboat, 3});
+    families.push_back({"flower", 13, 32, flower});
+    families.push_back({"butterfly", 16, 22, butterfly, 2});
+    families.push_back({"gem", 6, 15, gem, 2});
+    families.push_back({"rocket", 6, 23, rocket, 2});
+    families.push_back({"box", 9, 15, box, 2});
+    families.push_back({"heart", 10, 12, heart, 2});
+    families.push_back({"necklace", 24, 36, necklace});
+    families.push_back({"globe", 15, 28, globe, 3});
 }
 
 }  // namespace strokewise::levels

@@ -140,7 +140,8 @@ Design starburst(Random& random, int target) {
 // threads leave every outer dot with an even number of bars but at most one.
 Design web(Random& random, int target) {
     return closestTo(target, random, 8, [](Random& r) {
-        int n = r.between(5, 8);
+        // Six or eight spokes: rounding keeps those webs even all round.
+        int n = r.chance(50) ? 6 : 8;
         int rings = r.between(2, 3);
         int rho = rings == 2 ? r.between(5, 6) : 4;
         auto base = ring(n, rho, rho, 0.25 + (r.chance(50) ? 0.5 / n : 0.0));
@@ -287,10 +288,10 @@ void addPolygonFamilies(std::vector<Family>& families) {
     families.push_back({"polygon", 3, 12, polygon, 2});
     families.push_back({"star polygon", 5, 30, starPolygon});
     families.push_back({"starburst", 10, 40, starburst});
-    families.push_back({"web", 20, 40, web});
+    families.push_back({"web", 21, 33, web});
     families.push_back({"nested polygons", 9, 36, nested});
     families.push_back({"sierpinski", 9, 27, sierpinskiTriangle});
-    families.push_back({"compound star", 16, 34, compoundStar, 2});
+    families.push_back({"compound star", 18, 32, compoundStar, 2});
 }
 
 }  // namespace strokewise::levels

@@ -159,6 +159,17 @@ std::vector<Change> candidates(const Figure& figure, bool removals, bool additio
             }
         }
         Change change{edges, removing, symmetric, applied(figure, edges, removing)};
+        if (removing) {
+            // A bar taken away must not leave a dot dangling on a single bar: a stub reads as a
+            // mistake, not a puzzle.
+            auto before = figure.degrees();
+            auto after = change.result.degrees();
+            for (std::size_t v = 0; v < after.size(); ++v) {
+                if (after[v] == 1 && before[v] != 1) {
+                    return;
+                }
+            }
+        }
         if (change.result.connected() && accept(change.result)) {
             found.push_back(std::move(change));
         }
@@ -279,6 +290,9 @@ bool hasNarrowAngle(const Figure& figure) {
 }
 
 bool mendParity(Figure& figure, Random& random, Mend mend) {
+    if (mend == Mend::Never) {
+        return figure.oddCount() <= 2;
+    }
     while (figure.oddCount() > 2) {
         int before = figure.oddCount();
         auto degree = figure.degrees();

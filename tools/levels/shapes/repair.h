@@ -13,11 +13,13 @@ enum class Mend {
     PreferAdding,
     // Pictures of things: a stray new bar spoils them, a missing one reads as a gap.
     RemovingOnly,
+    // Pictures drawn to be one stroke as they are: any change would spoil them.
+    Never,
 };
 
 // Brings the figure to at most two odd-degree dots by removing bars between odd dots or adding
 // short clean bars between them. Changes that keep the figure's mirror symmetry come first. False
-// when no such change is left.
+// when no such change is left (at once under Mend::Never).
 bool mendParity(Figure& figure, Random& random, Mend mend);
 
 // Makes a closed figure open (exactly two odd dots, so the stroke must start at one of them) or an
