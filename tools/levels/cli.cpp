@@ -102,7 +102,9 @@ int validateCommand(const Options& options, std::ostream& out, std::ostream& err
         for (const Fault& fault : faults) {
             levels.insert(fault.level);
         }
-        err << path << ": " << faults.size() << (faults.size() == 1 ? " fault" : " faults") << "\n";
+        levels.erase(0);
+        err << path << ": " << faults.size() << (faults.size() == 1 ? " fault" : " faults")
+            << " in " << levels.size() << (levels.size() == 1 ? " level" : " levels") << "\n";
         return 1;
     }
     out << path << ": " << file.levels.size() << " levels, every rule holds\n";

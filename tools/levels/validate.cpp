@@ -317,8 +317,8 @@ std::vector<Fault> validateFile(const FlatFile& file, const ValidateOptions& opt
     if (file.levels.size() < options.minLevels) {
         faults.push_back({0, Rule::TooFewLevels,
                           "it holds " + std::to_string(file.levels.size()) +
-                              " levels; the game needs at least " +
-                              std::to_string(options.minLevels)});
+                              (file.levels.size() == 1 ? " level" : " levels") +
+                              "; the game needs at least " + std::to_string(options.minLevels)});
     }
     int number = 0;
     for (const FlatLevel& level : file.levels) {

@@ -244,17 +244,6 @@ std::optional<Level> toLevel(const Figure& figure) {
     return level;
 }
 
-Figure figureOf(const Level& level) {
-    Figure figure;
-    for (const Node& node : level.nodes) {
-        figure.points.push_back({node.x, node.y});
-    }
-    for (const Link& link : level.links) {
-        figure.links.emplace_back(std::min(link.a, link.b) - 1, std::max(link.a, link.b) - 1);
-    }
-    return figure;
-}
-
 std::pair<double, double> cosSinOfTurn(double turns) {
     constexpr double kPi = 3.14159265358979323846;
     double x = 2 * kPi * (turns - std::floor(turns + 0.5));

@@ -54,9 +54,6 @@ Figure normalized(const Figure& figure);
 // their ends, and the answer from the solver. Empty when the figure has no one-stroke answer.
 std::optional<Level> toLevel(const Figure& figure);
 
-// Turns a level back into a figure (for checks shared with the validator).
-Figure figureOf(const Level& level);
-
 // Deterministic sine and cosine of a fraction of a turn, in plain arithmetic, so polygon corners
 // round the same way on every machine.
 std::pair<double, double> cosSinOfTurn(double turns);

@@ -108,6 +108,8 @@ FitContext fitContext(const Figure& figure) {
     return {kBraceLengthFactor * typicalLength(figure), boardScale(boundsOf(figure.points))};
 }
 
+// True when a new bar a-b is short, passes no dot, keeps clear of other dots on the canvas and
+// leaves every angle at its ends wide enough to tell the bars apart.
 bool fits(const Figure& figure, const FitContext& context, int a, int b);
 
 bool narrowAt(const Figure& figure, int v, int a, int b) {
@@ -265,10 +267,6 @@ bool fits(const Figure& figure, const FitContext& context, int a, int b) {
 }
 
 }  // namespace
-
-bool fitsCleanly(const Figure& figure, int a, int b) {
-    return fits(figure, fitContext(figure), a, b);
-}
 
 bool hasNarrowAngle(const Figure& figure) {
     std::vector<std::vector<int>> next(figure.points.size());

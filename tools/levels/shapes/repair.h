@@ -33,10 +33,6 @@ void dropLinks(Figure& figure, Random& random, int count);
 // Adds about count short bars where a bar fits cleanly.
 void addBraces(Figure& figure, Random& random, int count);
 
-// True when a new bar a-b would pass no dot, come no closer to other dots than the canvas allows,
-// and leave every angle at its ends wide enough to tell the bars apart.
-bool fitsCleanly(const Figure& figure, int a, int b);
-
 // True when two bars leave a dot so close in direction (under 20 degrees) that they blur together.
 bool hasNarrowAngle(const Figure& figure);
 
