@@ -42,10 +42,12 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
             options.version = true;
         } else if (arg == "--script") {
             options.script = value();
-            if (!options.script) return needs("a file ('-' for standard input)");
+            if (!options.script)
+                return needs("a file ('-' for standard input)");
         } else if (arg == "--level") {
             auto text = value();
-            if (!text) return needs("a level number");
+            if (!text)
+                return needs("a level number");
             char* end = nullptr;
             const long number = std::strtol(text->c_str(), &end, 10);
             if (text->empty() || *end != '\0' || number < 1 || number > 100000) {
@@ -54,22 +56,28 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
             options.level = static_cast<int>(number);
         } else if (arg == "--data-dir") {
             options.dataDir = value();
-            if (!options.dataDir) return needs("a folder");
+            if (!options.dataDir)
+                return needs("a folder");
         } else if (arg == "--assets") {
             options.assetsDir = value();
-            if (!options.assetsDir) return needs("a folder");
+            if (!options.assetsDir)
+                return needs("a folder");
         } else if (arg == "--settings") {
             options.settingsFile = value();
-            if (!options.settingsFile) return needs("a file");
+            if (!options.settingsFile)
+                return needs("a file");
         } else if (arg == "--log") {
             options.logFile = value();
-            if (!options.logFile) return needs("a file");
+            if (!options.logFile)
+                return needs("a file");
         } else if (arg == "--wall-clock") {
             auto text = value();
-            if (!text) return needs("a local date-time such as 2026-05-03T15:00:00");
+            if (!text)
+                return needs("a local date-time such as 2026-05-03T15:00:00");
             options.wallClock = sw::parseLocalTime(*text);
             if (!options.wallClock) {
-                return "--wall-clock needs a local date-time such as 2026-05-03T15:00:00, not \"" + *text + "\"";
+                return "--wall-clock needs a local date-time such as 2026-05-03T15:00:00, not \"" +
+                       *text + "\"";
             }
         } else {
             return "unknown option \"" + arg + "\"";

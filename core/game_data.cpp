@@ -4,7 +4,9 @@
 
 #include "engine/runtime.h"
 
-GameData& GameData::getInstance() { return sw::Runtime::current().singleton<GameData>(); }
+GameData& GameData::getInstance() {
+    return sw::Runtime::current().singleton<GameData>();
+}
 
 void GameData::resetData() {
     isWin = false;
@@ -24,10 +26,12 @@ void GameData::saveData() {
 
 std::string GameData::toJson() const {
     const nlohmann::ordered_json fields = {
-        {"nLink", nLink},         {"levelPassed", levelPassed},     {"cLevel", cLevel},
-        {"bestScore", bestScore}, {"isSoundOn", isSoundOn},         {"isSfxOn", isSfxOn},
-        {"tipRemain", tipRemain}, {"isWin", isWin},                 {"isLock", isLock},
-        {"tickStartTime", tickStartTime}, {"lvStar", lvStar},       {"isfail", isfail},
+        {"nLink", nLink},         {"levelPassed", levelPassed},
+        {"cLevel", cLevel},       {"bestScore", bestScore},
+        {"isSoundOn", isSoundOn}, {"isSfxOn", isSfxOn},
+        {"tipRemain", tipRemain}, {"isWin", isWin},
+        {"isLock", isLock},       {"tickStartTime", tickStartTime},
+        {"lvStar", lvStar},       {"isfail", isfail},
     };
     return fields.dump();
 }

@@ -11,7 +11,7 @@ class MainScript;
 // The record of the player's progress and of the flags of the level on the board. One per
 // process (per Runtime), made on first use.
 class GameData {
-public:
+  public:
     static constexpr std::int32_t totalLevel = 260;
 
     std::int32_t nLink = 0;

@@ -4,9 +4,13 @@
 #include "core/game_data.h"
 #include "engine/runtime.h"
 
-GameManager::GameManager() { music = sw::Runtime::current().find("music"); }
+GameManager::GameManager() {
+    music = sw::Runtime::current().find("music");
+}
 
-GameManager& GameManager::getInstance() { return sw::Runtime::current().singleton<GameManager>(); }
+GameManager& GameManager::getInstance() {
+    return sw::Runtime::current().singleton<GameManager>();
+}
 
 bool GameManager::inited() {
     sw::Runtime& runtime = sw::Runtime::current();

@@ -13,7 +13,7 @@
 // The process-wide service object: loading saved progress, music and effects, and the hooks of
 // the game services.
 class GameManager {
-public:
+  public:
     GameManager();
 
     sw::Weak<sw::GameObject> music;  // the object "music", looked up once at creation
@@ -45,6 +45,6 @@ public:
     void startGameServices();
     void submitGameCenter();
 
-private:
+  private:
     bool inited_ = false;
 };

@@ -33,7 +33,7 @@ Statement prepare(sqlite3* db, const char* sql) {
 }
 
 class SqlitePrefsStore final : public PrefsStore {
-public:
+  public:
     SqlitePrefsStore(Database db, Log& log) : db_(std::move(db)), log_(log) {}
 
     // Reads every stored row; false if the file is not a readable prefs database.
@@ -55,20 +55,22 @@ public:
             } else if (kind == "float") {
                 load(key, static_cast<float>(sqlite3_column_double(select.get(), 2)));
             } else {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 2));
+                const auto* text =
+                    reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 2));
                 load(key, std::string(text != nullptr ? text : ""));
             }
         }
         return step == SQLITE_DONE;
     }
 
-protected:
+  protected:
     bool persist(const std::map<std::string, std::optional<Stored>>& changes) override {
         sqlite3* db = db_.get();
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
             return fail("could not begin writing");
         }
-        Statement upsert = prepare(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)");
+        Statement upsert =
+            prepare(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)");
         Statement remove = prepare(db, "DELETE FROM prefs WHERE key = ?");
         if (!upsert || !remove) {
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -104,7 +106,7 @@ protected:
         return true;
     }
 
-private:
+  private:
     bool fail(const std::string& what) {
         if (!failing_) {  // once, not every frame
             log_.error("Saved data: " + what + ": " + sqlite3_errmsg(db_.get()));
@@ -120,7 +122,8 @@ private:
 
 Database openDatabase(const std::string& path) {
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Database db(raw);
     if (opened != SQLITE_OK) {
         return nullptr;
@@ -183,7 +186,8 @@ std::unique_ptr<PrefsStore> openPrefsStore(const std::string& dataDir, Log& log)
             return store;
         }
     }
-    log.error("Saved data cannot be opened at " + path + "; progress is kept in memory for this run");
+    log.error("Saved data cannot be opened at " + path +
+              "; progress is kept in memory for this run");
     return std::make_unique<MemoryPrefsStore>();
 }
 

@@ -16,7 +16,7 @@ namespace sw::platform {
 // The game's window: the 720 x 1280 canvas fitted into it (aspect kept, margins filled), sharp
 // on high-DPI screens, F11 for full screen.
 class Window {
-public:
+  public:
     virtual ~Window() = default;
     virtual Renderer& renderer() = 0;
     // Moves the window's events into the runtime: mouse and touch as pointer events in canvas

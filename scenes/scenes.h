@@ -3,7 +3,7 @@
 namespace sw {
 class GameObject;
 class Runtime;
-}
+}  // namespace sw
 
 // The scene the game starts with.
 inline constexpr const char* kFirstScene = "Logo";

@@ -50,7 +50,8 @@ sw::Button& makeButton(sw::Runtime& runtime, const std::string& name, sw::GameOb
     image.color = fill;
     sw::Button& button = object.addComponent<sw::Button>();
     if (!label.empty()) {
-        makeLabel(runtime, "Text", object, {0, 0}, size, label, fontSize, sw::Text::Weight::SemiBold);
+        makeLabel(runtime, "Text", object, {0, 0}, size, label, fontSize,
+                  sw::Text::Weight::SemiBold);
     }
     return button;
 }

@@ -8,12 +8,13 @@
 namespace {
 
 class Spinner : public sw::ComponentOf<Spinner> {
-public:
+  public:
     void update() override { gameObject().setLocalRotation(gameObject().localRotation() + 1); }
     bool receive(std::string_view method, const sw::Value& arg) override {
         if (method == "OnUpdateTween") {
             if (const auto* colour = std::get_if<sw::Color>(&arg)) {
-                if (auto* image = gameObject().getComponent<sw::Image>()) image->color = *colour;
+                if (auto* image = gameObject().getComponent<sw::Image>())
+                    image->color = *colour;
             }
             return true;
         }
@@ -27,7 +28,8 @@ void BM_FrameOf500ObjectsWith100Tweens(benchmark::State& state) {
     sw::GameObject& canvas = runtime.createObject("Canvas");
     std::vector<sw::GameObject*> objects;
     for (int i = 0; i < 500; ++i) {
-        sw::GameObject& parent = i % 10 == 0 ? canvas : *objects[static_cast<std::size_t>(i / 10 * 10)];
+        sw::GameObject& parent =
+            i % 10 == 0 ? canvas : *objects[static_cast<std::size_t>(i / 10 * 10)];
         sw::GameObject& object = runtime.createObject("node_" + std::to_string(i), &parent);
         object.addComponent<sw::Image>();
         object.addComponent<Spinner>();
@@ -43,8 +45,8 @@ void BM_FrameOf500ObjectsWith100Tweens(benchmark::State& state) {
                 runtime.tweener().moveToX(*objects[static_cast<std::size_t>(i * 5)], 700, options);
             } else {
                 options.onUpdate = "OnUpdateTween";
-                runtime.tweener().valueTo(*objects[static_cast<std::size_t>(i * 5)], sw::Color{1, 1, 1, 1},
-                                          sw::Color{0, 1, 0, 1}, options);
+                runtime.tweener().valueTo(*objects[static_cast<std::size_t>(i * 5)],
+                                          sw::Color{1, 1, 1, 1}, sw::Color{0, 1, 0, 1}, options);
             }
         }
     };

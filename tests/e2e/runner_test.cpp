@@ -35,7 +35,8 @@ TEST(ScriptRunner, FramesWaitDumpAndQuitWorkEndToEnd) {
     ASSERT_FALSE(first["objects"].empty());
     bool canvas = false;
     for (const auto& object : first["objects"]) {
-        canvas = canvas || (object["path"] == "Canvas" && object["size"] == json::array({720, 1280}));
+        canvas =
+            canvas || (object["path"] == "Canvas" && object["size"] == json::array({720, 1280}));
     }
     EXPECT_TRUE(canvas) << "the screen's root is listed with its size";
 }

@@ -6,7 +6,9 @@
 
 namespace testing_support {
 
-std::string PlayFixture::assetsDir() { return std::string(STROKEWISE_SOURCE_DIR) + "/assets"; }
+std::string PlayFixture::assetsDir() {
+    return std::string(STROKEWISE_SOURCE_DIR) + "/assets";
+}
 
 PlayFixture::PlayFixture() : runtime_(std::make_unique<sw::Runtime>()) {
     runtime_->log().setEchoToStderr(false);
@@ -27,7 +29,9 @@ void PlayFixture::frames(int count) {
     }
 }
 
-void PlayFixture::seconds(double s) { frames(static_cast<int>(std::lround(s * 60))); }
+void PlayFixture::seconds(double s) {
+    frames(static_cast<int>(std::lround(s * 60)));
+}
 
 bool PlayFixture::tap(const std::string& name) {
     sw::GameObject* object = runtime_->find(name);
@@ -50,8 +54,9 @@ void PlayFixture::swipe(float x1, float y1, float x2, float y2) {
     constexpr int kSteps = 12;
     for (int step = 1; step <= kSteps; ++step) {
         const float t = static_cast<float>(step) / kSteps;
-        runtime_->pushPointer({step == kSteps ? sw::PointerEvent::Type::Up : sw::PointerEvent::Type::Move,
-                               {x1 + (x2 - x1) * t, y1 + (y2 - y1) * t}});
+        runtime_->pushPointer(
+            {step == kSteps ? sw::PointerEvent::Type::Up : sw::PointerEvent::Type::Move,
+             {x1 + (x2 - x1) * t, y1 + (y2 - y1) * t}});
         frames(1);
     }
 }

@@ -10,7 +10,7 @@ namespace testing_support {
 // A fresh game in memory: saved data in memory, silent audio, the real assets and scenes. Play-mode
 // tests drive it as a player would: tap objects by name, let time pass.
 class PlayFixture {
-public:
+  public:
     PlayFixture();
     ~PlayFixture();
 
@@ -29,7 +29,7 @@ public:
 
     static std::string assetsDir();
 
-private:
+  private:
     std::unique_ptr<sw::Runtime> runtime_;
 };
 
