@@ -68,12 +68,7 @@ GameObject* Runtime::cloneTree(const GameObject& original, GameObject& parent) {
 }
 
 GameObject& Runtime::instantiate(const GameObject& original, GameObject* parent) {
-    return instantiate(original, parent, parent == nullptr);
-}
-
-GameObject& Runtime::instantiate(const GameObject& original, GameObject* parent, bool sameParent) {
-    GameObject* holder =
-        sameParent ? original.parent_ : (parent != nullptr ? parent : world_.get());
+    GameObject* holder = parent != nullptr ? parent : original.parent_;
     if (holder == nullptr) {
         holder = world_.get();
     }

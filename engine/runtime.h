@@ -79,7 +79,6 @@ class Runtime {
     // A deep copy of an object with all its components and children, named "<name>(Clone)", under
     // the given parent (none: beside the original).
     GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
-    GameObject& instantiate(const GameObject& original, GameObject* parent, bool sameParent);
     // The scene's roots, in order.
     const std::vector<std::unique_ptr<GameObject>>& roots() const;
     // The first active object of that exact name, depth first in sibling order.
