@@ -48,6 +48,14 @@ class LoaderFixture {
     void write(const std::string& text) {
         ASSERT_TRUE(sw::Files::writeAll((dir / "levels.json").string(), text));
     }
+    // Levels come from a web address, through a client whose reply the test releases.
+    HeldHttpClient& serveOverHttp() {
+        auto http = std::make_unique<HeldHttpClient>();
+        HeldHttpClient& client = *http;
+        runtime.setHttp(std::move(http));
+        runtime.files().setAssetsPath("http://127.0.0.1:8123/assets");
+        return client;
+    }
     LevelData::LevelData& makeLoader() {
         sw::GameObject& object = runtime.createObject("LevelData");
         return object.addComponent<LevelData::LevelData>();
@@ -124,10 +132,7 @@ TEST(LevelLoader, ABadLevelIsReportedAndNotHandedOver) {
 
 TEST(LevelLoader, AnAddressIsReadByHttpWithoutHoldingTheFrame) {
     LoaderFixture game;
-    auto http = std::make_unique<HeldHttpClient>();
-    HeldHttpClient& client = *http;
-    game.runtime.setHttp(std::move(http));
-    game.runtime.files().setAssetsPath("http://127.0.0.1:8123/assets");
+    HeldHttpClient& client = game.serveOverHttp();
     LevelData::LevelData& loader = game.makeLoader();
     LevelReceiver& panel = game.makePanel();
     game.frame();
@@ -151,10 +156,7 @@ TEST(LevelLoader, AnAddressIsReadByHttpWithoutHoldingTheFrame) {
 
 TEST(LevelLoader, AFailedHttpReadLeavesWhatItsBodyParsesTo) {
     LoaderFixture game;
-    auto http = std::make_unique<HeldHttpClient>();
-    HeldHttpClient& client = *http;
-    game.runtime.setHttp(std::move(http));
-    game.runtime.files().setAssetsPath("http://127.0.0.1:8123/assets");
+    HeldHttpClient& client = game.serveOverHttp();
     LevelData::LevelData& loader = game.makeLoader();
     game.frame();
     client.answer("");  // nothing came back
