@@ -14,6 +14,7 @@
 #include "platform/sqlite_prefs.h"
 #include "platform/window.h"
 #include "scenes/scenes.h"
+#include "scenes/settings_members.h"
 
 namespace {
 
@@ -74,7 +75,15 @@ std::string loadSettings(sw::Runtime& runtime, const Options& options) {
             return *error;
         }
     }
-    return {};
+    const auto members = gameSettingMembers();
+    for (const auto& unknown : runtime.settings().unknownMembers(members)) {
+        runtime.log().info("Settings: " + unknown + " is not read by the game");
+    }
+    std::string faults;
+    for (const auto& fault : runtime.settings().checkMembers(members)) {
+        faults += (faults.empty() ? "" : "\nstrokewise: ") + fault;
+    }
+    return faults;
 }
 
 // Called after every shown frame; opens the sound device after the first.

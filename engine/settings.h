@@ -7,8 +7,18 @@
 
 namespace sw {
 
-// The game's tunables: assets/settings.json, with the members of a --settings file replacing its
-// own. Keys are paths of member names joined by '.', as "leaderboard.url".
+// What a member of the settings must hold, for the start-up check.
+enum class SettingKind { Bool, Integer, Number, Text, TextList, IntegerList, NumberList, Object };
+
+// One member a component reads: its path ("AdvertisementManager.level") and its kind.
+struct SettingMember {
+    std::string path;
+    SettingKind kind;
+};
+
+// The game's tunables: assets/settings.json, with the members of a --settings file merged over
+// its own (objects member by member, anything else replaced). Keys are paths of member names
+// joined by '.', as "LeaderboardManager.serverURL".
 class Settings {
   public:
     Settings();
@@ -26,9 +36,21 @@ class Settings {
     double getDouble(const std::string& key, double fallback = 0) const;
     bool getBool(const std::string& key, bool fallback = false) const;
     std::vector<std::string> getStringList(const std::string& key) const;
+    std::vector<int> getIntList(const std::string& key) const;
+    std::vector<double> getDoubleList(const std::string& key) const;
     // The member as JSON text ("null" when absent), for structured settings.
     std::string getJson(const std::string& key) const;
     void setJson(const std::string& key, const std::string& jsonText);
+
+    // Checks the members that are present against their kinds. Answers one line a fault, as
+    // "FILE: member PATH must be KIND", FILE being the file that set the member.
+    std::vector<std::string> checkMembers(const std::vector<SettingMember>& members) const;
+    // Members of the named components that no component reads (most often a misspelling), one
+    // line each, as "FILE: unknown member PATH".
+    std::vector<std::string> unknownMembers(const std::vector<SettingMember>& members) const;
+
+    // How deep objects and lists may nest in a settings file.
+    static constexpr int kMaxDepth = 64;
 
   private:
     struct Data;

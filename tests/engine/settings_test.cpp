@@ -44,3 +44,81 @@ TEST(Prefs, ReadsGiveTheDefaultForMissingKeysOrAnotherTypeAndWritesWaitForAFlush
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Settings, ObjectsMergeMemberByMemberAndEachMemberRemembersItsFile) {
+    sw::Settings settings;
+    ASSERT_FALSE(settings.mergeText(R"({"Ads": {"level": 2, "enable": true}})", "shipped.json"));
+    ASSERT_FALSE(settings.mergeText(R"({"Ads": {"level": "three"}})", "mine.json"));
+    EXPECT_TRUE(settings.getBool("Ads.enable")) << "a member the later file leaves out stays";
+    const auto faults = settings.checkMembers(
+        {{"Ads.level", sw::SettingKind::Integer}, {"Ads.enable", sw::SettingKind::Bool}});
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "mine.json: member Ads.level must be a whole number");
+}
+
+TEST(Settings, EachKindAcceptsItsOwnValuesOnly) {
+    struct Case {
+        const char* value;
+        sw::SettingKind kind;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"true", sw::SettingKind::Bool, true},
+        {"1", sw::SettingKind::Bool, false},
+        {"7", sw::SettingKind::Integer, true},
+        {"7.5", sw::SettingKind::Integer, false},
+        {"4294967296", sw::SettingKind::Integer, false},
+        {"-2147483648", sw::SettingKind::Integer, true},
+        {"7", sw::SettingKind::Number, true},
+        {"\"7\"", sw::SettingKind::Number, false},
+        {"\"x\"", sw::SettingKind::Text, true},
+        {"null", sw::SettingKind::Text, false},
+        {"[\"a\", \"b\"]", sw::SettingKind::TextList, true},
+        {"[\"a\", 2]", sw::SettingKind::TextList, false},
+        {"[1, 2]", sw::SettingKind::IntegerList, true},
+        {"[1, 2.5]", sw::SettingKind::IntegerList, false},
+        {"[1, 2.5]", sw::SettingKind::NumberList, true},
+        {"{}", sw::SettingKind::Object, true},
+        {"[]", sw::SettingKind::Object, false},
+    };
+    for (const auto& c : cases) {
+        sw::Settings settings;
+        ASSERT_FALSE(settings.mergeText(std::string(R"({"A": {"m": )") + c.value + "}}", "s.json"));
+        EXPECT_EQ(settings.checkMembers({{"A.m", c.kind}}).empty(), c.accepted) << c.value;
+    }
+    sw::Settings settings;
+    ASSERT_FALSE(settings.mergeText(R"({"A": 3})", "s.json"));
+    EXPECT_EQ(settings.checkMembers({{"A.m", sw::SettingKind::Integer}}),
+              std::vector<std::string>{"s.json: member A must be an object"})
+        << "a component that is not an object could never be read";
+    EXPECT_EQ(settings.getInt("A.m", 5), 5);
+}
+
+TEST(Settings, UnknownMembersOfKnownComponentsAreNamed) {
+    sw::Settings settings;
+    ASSERT_FALSE(settings.mergeText(
+        R"({"Ads": {"level": 1, "levle": 2, "table": {"x": 1}}, "Other": {"y": 1}})", "s.json"));
+    EXPECT_EQ(settings.unknownMembers({{"Ads.level", sw::SettingKind::Integer},
+                                       {"Ads.table", sw::SettingKind::Object}}),
+              std::vector<std::string>{"s.json: unknown member Ads.levle"});
+}
+
+TEST(Settings, HostileTextIsAnErrorNotACrash) {
+    const std::string deep = "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    for (const std::string& text : {std::string(R"({"a": 1e999})"), deep}) {
+        sw::Settings settings;
+        auto error = settings.mergeText(text, "bad.json");
+        ASSERT_TRUE(error) << text.substr(0, 20);
+        EXPECT_EQ(error->rfind("bad.json: ", 0), 0u) << *error;
+        EXPECT_FALSE(settings.has("a"));
+    }
+    sw::Settings settings;
+    ASSERT_FALSE(
+        settings.mergeText(R"({"big": 9223372036854775807, "list": [1, 99999999999]})", "s.json"));
+    EXPECT_EQ(settings.getInt("big", -1), -1) << "a number beyond an int is not wrapped";
+    EXPECT_EQ(settings.getIntList("list"), std::vector<int>{1});
+}
+
+}  // namespace
