@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/options.h"
+#include "app/services.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/script.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
         runtime.setAudio(std::make_unique<sw::SilentAudioDevice>(assets));
     }
 
+    provideDesktopServices(runtime, options);
     registerScenes(runtime);
     if (options.level) {
         startAtLevel(runtime, *options.level - 1);

@@ -54,6 +54,17 @@ class Runtime {
     void setAudio(std::unique_ptr<AudioDevice> audio) { audio_ = std::move(audio); }
     HttpClient& http() { return *http_; }
     void setHttp(std::unique_ptr<HttpClient> http) { http_ = std::move(http); }
+    // A platform service behind an engine interface (an ad network, a URL opener...): the app
+    // provides the desktop one, a test a fake. Null until one is provided; a second replaces it.
+    template <class T>
+    void provideService(std::unique_ptr<T> service) {
+        services_[std::type_index(typeid(T))] = std::shared_ptr<T>(std::move(service));
+    }
+    template <class T>
+    T* service() const {
+        auto found = services_.find(std::type_index(typeid(T)));
+        return found == services_.end() ? nullptr : static_cast<T*>(found->second.get());
+    }
     Renderer* renderer() { return renderer_; }
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     bool developmentBuild() const { return development_; }
@@ -163,6 +174,7 @@ class Runtime {
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<HttpClient> http_;
+    std::map<std::type_index, std::shared_ptr<void>> services_;
     Renderer* renderer_ = nullptr;
     bool development_ = false;
 

@@ -90,6 +90,7 @@ sw::Button& makeMenuButton(sw::Runtime& runtime, const std::string& name, sw::Ga
 // object; only the first one of the run is kept and played on.
 void buildMainMenuScene(sw::Runtime& runtime) {
     makeMusicObject(runtime);
+    placeServiceObjects(runtime);
     sw::GameObject& canvas = style::makeCanvas(runtime);
     sw::GameObject& panelObject =
         style::makeObject(runtime, "PanelMain", canvas, {0, 0}, {720, 1280});

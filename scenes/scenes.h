@@ -21,6 +21,10 @@ void startAtLevel(sw::Runtime& runtime, int levelIndex);
 void ensureLevelLoader(sw::Runtime& runtime);
 sw::GameObject& makeMusicObject(sw::Runtime& runtime);
 
+// The persistent objects of the services (ads, hints, analytics, rate, reminders, online), placed
+// by the main menu and by startAtLevel. Each service keeps only its first copy.
+void placeServiceObjects(sw::Runtime& runtime);
+
 // The builders, one file each.
 void buildLogoScene(sw::Runtime& runtime);
 void buildMainMenuScene(sw::Runtime& runtime);

@@ -10,6 +10,7 @@ void startAtLevel(sw::Runtime& runtime, int levelIndex) {
         runtime.markPersistent(music);  // it would otherwise go with the scene replaced below
     }
     ensureLevelLoader(runtime);
+    placeServiceObjects(runtime);
     // Saved progress as the main menu loads it, so a win here never lowers what is stored.
     GameManager::getInstance().init();
     GameData::getInstance().cLevel = levelIndex;
