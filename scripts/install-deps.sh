@@ -8,6 +8,14 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  # fuzzing
+  clang libclang-rt-14-dev
+  # asset tools: compressed music, font subsets
+  libvorbis-dev python3-fonttools
+  # desktop checks: a virtual display, pictures, notifications, the saved-data shell
+  xvfb xauth imagemagick libnotify-bin sqlite3
+  # the browser build and its tests
+  emscripten libstb-dev chromium nodejs npm
 )
 
 missing=()

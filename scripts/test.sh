@@ -9,3 +9,11 @@ cmake --build --preset ci -j"$(nproc)"
 # Audio tests open SDL's dummy driver; no display or sound server is needed.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 ctest --preset ci -j"$(nproc)"
+
+# Fuzzing: every target for a short while.
+
+# The kill-9 soak.
+
+# The installed package.
+
+# The browser build in a headless browser.
