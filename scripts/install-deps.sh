@@ -14,8 +14,8 @@ packages=(
   libvorbis-dev python3-fonttools
   # desktop checks: a virtual display, pictures, notifications, the saved-data shell
   xvfb xauth imagemagick libnotify-bin sqlite3
-  # the browser build and its tests
-  emscripten libstb-dev chromium nodejs npm
+  # the browser build and its tests (Node.js and npm come with the machine)
+  emscripten libstb-dev chromium
 )
 
 missing=()
