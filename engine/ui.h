@@ -57,6 +57,9 @@ class Button : public ComponentOf<Button> {
     void press();  // what a tap does: the listeners run if the button is interactable
     // Shown while disabled: the object's images are dimmed to this alpha factor.
     float disabledAlpha = 0.4f;
+    // A drag that starts on a button with this set presses it as it leaves, then each such button
+    // it enters, as taps would (the dots of a board drawn in one stroke).
+    bool pressOnSlide = false;
 };
 
 class Toggle : public ComponentOf<Toggle> {

@@ -52,6 +52,12 @@ sw::Weak<sw::Image>& PyloNode::currentNode() {
     return sw::Runtime::current().singleton<PyloNodeBoard>().currentNode;
 }
 
+void PyloNode::awake() {
+    if (sw::Button* button = gameObject().getComponent<sw::Button>()) {
+        button->pressOnSlide = true;
+    }
+}
+
 void PyloNode::OnClick() {
     GameData& data = GameData::getInstance();
     if (data.isLock || data.isfail) {

@@ -17,6 +17,8 @@ class PyloNode : public sw::ComponentOf<PyloNode> {
 
     std::int32_t state = 0;  // 0 untouched, 1 on the path, 2 head of the path
 
+    // The dot's button also takes a drag: sliding onto a dot walks it as a tap does.
+    void awake() override;
     void OnClick();
     void changeState(std::int32_t state_);
     void OnUpdateTween(sw::Color value);
