@@ -1,5 +1,8 @@
 #include "engine/render.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/runtime.h"
 
 namespace sw {
@@ -14,6 +17,27 @@ float dimming(const GameObject& object) {
         }
     }
     return 1.0f;
+}
+
+// A broken bar: short bars along the bar's own axis, spread so that both ends are dashes.
+void drawDashes(const ImageDraw& bar, float dash, float gap, Renderer& renderer) {
+    const float length = std::abs(bar.size.x);
+    gap = std::max(gap, 0.0f);
+    const int count = std::max(1, static_cast<int>((length + gap) / (dash + gap)));
+    const float piece = (length - gap * static_cast<float>(count - 1)) / static_cast<float>(count);
+    if (count == 1 || piece <= 0) {
+        renderer.drawImage(bar);
+        return;
+    }
+    const float turn = bar.rotation * 3.14159265358979f / 180.0f;
+    const Vec2 along{std::cos(turn), std::sin(turn)};
+    ImageDraw part = bar;
+    part.size = {piece, bar.size.y};
+    for (int i = 0; i < count; ++i) {
+        const float offset = -length * 0.5f + piece * 0.5f + static_cast<float>(i) * (piece + gap);
+        part.centre = {bar.centre.x + along.x * offset, bar.centre.y + along.y * offset};
+        renderer.drawImage(part);
+    }
 }
 
 void drawObject(GameObject& object, Renderer& renderer, float inheritedDim) {
@@ -46,7 +70,11 @@ void drawObject(GameObject& object, Renderer& renderer, float inheritedDim) {
             draw.outlineColor = image->outlineColor;
             draw.outlineColor.a *= dim;
             draw.sprite = &image->sprite;
-            renderer.drawImage(draw);
+            if (image->shape == Shape::Bar && image->dashLength > 0) {
+                drawDashes(draw, image->dashLength * scale.x, image->dashGap * scale.x, renderer);
+            } else {
+                renderer.drawImage(draw);
+            }
         }
         if (text && text->enabled() && !text->text.empty()) {
             TextDraw draw;

@@ -33,6 +33,10 @@ class Image : public ComponentOf<Image> {
     // Outline drawn inside the shape's edge; 0 for none.
     float outlineWidth = 0;
     Color outlineColor{1, 1, 1, 1};
+    // A Bar drawn broken: dashes of about this length along its width with gaps of `dashGap`
+    // between, a dash at each end; 0 for a solid bar.
+    float dashLength = 0;
+    float dashGap = 0;
 };
 
 enum class TextAlign { Left, Center, Right };

@@ -24,4 +24,7 @@ class PyloNode : public sw::ComponentOf<PyloNode> {
     void OnUpdateTween(sw::Color value);
 
     bool receive(std::string_view method, const sw::Value& arg) override;
+
+  private:
+    void showRing(bool shown);
 };
