@@ -115,6 +115,11 @@ class SdlWindow final : public Window {
         if (!shown_) {
             shown_ = true;
             SDL_ShowWindow(window_.get());
+            // Full screen once the window is on screen: set on a hidden window, some window
+            // managers (and none at all) leave it at its old size with a full-screen picture.
+            if (fullscreenWhenShown_) {
+                SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
         }
         SDL_RenderPresent(renderer_.get());
         pace();
@@ -128,7 +133,8 @@ class SdlWindow final : public Window {
     WindowPlacement placement() const override {
         WindowPlacement placement = windowed_;
         placement.fullscreen =
-            (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            shown_ ? (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0
+                   : fullscreenWhenShown_;
         return placement;
     }
 
@@ -141,9 +147,10 @@ class SdlWindow final : public Window {
         SDL_SetWindowSize(window_.get(), onScreen.width, onScreen.height);
         SDL_SetWindowPosition(window_.get(), onScreen.x, onScreen.y);
         rememberWindowed();
-        if (placement.fullscreen) {
+        if (placement.fullscreen && shown_) {
             SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
+        fullscreenWhenShown_ = placement.fullscreen;
     }
 
     // The size and position to keep: those of the window while it is neither full screen nor
@@ -315,6 +322,7 @@ class SdlWindow final : public Window {
     Uint64 lastPresent_ = 0;
     bool minimised_ = false;
     bool shown_ = false;
+    bool fullscreenWhenShown_ = false;
     WindowPlacement windowed_;
 };
 
