@@ -1,4 +1,5 @@
 #include "engine/runtime.h"
+#include "scenes/ads_objects.h"
 #include "scenes/scenes.h"
 
 // One call a service; each lives in scenes/<service>_objects.cpp beside the service's scene data.
@@ -6,6 +7,7 @@ void placeServiceObjects(sw::Runtime& runtime) {
     (void)runtime;
 
     // Advertising.
+    placeAdsObjects(runtime);
 
     // Hints.
 
