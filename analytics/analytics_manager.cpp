@@ -1,11 +1,14 @@
 #include "analytics/analytics_manager.h"
 
+#include <utility>
+
 #include "engine/runtime.h"
 #include "puzzle/puzzle_hooks.h"
 
 namespace {
 struct AnalyticsManagerState {
     sw::Weak<AnalyticsManager> instance;
+    bool ownsHook = false;  // a hook someone set before (a test's) is left in place
 };
 
 // The registered manager when the event's switch is on, else none.
@@ -62,16 +65,20 @@ void AnalyticsManager::awake() {
     state.instance = this;
     readSettings(rt.settings());
     rt.markPersistent(gameObject());
-    rt.singleton<PuzzleHooks>().trackLevelProgression = [](std::int32_t level) {
-        TrackLevelProgression(level);
-    };
+    auto& hook = rt.singleton<PuzzleHooks>().trackLevelProgression;
+    if (!hook) {
+        hook = [](std::int32_t level) { TrackLevelProgression(level); };
+        state.ownsHook = true;
+    }
 }
 
 void AnalyticsManager::onDestroy() {
     AnalyticsManagerState& state = runtime().singleton<AnalyticsManagerState>();
     if (state.instance.is(this)) {
         state.instance.reset();
-        runtime().singleton<PuzzleHooks>().trackLevelProgression = nullptr;
+        if (std::exchange(state.ownsHook, false)) {
+            runtime().singleton<PuzzleHooks>().trackLevelProgression = nullptr;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "rate/rate_manager.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/game_data.h"
 #include "engine/runtime.h"
@@ -12,6 +13,9 @@
 namespace {
 struct RateManagerState {
     sw::Weak<RateManager> instance;
+    // Hooks someone set before (a test's) are left in place.
+    bool ownsRateHook = false;
+    bool ownsMenuHook = false;
 };
 
 float gameClock(const sw::Runtime& runtime) {
@@ -45,15 +49,21 @@ void RateManager::awake() {
     state.instance = this;
     readSettings(rt.settings());
     rt.markPersistent(gameObject());
-    rt.singleton<PuzzleHooks>().tryToShowRate = [] {
-        RateManager* manager = Instance();
-        return manager != nullptr && manager->tryToShowRate();
-    };
-    rt.singleton<MenuHooks>().showRateFormNow = [] {
-        if (RateManager* manager = Instance()) {
-            manager->showRate();
-        }
-    };
+    if (auto& hook = rt.singleton<PuzzleHooks>().tryToShowRate; !hook) {
+        hook = [] {
+            RateManager* manager = Instance();
+            return manager != nullptr && manager->tryToShowRate();
+        };
+        state.ownsRateHook = true;
+    }
+    if (auto& hook = rt.singleton<MenuHooks>().showRateFormNow; !hook) {
+        hook = [] {
+            if (RateManager* manager = Instance()) {
+                manager->showRate();
+            }
+        };
+        state.ownsMenuHook = true;
+    }
 }
 
 void RateManager::onDestroy() {
@@ -61,8 +71,12 @@ void RateManager::onDestroy() {
     RateManagerState& state = rt.singleton<RateManagerState>();
     if (state.instance.is(this)) {
         state.instance.reset();
-        rt.singleton<PuzzleHooks>().tryToShowRate = nullptr;
-        rt.singleton<MenuHooks>().showRateFormNow = nullptr;
+        if (std::exchange(state.ownsRateHook, false)) {
+            rt.singleton<PuzzleHooks>().tryToShowRate = nullptr;
+        }
+        if (std::exchange(state.ownsMenuHook, false)) {
+            rt.singleton<MenuHooks>().showRateFormNow = nullptr;
+        }
     }
 }
 
