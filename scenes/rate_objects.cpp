@@ -20,7 +20,7 @@ sw::GameObject& makeRateDialogTemplate(sw::Runtime& runtime, sw::GameObject& par
     shade.color = {0, 0, 0, 0.6f};
     sw::GameObject& card = style::makeObject(runtime, "card", root, {0, 0}, {600, 520});
     style::makeShape(runtime, "cardFace", card, {0, 0}, {600, 520}, sw::Shape::RoundedRect,
-                     style::kPanel)
+                     {style::kPanel.r, style::kPanel.g, style::kPanel.b, 1})
         .cornerRadius = 36;
     for (int i = 0; i < 5; ++i) {
         style::makeStarIcon(runtime, "star" + std::to_string(i), card,
