@@ -80,13 +80,13 @@ bool startsWith(const std::string& text, const char* prefix) {
 }  // namespace
 
 sw::Vec2 TipBadge::sizeFor(const std::string& text, float fontSize) {
-    // Digits of the bold face are about 0.62 of the font size wide, a comma about 0.3.
+    // Digits of the bold face are about 0.66 of the font size wide, a comma about 0.3.
     float width = 0;
     for (char c : text) {
-        width += c == ',' ? 0.3f * fontSize : 0.62f * fontSize;
+        width += c == ',' ? 0.3f * fontSize : 0.66f * fontSize;
     }
     const float height = fontSize + 10;
-    return {std::max(width + 16, height), height};
+    return {std::max(width + 18, height), height};
 }
 
 TipBadge::Obstacles TipBadge::obstaclesAround(const sw::GameObject& node) {
@@ -102,6 +102,12 @@ TipBadge::Obstacles TipBadge::obstaclesAround(const sw::GameObject& node) {
         if (startsWith(child->name(), "node_")) {
             const sw::Vec3 at = child->position();
             obstacles.dots.push_back({at.x, at.y});
+            const sw::GameObject* badge = child->child("lb_tip");
+            const sw::Text* label = badge != nullptr ? badge->getComponent<sw::Text>() : nullptr;
+            if (label != nullptr && badge->activeSelf() && !label->text.empty()) {
+                const sw::Vec3 centre = badge->position();
+                obstacles.badges.push_back({{centre.x, centre.y}, badge->size()});
+            }
         } else if (startsWith(child->name(), "linkLine_")) {
             const sw::GameObject* bar = child->child("mc");
             if (bar == nullptr) {
@@ -144,6 +150,14 @@ TipBadge::Place TipBadge::placeBeside(sw::Vec2 dot, sw::Vec2 size,
         }
         for (const sw::Vec2& other : obstacles.dots) {
             clearance = std::min(clearance, pointToBox(other, box) - dotClearance);
+        }
+        for (const Obstacles::Rect& badge : obstacles.badges) {
+            const float dx =
+                std::abs(badge.centre.x - box.centre.x) - badge.size.x / 2 - box.half.x;
+            const float dy =
+                std::abs(badge.centre.y - box.centre.y) - badge.size.y / 2 - box.half.y;
+            clearance =
+                std::min(clearance, dx > 0 && dy > 0 ? std::hypot(dx, dy) : std::max(dx, dy));
         }
         if (clearance > best.clearance + 0.01f) {
             best = {box.centre, clearance};

@@ -28,8 +28,13 @@ class TipBadge : public sw::ComponentOf<TipBadge> {
     struct Obstacles {
         std::vector<Capsule> bars;
         std::vector<sw::Vec2> dots;  // other dots' centres
+        struct Rect {
+            sw::Vec2 centre, size;
+        };
+        std::vector<Rect> badges;  // other dots' badges already shown
     };
-    // The bars and the other dots of the board the dot belongs to, in world coordinates.
+    // The bars, the other dots and their shown badges of the board the dot belongs to, in world
+    // coordinates.
     static Obstacles obstaclesAround(const sw::GameObject& node);
     // Where a badge of `size` goes beside the dot at `dot`: its centre in world coordinates, and
     // how far it stays from the nearest bar, dot or edge (capped at a few units).
