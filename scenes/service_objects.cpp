@@ -1,4 +1,5 @@
 #include "engine/runtime.h"
+#include "scenes/hints_objects.h"
 #include "scenes/scenes.h"
 
 // One call a service; each lives in scenes/<service>_objects.cpp beside the service's scene data.
@@ -8,6 +9,7 @@ void placeServiceObjects(sw::Runtime& runtime) {
     // Advertising.
 
     // Hints.
+    placeHintsObjects(runtime);
 
     // Analytics.
 

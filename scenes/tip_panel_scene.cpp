@@ -2,6 +2,7 @@
 #include "hints/btn_tip_controller.h"
 #include "hints/tip_badge.h"
 #include "hints/tip_panel.h"
+#include "hints/tip_video_pannel.h"
 #include "puzzle/puzzle_hooks.h"
 #include "scenes/hints_objects.h"
 #include "scenes/style.h"
@@ -67,30 +68,53 @@ void makeCountdownLabel(sw::Runtime& runtime, sw::GameObject& canvas) {
     (void)label;
 }
 
-// The panel that slides in from above: use a hint, or not now.
+// Hints for a video: the button is pressable while a video is ready; the badge says how many.
+void makeVideoHints(sw::Runtime& runtime, sw::GameObject& panel, sw::Vec2 at) {
+    sw::GameObject& row = style::makeObject(runtime, "TipVideoPannel", panel, at, {400, 80});
+    TipVideoPannel& video = row.addComponent<TipVideoPannel>();
+    sw::Button& button = style::makeButton(runtime, "btnWatchVideo", row, {0, 0}, {400, 80},
+                                           "Watch a video", style::kButton, 30);
+    button.addListener([](sw::GameObject& self) {
+        if (TipVideoPannel* pannel = self.getComponentInParent<TipVideoPannel>()) {
+            pannel->OnWatchVideoButtonClick();
+        }
+    });
+    video.videoButton = &button;
+    sw::Image& badge = style::makeShape(runtime, "rewardBadge", button.gameObject(), {178, 30},
+                                        {44, 44}, sw::Shape::Circle, style::kStar);
+    badge.outlineWidth = 2;
+    badge.outlineColor = kBadgeEdge;
+    video.videoRewardAmountText =
+        &style::makeLabel(runtime, "videoRewardAmountText", badge.gameObject(), {0, 0}, {44, 44},
+                          "", 24, sw::Text::Weight::Bold, kBadgeInk);
+}
+
+// The panel that slides in from above: use a hint, earn some with a video, or not now.
 void makeSlidingPanel(sw::Runtime& runtime, sw::GameObject& canvas) {
-    sw::GameObject& panel = style::makeObject(runtime, "TipPanel", canvas, {0, 0}, {600, 420});
+    const sw::Vec2 size{600, 540};
+    sw::GameObject& panel = style::makeObject(runtime, "TipPanel", canvas, {0, 0}, size);
     panel.setPosition({sw::Canvas::referenceWidth / 2, TipPanel::hiddenHeight, 0});
     panel.addComponent<TipPanel>();
-    sw::Image& card = style::makeShape(runtime, "card", panel, {0, 0}, {600, 420},
-                                       sw::Shape::RoundedRect, style::kPanel);
+    sw::Image& card = style::makeShape(runtime, "card", panel, {0, 0}, size, sw::Shape::RoundedRect,
+                                       style::kPanel);
     card.cornerRadius = 36;
     card.outlineWidth = 2;
     card.outlineColor = {1, 1, 1, 0.10f};
     card.raycastTarget = true;
-    style::makeLabel(runtime, "lb_title", panel, {0, 140}, {520, 60}, "Use a hint?", 44,
+    style::makeLabel(runtime, "lb_title", panel, {0, 200}, {520, 60}, "Use a hint?", 44,
                      sw::Text::Weight::Bold);
-    style::makeLabel(runtime, "lb_text", panel, {0, 78}, {520, 40},
+    style::makeLabel(runtime, "lb_text", panel, {0, 140}, {520, 40},
                      "The next 3 steps get their numbers", 26, sw::Text::Weight::Regular,
                      style::kInkSoft);
-    style::makeButton(runtime, "btnYes", panel, {0, -20}, {400, 88}, "Show the steps",
+    style::makeButton(runtime, "btnYes", panel, {0, 50}, {400, 88}, "Show the steps",
                       style::kButtonStrong, 34)
         .addListener([](sw::GameObject& self) {
             if (TipPanel* tips = self.getComponentInParent<TipPanel>()) {
                 tips->yesHandler();
             }
         });
-    style::makeButton(runtime, "btnNo", panel, {0, -130}, {400, 80}, "Not now", style::kButton, 30)
+    makeVideoHints(runtime, panel, {0, -60});
+    style::makeButton(runtime, "btnNo", panel, {0, -175}, {400, 80}, "Not now", style::kButton, 30)
         .addListener([](sw::GameObject& self) {
             if (TipPanel* tips = self.getComponentInParent<TipPanel>()) {
                 tips->noHandler();
