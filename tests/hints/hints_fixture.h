@@ -27,7 +27,9 @@ class HintsFixture : public ::testing::Test, public puzzle_testing::PuzzleFixtur
     }
     std::int64_t tipNow() { return tipClockNow(runtime().time()); }
     // The countdown start of `secondsAgo` seconds before now.
-    std::string startedAgo(std::int64_t secondsAgo) { return std::to_string(tipNow() - secondsAgo); }
+    std::string startedAgo(std::int64_t secondsAgo) {
+        return std::to_string(tipNow() - secondsAgo);
+    }
 
     TipPanel& tipPanel() { return *find("TipPanel")->getComponent<TipPanel>(); }
     // The step numbers on a dot; "" when its label is hidden.

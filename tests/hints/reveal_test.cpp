@@ -33,7 +33,8 @@ TEST_P(RevealPaths, FourHintsWalkThePathInThreesAndTheLastDisablesTheButton) {
         ASSERT_TRUE(tap("btnTip"));
         // Nodes are visited in order: node k is step k.
         for (int k = 1; k <= c.links + 1; ++k) {
-            EXPECT_EQ(steps(k), k <= c.lastStepShown[hint] ? std::to_string(k) : "") << "node " << k;
+            EXPECT_EQ(steps(k), k <= c.lastStepShown[hint] ? std::to_string(k) : "")
+                << "node " << k;
         }
         EXPECT_EQ(interactable("btnTip"), c.buttonAfter[hint]);
         EXPECT_EQ(data().tipRemain, 10 - static_cast<int>(hint) - 1);
