@@ -14,6 +14,7 @@
 #include "engine/script.h"
 #include "platform/sqlite_prefs.h"
 #include "platform/window.h"
+#include "scenes/saved_data_objects.h"
 #include "scenes/scenes.h"
 #include "scenes/settings_members.h"
 
@@ -176,7 +177,14 @@ int main(int argc, char** argv) {
         std::cerr << "strokewise: " << error << "\n";
         return 1;
     }
-    runtime.setPrefs(sw::platform::openPrefsStore(findDataDir(options), runtime.log()));
+    const std::string dataDir = findDataDir(options);
+    std::string lockError;
+    const auto dataLock = sw::platform::lockDataFolder(dataDir, runtime.log(), lockError);
+    if (!dataLock) {
+        std::cerr << "strokewise: " << lockError << "\n";
+        return 1;
+    }
+    runtime.setPrefs(sw::platform::openPrefsStore(dataDir, runtime.log()));
     runtime.setHttp(sw::platform::createHttpClient());
     const std::string& assets = runtime.files().assetsPath();
 
@@ -210,6 +218,7 @@ int main(int argc, char** argv) {
 
     provideDesktopServices(runtime, options);
     registerScenes(runtime);
+    placeSavedDataNotice(runtime);
     if (options.level) {
         startAtLevel(runtime, *options.level - 1);
     } else {
@@ -223,5 +232,7 @@ int main(int argc, char** argv) {
         runWindow(runtime, *window);
     }
     runtime.quit();
+    // The last write, while the data folder is still ours.
+    runtime.setPrefs(std::make_unique<sw::MemoryPrefsStore>());
     return status;
 }

@@ -56,7 +56,7 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
             options.level = static_cast<int>(number);
         } else if (arg == "--data-dir") {
             options.dataDir = value();
-            if (!options.dataDir)
+            if (!options.dataDir || options.dataDir->empty())
                 return needs("a folder");
         } else if (arg == "--assets") {
             options.assetsDir = value();
