@@ -60,18 +60,21 @@ std::string findDataDir(const Options& options) {
 
 // assets/settings.json, then the members of --settings. Answers an error message, empty if fine.
 std::string loadSettings(sw::Runtime& runtime, const Options& options) {
+    constexpr std::size_t kMaxSettingsBytes = 1 << 20;
     const std::string shipped = sw::Files::combine(runtime.files().assetsPath(), "settings.json");
-    if (auto text = sw::Files::readAll(shipped)) {
+    std::string why;
+    if (auto text = sw::Files::readBounded(shipped, kMaxSettingsBytes, why)) {
         if (auto error = runtime.settings().mergeText(*text, shipped)) {
             return *error;
         }
     } else {
-        runtime.log().error("Settings file " + shipped + " is missing; using built-in defaults");
+        runtime.log().error("Settings file " + shipped + " cannot be read (" + why +
+                            "); using built-in defaults");
     }
     if (options.settingsFile) {
-        auto text = sw::Files::readAll(*options.settingsFile);
+        auto text = sw::Files::readBounded(*options.settingsFile, kMaxSettingsBytes, why);
         if (!text) {
-            return "cannot read the settings file " + *options.settingsFile;
+            return "cannot read the settings file " + *options.settingsFile + ": " + why;
         }
         if (auto error = runtime.settings().mergeText(*text, *options.settingsFile)) {
             return *error;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/log.h"
+#include "engine/script.h"
 #include "engine/time.h"
 
 const char* const kUsage =
@@ -48,12 +50,12 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
             auto text = value();
             if (!text)
                 return needs("a level number");
-            char* end = nullptr;
-            const long number = std::strtol(text->c_str(), &end, 10);
-            if (text->empty() || *end != '\0' || number < 1 || number > 100000) {
-                return "--level needs a level number from 1, not \"" + *text + "\"";
+            const auto number = sw::parseDecimalInteger(*text, 1, 100000);
+            if (!number) {
+                return "--level needs a level number from 1 to 100000 in decimal digits, not \"" +
+                       sw::clipForLog(*text) + "\"";
             }
-            options.level = static_cast<int>(number);
+            options.level = static_cast<int>(*number);
         } else if (arg == "--data-dir") {
             options.dataDir = value();
             if (!options.dataDir || options.dataDir->empty())
@@ -80,7 +82,7 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
                        *text + "\"";
             }
         } else {
-            return "unknown option \"" + arg + "\"";
+            return "unknown option \"" + sw::clipForLog(arg) + "\"";
         }
     }
     if (options.wallClock && !options.headless) {
