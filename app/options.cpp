@@ -1,8 +1,11 @@
 #include "app/options.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
+#include "engine/log.h"
+#include "engine/script.h"
 #include "engine/time.h"
 
 const char* const kUsage =
@@ -48,15 +51,15 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
             auto text = value();
             if (!text)
                 return needs("a level number");
-            char* end = nullptr;
-            const long number = std::strtol(text->c_str(), &end, 10);
-            if (text->empty() || *end != '\0' || number < 1 || number > 100000) {
-                return "--level needs a level number from 1, not \"" + *text + "\"";
+            const auto number = sw::parseDecimalInteger(*text, 1, 100000);
+            if (!number) {
+                return "--level needs a level number from 1 to 100000 in decimal digits, not \"" +
+                       sw::clipForLog(*text) + "\"";
             }
-            options.level = static_cast<int>(number);
+            options.level = static_cast<int>(*number);
         } else if (arg == "--data-dir") {
             options.dataDir = value();
-            if (!options.dataDir)
+            if (!options.dataDir || options.dataDir->empty())
                 return needs("a folder");
         } else if (arg == "--assets") {
             options.assetsDir = value();
@@ -80,7 +83,7 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
                        *text + "\"";
             }
         } else {
-            return "unknown option \"" + arg + "\"";
+            return "unknown option \"" + sw::clipForLog(arg) + "\"";
         }
     }
     if (options.wallClock && !options.headless) {
@@ -90,4 +93,17 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
         return "--headless needs --script: with no window there is nothing else to drive the game";
     }
     return options;
+}
+
+std::string dataDirOf(const Options& options) {
+    if (options.dataDir) {
+        return *options.dataDir;
+    }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+        return (std::filesystem::path(xdg) / "strokewise").string();
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return (std::filesystem::path(home) / ".local" / "share" / "strokewise").string();
+    }
+    return "strokewise-data";
 }

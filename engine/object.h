@@ -38,6 +38,9 @@ class Component {
     virtual bool receive(std::string_view /*method*/, const Value& /*arg*/) { return false; }
     // A key press that reached the game ("escape", "enter").
     virtual void onKey(std::string_view /*key*/) {}
+    // The application was sent to the background (true) or came back to the front (false). A
+    // phone may end a backgrounded game without disabling anything: save here what must last.
+    virtual void onApplicationPause(bool /*paused*/) {}
 
     GameObject& gameObject() const { return *object_; }
     Runtime& runtime() const;
@@ -100,6 +103,9 @@ class GameObject {
     int siblingIndex() const;
     void setAsFirstSibling();
     void setAsLastSibling();
+    // Puts these children first, in the order given, the others keeping their order after them:
+    // what setAsFirstSibling on each, last to first, would do, in one pass over the children.
+    void moveChildrenToFront(const std::vector<GameObject*>& first);
     // Moves the object under another parent (none: to the scene root), keeping its world position
     // unless told otherwise.
     void setParent(GameObject* parent, bool keepWorldPosition = true);

@@ -221,6 +221,11 @@ class SdlWindow final : public Window {
             case SDL_QUIT:
                 return false;
             case SDL_APP_WILLENTERBACKGROUND:
+                runtime.setApplicationPaused(true);
+                return true;
+            case SDL_APP_DIDENTERFOREGROUND:
+                runtime.setApplicationPaused(false);
+                return true;
             case SDL_APP_TERMINATING:
                 // A phone may end a backgrounded game without another frame: save now.
                 runtime.prefs().save();
@@ -293,12 +298,18 @@ class SdlWindow final : public Window {
                 return false;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
-                minimised_ = true;
+                // A minimised window is the desktop's background. The window is hidden until its
+                // first frame, and that is no minimising.
+                if (shown_) {
+                    minimised_ = true;
+                    runtime.setApplicationPaused(true);
+                }
                 return true;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
             case SDL_WINDOWEVENT_SHOWN:
                 minimised_ = false;
+                runtime.setApplicationPaused(false);
                 runtime.requestRedraw();
                 return true;
             case SDL_WINDOWEVENT_MOVED:

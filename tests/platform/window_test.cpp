@@ -216,12 +216,14 @@ TEST_F(DummyWindow, MinimisingIsSeenAndComingBackAsksForARedraw) {
         event.window.event = what;
         SDL_PushEvent(&event);
     };
+    window->present();  // the window shows with its first frame
     EXPECT_FALSE(window->minimised());
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     bool arrived = false;
     EXPECT_TRUE(window->waitEvents(runtime, 1.0, arrived));
     EXPECT_TRUE(arrived);
     EXPECT_TRUE(window->minimised());
+    EXPECT_TRUE(runtime.applicationPaused()) << "the game hears it went to the background";
 
     runtime.setRenderer(&window->renderer());
     runtime.setDrawEveryFrame(true);
@@ -232,6 +234,7 @@ TEST_F(DummyWindow, MinimisingIsSeenAndComingBackAsksForARedraw) {
     windowEvent(SDL_WINDOWEVENT_RESTORED);
     EXPECT_TRUE(frame());
     EXPECT_FALSE(window->minimised());
+    EXPECT_FALSE(runtime.applicationPaused());
     EXPECT_TRUE(runtime.drewLastFrame()) << "the picture is drawn again on return";
     frame();
     windowEvent(SDL_WINDOWEVENT_EXPOSED);
