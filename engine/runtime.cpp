@@ -452,13 +452,24 @@ void Runtime::drawIfChanged() {
     ++framesDrawn_;
 }
 
-double Runtime::secondsUntilDue() const {
+double Runtime::secondsUntilDue() {
     if (tweener_.runningCount() > 0 || !pendingDestroy_.empty() || !pendingScene_.empty() ||
         !pointerQueue_.empty() || !keyQueue_.empty()) {
         return 0;
     }
     for (const auto& request : http_->sent()) {
         if (!request->done) {
+            return 0;
+        }
+    }
+    if (renderer_ != nullptr && drawOnlyWhenChanged_ && sceneSignature(*this) != drawnSignature_) {
+        return 0;
+    }
+    std::vector<Weak<Component>> components;
+    collectComponents(*world_, components);
+    for (auto& weak : components) {
+        if (const Component* component = weak.get();
+            component != nullptr && !component->started_ && component->isActiveAndEnabled()) {
             return 0;
         }
     }

@@ -147,10 +147,12 @@ class Runtime {
     bool drewLastFrame() const { return drewLastFrame_; }
     long long framesDrawn() const { return framesDrawn_; }
     // Real seconds from now until the next frame could change anything by itself: 0 while a tween
-    // runs, a routine waits for a frame or a condition, an HTTP reply or input is awaited, or a
-    // scene load or destruction is pending; the next due timed routine otherwise; infinity when
-    // nothing is scheduled at all. Input can come at any time and is not counted.
-    double secondsUntilDue() const;
+    // runs, a routine waits for a frame or a condition, an HTTP reply or input is awaited, a
+    // scene load or destruction is pending, a component has yet to start, or the picture changed
+    // after it was drawn (late in the frame: a scene load, an end-of-frame routine); the next due
+    // timed routine otherwise; infinity when nothing is scheduled at all. Input can come at any
+    // time and is not counted.
+    double secondsUntilDue();
     // Disables every component (so saves made on disable happen) and writes saved data.
     void quit();
     bool quitRequested() const { return quitRequested_; }

@@ -160,6 +160,40 @@ TEST_F(StillScene, TheTimeUntilDueIsTheNextTimedRoutineOrNoneAndZeroForFrameWait
     EXPECT_EQ(runtime.secondsUntilDue(), 0) << "input waiting for its frame";
 }
 
+// Changes made after the frame's drawing (a scene load, an end-of-frame routine) and components
+// still to start ask for the next frame at once.
+class LateChange : public sw::ComponentOf<LateChange> {
+  public:
+    sw::Image* image = nullptr;
+    sw::Routine recolourAtTheEnd() {
+        co_await sw::endOfFrame();
+        image->color = {0, 0, 1, 1};
+    }
+};
+
+TEST_F(StillScene, ChangesAfterTheDrawingAndNewComponentsAreDueAtOnce) {
+    EXPECT_TRUE(std::isinf(runtime.secondsUntilDue()));
+    LateChange& late = runtime.createObject("late").addComponent<LateChange>();
+    late.image = shape;
+    EXPECT_EQ(runtime.secondsUntilDue(), 0) << "a component that has not started";
+    frames(2);
+    ASSERT_TRUE(std::isinf(runtime.secondsUntilDue()));
+    runtime.startRoutine(late, late.recolourAtTheEnd());
+    frames(1);
+    EXPECT_EQ(runtime.secondsUntilDue(), 0) << "recoloured after the drawing";
+    frames(1);
+    EXPECT_TRUE(runtime.drewLastFrame());
+    EXPECT_TRUE(std::isinf(runtime.secondsUntilDue()));
+
+    runtime.registerScene("Other", [](sw::Runtime& rt) {
+        rt.createObject("other").addComponent<sw::Image>().color = {0, 1, 0, 1};
+    });
+    runtime.loadScene("Other");
+    EXPECT_EQ(runtime.secondsUntilDue(), 0) << "a load asked for";
+    frames(1);  // the load happens after the drawing
+    EXPECT_EQ(runtime.secondsUntilDue(), 0) << "the new scene is not on screen yet";
+}
+
 TEST_F(StillScene, AnHttpRequestInFlightKeepsFramesComing) {
     class HeldHttp final : public sw::HttpClient {
       public:
