@@ -2,7 +2,10 @@
 
 #include "ads/ad_network_manager.h"
 #include "ads/advertisement_manager.h"
+#include "analytics/analytics_manager.h"
 #include "platform/desktop_ad_network.h"
+#include "rate/rate_manager.h"
+#include "reminders/notifications_manager.h"
 
 namespace {
 [[maybe_unused]] void append(std::vector<sw::SettingMember>& into,
@@ -17,5 +20,9 @@ std::vector<sw::SettingMember> gameSettingMembers() {
     append(members, AdvertisementManager::settingMembers());
     append(members, AdNetworkManager::settingMembers());
     append(members, sw::platform::desktopAdSettingMembers());
+    append(members, AnalyticsManager::settingMembers());
+    append(members, RateManager::settingMembers());
+    append(members, NotificationsManager::settingMembers());
+    append(members, {{"DesktopSocialNetwork.appId", sw::SettingKind::Text}});
     return members;
 }
