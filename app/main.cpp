@@ -14,6 +14,7 @@
 #include "engine/script.h"
 #include "platform/sqlite_prefs.h"
 #include "platform/window.h"
+#include "scenes/saved_data_objects.h"
 #include "scenes/scenes.h"
 #include "scenes/settings_members.h"
 
@@ -46,18 +47,21 @@ std::string findAssets(const Options& options, const char* argv0) {
 
 // assets/settings.json, then the members of --settings. Answers an error message, empty if fine.
 std::string loadSettings(sw::Runtime& runtime, const Options& options) {
+    constexpr std::size_t kMaxSettingsBytes = 1 << 20;
     const std::string shipped = sw::Files::combine(runtime.files().assetsPath(), "settings.json");
-    if (auto text = sw::Files::readAll(shipped)) {
+    std::string why;
+    if (auto text = sw::Files::readBounded(shipped, kMaxSettingsBytes, why)) {
         if (auto error = runtime.settings().mergeText(*text, shipped)) {
             return *error;
         }
     } else {
-        runtime.log().error("Settings file " + shipped + " is missing; using built-in defaults");
+        runtime.log().error("Settings file " + shipped + " cannot be read (" + why +
+                            "); using built-in defaults");
     }
     if (options.settingsFile) {
-        auto text = sw::Files::readAll(*options.settingsFile);
+        auto text = sw::Files::readBounded(*options.settingsFile, kMaxSettingsBytes, why);
         if (!text) {
-            return "cannot read the settings file " + *options.settingsFile;
+            return "cannot read the settings file " + *options.settingsFile + ": " + why;
         }
         if (auto error = runtime.settings().mergeText(*text, *options.settingsFile)) {
             return *error;
@@ -163,7 +167,14 @@ int main(int argc, char** argv) {
         std::cerr << "strokewise: " << error << "\n";
         return 1;
     }
-    runtime.setPrefs(sw::platform::openPrefsStore(dataDirOf(options), runtime.log()));
+    const std::string dataDir = dataDirOf(options);
+    std::string lockError;
+    const auto dataLock = sw::platform::lockDataFolder(dataDir, runtime.log(), lockError);
+    if (!dataLock) {
+        std::cerr << "strokewise: " << lockError << "\n";
+        return 1;
+    }
+    runtime.setPrefs(sw::platform::openPrefsStore(dataDir, runtime.log()));
     runtime.setHttp(sw::platform::createHttpClient());
     const std::string& assets = runtime.files().assetsPath();
 
@@ -197,6 +208,7 @@ int main(int argc, char** argv) {
 
     provideDesktopServices(runtime, options);
     registerScenes(runtime);
+    placeSavedDataNotice(runtime);
     if (options.level) {
         startAtLevel(runtime, *options.level - 1);
     } else {
@@ -210,5 +222,7 @@ int main(int argc, char** argv) {
         runWindow(runtime, *window);
     }
     runtime.quit();
+    // The last write, while the data folder is still ours.
+    runtime.setPrefs(std::make_unique<sw::MemoryPrefsStore>());
     return status;
 }

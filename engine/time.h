@@ -47,7 +47,8 @@ class Time {
     // moveWallClock shifts it (a player changing the phone's clock, or a test).
     long long wallClock() const;
     void startWallClockAt(long long epochSeconds) { wallClockStart_ = epochSeconds; }
-    void moveWallClock(double seconds) { wallClockOffset_ += seconds; }
+    // The clock saturates at the years 1 and 9999.
+    void moveWallClock(double seconds);
     std::string wallClockText() const;  // local time as 2026-05-03T15:00:02
 
     void beginFrame(double realDelta);
