@@ -3,13 +3,22 @@
 #include <optional>
 
 #include "engine/runtime.h"
+#include "platform/desktop_ad_network.h"
 #include "platform/desktop_notifications.h"
 #include "platform/desktop_social_network.h"
 #include "platform/desktop_url_opener.h"
+#include "scenes/ads_objects.h"
 
 // One block a service, in the order the services are started.
 void provideDesktopServices(sw::Runtime& runtime, const Options& options) {
-    // Advertising.
+    // Advertising: house ads for the game itself, drawn over it.
+    {
+        auto network = std::make_unique<sw::platform::DesktopAdNetwork>(
+            runtime, sw::platform::desktopAdSettings(runtime.settings()), buildHouseAd);
+        const sw::platform::DesktopAdNetwork* shown = network.get();
+        runtime.provideService<sw::AdNetwork>(std::move(network));
+        runtime.addDumpSection("adNetwork", [shown] { return shown->describe(); });
+    }
 
     // The URL opener: a scripted run only logs the address, a window opens it.
     if (options.headless) {

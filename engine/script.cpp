@@ -104,6 +104,14 @@ std::string dumpState(Runtime& runtime) {
     if (!state.contains("audio")) {
         state["audio"] = {{"playing", runtime.audio().playingClips()}};
     }
+    json tweens = json::array();
+    for (const Tweener::Progress& tween : runtime.tweener().progress()) {
+        tweens.push_back({{"owner", tween.owner},
+                          {"elapsed", tween.elapsed},
+                          {"time", tween.time},
+                          {"realTime", tween.realTime}});
+    }
+    state["tweens"] = std::move(tweens);
     json objects = json::array();
     for (std::size_t i = 0; i < runtime.roots().size(); ++i) {
         dumpObject(*runtime.roots()[i], objects);
