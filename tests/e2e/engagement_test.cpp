@@ -41,9 +41,10 @@ bool hasObject(const std::string& dumpLine, const std::string& name) {
     const json dump = json::parse(dumpLine, nullptr, false);
     for (const json& object : dump["objects"]) {
         const std::string path = object.value("path", "");
-        if (path == name ||
+        const bool endsWithName =
             path.size() > name.size() &&
-                path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0) {
+            path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0;
+        if (path == name || endsWithName) {
             return true;
         }
     }
