@@ -47,7 +47,7 @@ std::optional<double> parseScriptNumber(std::string_view text) {
     const std::string_view whole = rest.substr(0, point);
     const std::string_view fraction =
         point == std::string_view::npos ? std::string_view() : rest.substr(point + 1);
-    if (whole.size() > 15 || fraction.size() > 9 || !allDigits(whole) ||
+    if (whole.size() > 19 || fraction.size() > 9 || !allDigits(whole) ||
         (point != std::string_view::npos && !allDigits(fraction))) {
         return std::nullopt;
     }
