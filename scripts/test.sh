@@ -11,8 +11,10 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 ctest --preset ci -j"$(nproc)"
 
 # Fuzzing: every target for a short while.
+bash scripts/fuzz.sh 30
 
 # The kill-9 soak.
+bash scripts/soak.sh 30 build/ci/app/strokewise
 
 # The installed package.
 
