@@ -15,5 +15,7 @@ ctest --preset ci -j"$(nproc)"
 # The kill-9 soak.
 
 # The installed package.
+# The .deb made from the ci build: its file list, icons, desktop entry, metadata and dependencies.
+bash scripts/check-package.sh build/ci
 
 # The browser build in a headless browser.
