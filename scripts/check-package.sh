@@ -72,6 +72,15 @@ for size in 16 22 24 32 48 64 128 256 512; do
   [ "$dims" = "${size}x${size}" ] || fail "icon ${size}x${size} is $dims"
 done
 
+# The emblem itself, on the largest icon: clear outside the tile, the tile's blue at its top, and
+# the accent where the two diagonals of the house cross.
+icon="$unpacked/usr/share/icons/hicolor/512x512/apps/strokewise.png"
+if command -v convert >/dev/null && [ -f "$icon" ]; then
+  pixels="$(convert "$icon" -format '%[pixel:p{2,2}] %[pixel:p{256,40}] %[pixel:p{256,308}]' info:)"
+  [ "$pixels" = "srgba(0,0,0,0) srgba(50,67,119,1) srgba(38,209,171,1)" ] ||
+    fail "the 512 x 512 icon does not show the emblem (corner, tile, crossing: $pixels)"
+fi
+
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$unpacked/usr/share/applications/org.strokewise.Strokewise.desktop" ||
     fail "the desktop entry does not validate"
