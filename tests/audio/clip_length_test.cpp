@@ -25,20 +25,32 @@ TEST(ClipLength, OggVorbisLengthIsTheLastGranuleOverTheRate) {
     EXPECT_FALSE(sw::oggVorbisLength(shipped("click.wav")));
 }
 
-TEST(ClipLength, BrokenOggFilesHaveNoLength) {
+// The shipped music's pages: identification (58 bytes), comment and codebooks (3,939 bytes), then
+// audio, the first audio page ending at byte 4,528 with 1,728 samples decoded.
+TEST(ClipLength, CutOrForeignOggFilesMeasureOnlyWhatTheirWholePagesHold) {
     const std::string music = shipped("bgmusic.ogg");
     std::string notVorbis = music;
     notVorbis[29] = 'X';  // inside "vorbis" of the first packet
-    const std::string cases[] = {"", "OggS", music.substr(0, 40), music.substr(0, 4000), notVorbis};
-    for (const std::string& bytes : cases) {
-        // A cut file whose last whole page is a header page still has no sound to measure, or
-        // measures only what its whole pages hold; it never reads past the end.
-        const auto length = sw::oggVorbisLength(bytes);
-        EXPECT_TRUE(!length || *length < 30.0) << bytes.size() << " bytes";
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::optional<double> length;
+    } cases[] = {
+        {"nothing", "", std::nullopt},
+        {"a bare capture pattern", "OggS", std::nullopt},
+        {"cut inside the first page", music.substr(0, 40), std::nullopt},
+        {"headers only", music.substr(0, 3997), 0.0},
+        {"headers and one audio page", music.substr(0, 4528), 1728.0 / 44100},
+        {"cut inside an audio page", music.substr(0, 4100), std::nullopt},
+        {"another codec's stream", notVorbis, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto length = sw::oggVorbisLength(c.bytes);
+        ASSERT_EQ(length.has_value(), c.length.has_value()) << c.what;
+        if (length) {
+            EXPECT_NEAR(*length, *c.length, 1e-9) << c.what;
+        }
     }
-    EXPECT_FALSE(sw::oggVorbisLength(""));
-    EXPECT_FALSE(sw::oggVorbisLength(music.substr(0, 40)));
-    EXPECT_FALSE(sw::oggVorbisLength(notVorbis));
 }
 
 }  // namespace
