@@ -12,7 +12,7 @@ limit=$((2 * 1024 * 1024))
 build="${BUILD_DIR:-}"
 if [ -z "$build" ]; then
   cmake --preset release >/dev/null
-  cmake --build --preset release -j"${JOBS:-3}" --target strokewise >/dev/null
+  cmake --build --preset release -j"${JOBS:-3}" --target strokewise strokewise_icons >/dev/null
   build=build/release
 fi
 
