@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/options.h"
+#include "app/recorder.h"
 #include "app/services.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
@@ -214,12 +215,21 @@ int main(int argc, char** argv) {
         runtime.loadSceneNow(kFirstScene);
     }
 
+    std::string recordError;
+    auto recorder = options.recordFile
+                        ? SessionRecorder::start(runtime, *options.recordFile, recordError)
+                        : nullptr;
+    if (options.recordFile && !recorder) {
+        std::cerr << "strokewise: " << recordError << "\n";
+        return 1;
+    }
     int status = 0;
     if (options.script) {
         status = runScript(runtime, options, window.get());
     } else if (window) {
         runWindow(runtime, *window, dataDir);
     }
+    recorder.reset();
     runtime.quit();
     // The last write, while the data folder is still ours.
     runtime.setPrefs(std::make_unique<sw::MemoryPrefsStore>());

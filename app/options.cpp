@@ -21,6 +21,7 @@ const char* const kUsage =
     "  --wall-clock TIME     local date-time the wall clock starts at, as 2026-05-03T15:00:00\n"
     "                        (with --headless)\n"
     "  --log FILE            write log lines to FILE as well\n"
+    "  --record FILE         write the session to FILE as a script that --script replays\n"
     "  --help, --version\n";
 
 std::variant<Options, std::string> parseOptions(int argc, const char* const* argv) {
@@ -72,6 +73,10 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
         } else if (arg == "--log") {
             options.logFile = value();
             if (!options.logFile)
+                return needs("a file");
+        } else if (arg == "--record") {
+            options.recordFile = value();
+            if (!options.recordFile || options.recordFile->empty())
                 return needs("a file");
         } else if (arg == "--wall-clock") {
             auto text = value();

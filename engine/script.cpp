@@ -47,7 +47,7 @@ std::optional<double> parseScriptNumber(std::string_view text) {
     const std::string_view whole = rest.substr(0, point);
     const std::string_view fraction =
         point == std::string_view::npos ? std::string_view() : rest.substr(point + 1);
-    if (whole.size() > 15 || fraction.size() > 9 || !allDigits(whole) ||
+    if (whole.size() > 19 || fraction.size() > 9 || !allDigits(whole) ||
         (point != std::string_view::npos && !allDigits(fraction))) {
         return std::nullopt;
     }
@@ -220,6 +220,25 @@ std::string ScriptRunner::execute(const std::string& line, std::ostream& out, bo
                 {step == kSteps ? PointerEvent::Type::Up : PointerEvent::Type::Move, point});
             frames(1);
         }
+    } else if (command == "press" || command == "drag" || command == "release") {
+        // One pointer event for the next frame, as a recording writes them.
+        auto x = expect(2) ? number(parts[1]) : std::nullopt;
+        auto y = expect(2) ? number(parts[2]) : std::nullopt;
+        if (!x || !y)
+            return command + " takes two numbers: X Y";
+        const auto type = command == "press"  ? PointerEvent::Type::Down
+                          : command == "drag" ? PointerEvent::Type::Move
+                                              : PointerEvent::Type::Up;
+        runtime_.pushPointer({type, {static_cast<float>(*x), static_cast<float>(*y)}});
+    } else if (command == "keypress") {
+        if (!expect(1) || (parts[1] != "escape" && parts[1] != "enter"))
+            return "keypress takes escape or enter";
+        runtime_.pushKey(parts[1]);
+    } else if (command == "wallclock") {
+        auto start = expect(1) ? parseLocalTime(parts[1]) : std::nullopt;
+        if (!start)
+            return "wallclock takes a local date-time such as 2026-05-03T15:00:00";
+        runtime_.time().setWallClockNow(*start);
     } else if (command == "key") {
         if (!expect(1))
             return "key takes one key name";

@@ -40,7 +40,7 @@ class ScriptRunner {
 // for anything else (no '+', spaces, hexadecimal, exponents or fractions).
 std::optional<long long> parseDecimalInteger(std::string_view text, long long low, long long high);
 
-// A number as a script writes it: an optional sign, at most 15 digits, an optional fraction of
+// A number as a script writes it: an optional sign, at most 19 digits, an optional fraction of
 // at most 9 digits; none for anything else (no exponents, hexadecimal, infinities).
 std::optional<double> parseScriptNumber(std::string_view text);
 

@@ -10,7 +10,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kDotRadius = 30;
 constexpr float kEnough = 8;  // a badge this far from everything is as good as any farther
-constexpr int kDirections = 24;
+constexpr int kDirections = 48;
 
 struct Box {
     sw::Vec2 centre;
@@ -130,37 +130,70 @@ TipBadge::Obstacles TipBadge::obstaclesAround(const sw::GameObject& node) {
 
 TipBadge::Place TipBadge::placeBeside(sw::Vec2 dot, sw::Vec2 size,
                                       const Obstacles& obstacles) const {
+    // What must not be covered: the board's edges, every dot, and the dot's own bars (a badge on
+    // them would hide where the stroke goes). What had better not be: the ring of the stroke's
+    // head around other dots, other bars and other badges. The nearest place that keeps the first
+    // and most of the second wins; upper right when all else is equal.
+    struct Score {
+        float hard, soft;
+        bool operator>(const Score& other) const {
+            if (std::abs(hard - other.hard) > 0.01f) {
+                return hard > other.hard;
+            }
+            return soft > other.soft + 0.01f;
+        }
+    };
     Place best{{dot.x, dot.y}, -1e9f};
+    Score bestScore{-1e9f, -1e9f};
     const Box shape{{0, 0}, {size.x / 2, size.y / 2}};
-    for (int k = 0; k < kDirections; ++k) {
-        // Upper right first, then alternately either side of it, so ties keep the usual place.
-        const int step = (k + 1) / 2;
-        const float angle = kPi / 4 + (k % 2 == 1 ? 1.0f : -1.0f) * step * 2 * kPi / kDirections;
-        const sw::Vec2 u{std::cos(angle), std::sin(angle)};
-        const float reach =
-            kDotRadius + gap + std::abs(u.x) * shape.half.x + std::abs(u.y) * shape.half.y;
-        const Box box{{dot.x + u.x * reach, dot.y + u.y * reach}, shape.half};
-        float clearance = kEnough;
-        clearance = std::min(clearance, box.centre.x - box.half.x - boardMin.x);
-        clearance = std::min(clearance, boardMax.x - box.centre.x - box.half.x);
-        clearance = std::min(clearance, box.centre.y - box.half.y - boardMin.y);
-        clearance = std::min(clearance, boardMax.y - box.centre.y - box.half.y);
-        for (const Capsule& bar : obstacles.bars) {
-            clearance = std::min(clearance, segmentToBox(bar.a, bar.b, box) - bar.radius);
+    for (float ringGap : {gap, gap + 6, gap + 12, gap + 20, gap + 28}) {
+        for (int k = 0; k < kDirections; ++k) {
+            // Upper right first, then alternately either side of it.
+            const int step = (k + 1) / 2;
+            const float angle = kPi / 4 + (k % 2 == 1 ? 1.0f : -1.0f) * static_cast<float>(step) *
+                                              2 * kPi / kDirections;
+            const sw::Vec2 u{std::cos(angle), std::sin(angle)};
+            // Out along u until the badge's nearest point is ringGap from the dot's edge.
+            const float want = kDotRadius + ringGap;
+            float low = want, high = want + shape.half.x + shape.half.y;
+            for (int i = 0; i < 12; ++i) {
+                const float mid = (low + high) / 2;
+                const Box probe{{dot.x + u.x * mid, dot.y + u.y * mid}, shape.half};
+                (pointToBox(dot, probe) < want ? low : high) = mid;
+            }
+            const float reach = high;
+            const Box box{{dot.x + u.x * reach, dot.y + u.y * reach}, shape.half};
+            float hard = kEnough;
+            hard = std::min(hard, box.centre.x - box.half.x - boardMin.x);
+            hard = std::min(hard, boardMax.x - box.centre.x - box.half.x);
+            hard = std::min(hard, box.centre.y - box.half.y - boardMin.y);
+            hard = std::min(hard, boardMax.y - box.centre.y - box.half.y);
+            float soft = kEnough;
+            for (const Capsule& bar : obstacles.bars) {
+                const float clearance = segmentToBox(bar.a, bar.b, box) - bar.radius;
+                const bool own = pointToSegment(dot, bar.a, bar.b) < 2;
+                (own ? hard : soft) = std::min(own ? hard : soft, clearance);
+            }
+            for (const sw::Vec2& other : obstacles.dots) {
+                const float clearance = pointToBox(other, box);
+                hard = std::min(hard, clearance - kDotRadius);
+                soft = std::min(soft, clearance - dotClearance);
+            }
+            for (const Obstacles::Rect& badge : obstacles.badges) {
+                const float dx =
+                    std::abs(badge.centre.x - box.centre.x) - badge.size.x / 2 - box.half.x;
+                const float dy =
+                    std::abs(badge.centre.y - box.centre.y) - badge.size.y / 2 - box.half.y;
+                soft = std::min(soft, dx > 0 && dy > 0 ? std::hypot(dx, dy) : std::max(dx, dy));
+            }
+            const Score score{std::min(hard, 0.0f), soft};
+            if (score > bestScore) {
+                bestScore = score;
+                best = {box.centre, std::min(hard, soft)};
+            }
         }
-        for (const sw::Vec2& other : obstacles.dots) {
-            clearance = std::min(clearance, pointToBox(other, box) - dotClearance);
-        }
-        for (const Obstacles::Rect& badge : obstacles.badges) {
-            const float dx =
-                std::abs(badge.centre.x - box.centre.x) - badge.size.x / 2 - box.half.x;
-            const float dy =
-                std::abs(badge.centre.y - box.centre.y) - badge.size.y / 2 - box.half.y;
-            clearance =
-                std::min(clearance, dx > 0 && dy > 0 ? std::hypot(dx, dy) : std::max(dx, dy));
-        }
-        if (clearance > best.clearance + 0.01f) {
-            best = {box.centre, clearance};
+        if (bestScore.hard >= 0 && bestScore.soft >= kEnough - 0.01f) {
+            break;  // nothing nearer the dot to gain
         }
     }
     return best;

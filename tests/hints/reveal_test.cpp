@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"TenNodes", 9, {3, 6, 9, 10}, {true, true, true, false}},
         // 9 nodes, 10 entries: the fourth shows nothing new but still costs a hint.
         PathCase{"NineNodes", 8, {3, 6, 9, 9}, {true, true, true, false}}),
-    [](const auto& param) { return std::string(param.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(HintsFixture, ADotOnTwoStepsShowsBothInOrder) {
     saveHints(3);
