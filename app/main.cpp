@@ -46,19 +46,6 @@ std::string findAssets(const Options& options, const char* argv0) {
     return "assets";
 }
 
-std::string findDataDir(const Options& options) {
-    if (options.dataDir) {
-        return *options.dataDir;
-    }
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-        return (std::filesystem::path(xdg) / "strokewise").string();
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return (std::filesystem::path(home) / ".local" / "share" / "strokewise").string();
-    }
-    return "strokewise-data";
-}
-
 // assets/settings.json, then the members of --settings. Answers an error message, empty if fine.
 std::string loadSettings(sw::Runtime& runtime, const Options& options) {
     constexpr std::size_t kMaxSettingsBytes = 1 << 20;
@@ -181,7 +168,7 @@ int main(int argc, char** argv) {
         std::cerr << "strokewise: " << error << "\n";
         return 1;
     }
-    const std::string dataDir = findDataDir(options);
+    const std::string dataDir = dataDirOf(options);
     std::string lockError;
     const auto dataLock = sw::platform::lockDataFolder(dataDir, runtime.log(), lockError);
     if (!dataLock) {

@@ -143,6 +143,11 @@ class Runtime {
         std::function<void(const PointerEvent&)> pointer;
         std::function<void(const std::string&)> key;
     } inputObserver;
+    // While set, alive and active, keys go to this component alone: a full-screen overlay such as
+    // an ad keeps Escape from also reaching the screen below it. None gives keys to every
+    // component.
+    void setKeyFocus(Component* component) { keyFocus_ = component; }
+    Component* keyFocus() const { return keyFocus_.get(); }
 
     // --- the frame: input, updates, due routines, tweens, drawing, end-of-frame routines,
     // deferred destruction, a requested scene load, then the frame's saved-data writes.
@@ -153,6 +158,10 @@ class Runtime {
     // Disables every component (so saves made on disable happen) and writes saved data.
     void quit();
     bool quitRequested() const { return quitRequested_; }
+    // The platform reports that the application went to the background or came back; every active
+    // component hears it (onApplicationPause) and saved data is written. A repeat is ignored.
+    void setApplicationPaused(bool paused);
+    bool applicationPaused() const { return applicationPaused_; }
     void requestQuit() { quitRequested_ = true; }
 
     // --- dump: members that the game adds to the script runner's JSON line
@@ -206,8 +215,10 @@ class Runtime {
     std::vector<PointerEvent> pointerQueue_;
     std::vector<std::string> keyQueue_;
     PointerTracker pointer_;
+    Weak<Component> keyFocus_;
     bool quitRequested_ = false;
     bool quitting_ = false;
+    bool applicationPaused_ = false;
 
     std::map<std::type_index, std::shared_ptr<void>> singletons_;
     std::map<std::string, DumpSection> dumpSections_;
