@@ -11,7 +11,8 @@ class Runtime;
 // Writes a session as a script of the runner's own commands, so that
 // `strokewise --headless --script FILE` plays it again: first the wall clock it started at
 // ("wallclock"), then every pointer event as a canvas point ("press", "drag", "release") and every
-// key ("keypress"), each after the "frames" that ran before it, frame for frame. Each frame
+// key ("keypress") and every trip to the background and back ("background", "foreground"), each
+// after the "frames" that ran before it, frame for frame. Each frame
 // replays as 1/60 s: a scripted session replays exactly, a window's session as closely as its
 // frames kept to 60 a second.
 class SessionRecorder {
