@@ -17,5 +17,7 @@ bash scripts/fuzz.sh 30
 bash scripts/soak.sh 30 build/ci/app/strokewise
 
 # The installed package.
+# The .deb made from the ci build: its file list, icons, desktop entry, metadata and dependencies.
+bash scripts/check-package.sh build/ci
 
 # The browser build in a headless browser.
