@@ -44,6 +44,10 @@ SessionRecorder::SessionRecorder(sw::Runtime& runtime, std::ofstream out)
         catchUp();
         out_ << "keypress " << key << "\n";
     };
+    runtime_.inputObserver.pause = [this](bool paused) {
+        catchUp();
+        out_ << (paused ? "background" : "foreground") << "\n";
+    };
 }
 
 SessionRecorder::~SessionRecorder() {

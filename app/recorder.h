@@ -11,10 +11,11 @@ class Runtime;
 // Writes a session as a script of the runner's own commands, so that
 // `strokewise --headless --script FILE` plays it again: first the wall clock it started at
 // ("wallclock"), then every pointer event as a canvas point ("press", "drag", "release") and every
-// key ("keypress"), each after the "frames" that ran before it. The frames are counted from the
-// real time that passed, a frame a sixtieth of a second, as the runner plays them: a scripted
-// session replays exactly, and a window's session, whose frames come only when something is due,
-// replays with the same time between its events.
+// key ("keypress") and every trip to the background and back ("background", "foreground"), each
+// after the "frames" that ran before it. The frames are counted from the real time that passed, a
+// frame a sixtieth of a second, as the runner plays them: a scripted session replays exactly, and
+// a window's session, whose frames come only when something is due, replays with the same time
+// between its events.
 class SessionRecorder {
   public:
     // Null, with `error` set, when the file cannot be written.

@@ -22,7 +22,11 @@ void Log::error(std::string_view text) {
     write(LogLevel::Error, text);
 }
 
-void Log::write(LogLevel level, std::string_view text) {
+void Log::write(LogLevel level, std::string_view whole) {
+    // No line runs on for pages, whatever outside text it quotes.
+    constexpr std::size_t kLongestLine = 2000;
+    const std::string cut = whole.size() > kLongestLine ? clipForLog(whole, kLongestLine) : "";
+    const std::string_view text = cut.empty() ? whole : std::string_view(cut);
     const char* prefix = level == LogLevel::Info ? "info: " : "error: ";
     if (echoToStderr_) {
         std::cerr << prefix << text << '\n';

@@ -16,7 +16,7 @@ struct LogLine {
 };
 
 // Every line goes to standard error as "info: TEXT" or "error: TEXT", to an optional file, and to
-// a capture buffer that tests read.
+// a capture buffer that tests read. A line longer than 2000 bytes is cut (see clipForLog).
 class Log {
   public:
     Log();

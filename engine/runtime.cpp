@@ -519,6 +519,9 @@ void Runtime::setApplicationPaused(bool paused) {
         return;
     }
     applicationPaused_ = paused;
+    if (inputObserver.pause) {
+        inputObserver.pause(paused);
+    }
     std::vector<Weak<Component>> components;
     collectComponents(*world_, components);
     for (auto& weak : components) {

@@ -137,11 +137,12 @@ class Runtime {
         }
         keyQueue_.push_back(std::move(key));
     }
-    // Sees every pointer event and key as it is queued, before the frame that takes it (the
-    // session recorder, app/recorder.h).
+    // Sees every pointer event and key as it is queued, before the frame that takes it, and every
+    // change of setApplicationPaused (the session recorder, app/recorder.h).
     struct InputObserver {
         std::function<void(const PointerEvent&)> pointer;
         std::function<void(const std::string&)> key;
+        std::function<void(bool paused)> pause;
     } inputObserver;
     // While set, alive and active, keys go to this component alone: a full-screen overlay such as
     // an ad keeps Escape from also reaching the screen below it. None gives keys to every

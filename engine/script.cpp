@@ -234,6 +234,11 @@ std::string ScriptRunner::execute(const std::string& line, std::ostream& out, bo
         if (!expect(1) || (parts[1] != "escape" && parts[1] != "enter"))
             return "keypress takes escape or enter";
         runtime_.pushKey(parts[1]);
+    } else if (command == "background" || command == "foreground") {
+        // What pause and resume do, without running a frame, as a recording writes it.
+        if (!expect(0))
+            return command + " takes no argument";
+        runtime_.setApplicationPaused(command == "background");
     } else if (command == "wallclock") {
         auto start = expect(1) ? parseLocalTime(parts[1]) : std::nullopt;
         if (!start)

@@ -87,6 +87,9 @@ class SqlitePrefsStore final : public PrefsStore {
         if (db_) {
             saveBeforeClosing();
         }
+        if (hasPendingChanges()) {
+            log_.error("Saved data: the changes of this run could not be saved to " + path_);
+        }
     }
 
     // Reads every stored row. Answers SQLite's code for the first failure, SQLITE_OK if none.

@@ -17,16 +17,20 @@ if [ ${#targets[@]} -eq 0 ]; then
         targets+=("$(basename "$program" | sed 's/^fuzz_//')")
     done
 fi
-mkdir -p "$build/crashes"
+mkdir -p "$build/crashes" "$build/logs"
 for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     seeds=()
     [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
+    log="$build/logs/$target.log"
     echo "fuzz: $target for ${seconds}s"
-    ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/fuzz_$target" -max_total_time="$seconds" \
+    if ! ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/fuzz_$target" -max_total_time="$seconds" \
         -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$build/crashes/$target-" "$corpus" "${seeds[@]}" 2>&1 |
-        grep -E "^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)|cov:" |
-        tail -n 6
+        -artifact_prefix="$build/crashes/$target-" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+        tail -n 80 "$log"
+        echo "fuzz: $target failed; the input is in $build/crashes/" >&2
+        exit 1
+    fi
+    grep -E "DONE|stat::number_of_executed_units" "$log" | tail -n 2
 done

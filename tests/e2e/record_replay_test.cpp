@@ -27,7 +27,9 @@ TEST(RecordReplay, AWindowSessionReplaysHeadlessToTheSameFrameSceneAndGameData) 
     for (const auto& node : levels[0][2]) {
         session += "tap node_" + std::to_string(node.get<int>()) + "\n";
     }
-    session += "wait 1.5\nkey escape\nwait 0.7\nswipe 600 600 100 600\nwait 1\ndump\nquit\n";
+    session +=
+        "wait 1.5\nkey escape\nwait 0.7\nswipe 600 600 100 600\npause\nwait 1\nresume\n"
+        "wait 1\ndump\nquit\n";
 
     const std::string dir = e2e::freshDir("record");
     const std::string recording = dir + "/session.txt";
@@ -42,6 +44,7 @@ TEST(RecordReplay, AWindowSessionReplaysHeadlessToTheSameFrameSceneAndGameData) 
     EXPECT_NE(recorded.find("\npress "), std::string::npos);
     EXPECT_NE(recorded.find("\ndrag "), std::string::npos);
     EXPECT_NE(recorded.find("\nkeypress escape\n"), std::string::npos);
+    EXPECT_NE(recorded.find("\nbackground\nframes 61\nforeground\n"), std::string::npos);
     EXPECT_EQ(recorded.find("tap "), std::string::npos) << "taps are written as canvas points";
 
     const auto replay = e2e::runGame({"--headless"}, recorded + "dump\nquit\n");

@@ -8,9 +8,26 @@
 #include <cstdio>
 #include <thread>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "tests/e2e/run_game.h"
 
 namespace {
+
+// The taps that win a level: its answer path from the shipped level file.
+std::string winningTaps(int levelIndex) {
+    std::ifstream in(std::string(STROKEWISE_SOURCE_DIR) + "/assets/levels.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto levels = nlohmann::json::parse(text.str());
+    std::string taps;
+    for (const auto& node : levels.at(levelIndex).at(2)) {
+        taps += "tap node_" + std::to_string(node.get<int>()) + "\n";
+    }
+    return taps;
+}
 
 // Whether some process holds the folder's lock now.
 bool folderLocked(const std::string& dataDir) {
@@ -35,14 +52,21 @@ TEST(SavedDataRun, ASecondGameOnTheSameDataFolderSaysSoAndStops) {
     }
     ASSERT_TRUE(folderLocked(dataDir));
 
-    const auto second = e2e::runGame({"--headless", "--data-dir", dataDir}, "frames 1\nquit\n");
+    // Two copies once each saved from their own stale state: the second's win of level 1 wrote
+    // levelPassed back to 1 over the first's 2.
+    const auto second = e2e::runGame({"--headless", "--level", "1", "--data-dir", dataDir},
+                                     "wait 2.5\n" + winningTaps(0) + "wait 2\nquit\n");
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.err.find("the game is already running with the saved data in " + dataDir),
               std::string::npos)
         << second.err;
 
-    std::fputs("frames 2\nquit\n", first);
+    const std::string play = "wait 2.5\n" + winningTaps(0) +
+                             "wait 1.5\ntap btnContinue\nwait 3.5\n" + winningTaps(1) +
+                             "wait 1.5\nquit\n";
+    std::fputs(play.c_str(), first);
     EXPECT_EQ(::pclose(first), 0);
+    EXPECT_EQ(e2e::storedInt(dataDir, "levelPassed"), 2);
     const auto after = e2e::runGame({"--headless", "--data-dir", dataDir}, "frames 1\nquit\n");
     EXPECT_EQ(after.status, 0) << after.err;
 }

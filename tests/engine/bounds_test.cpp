@@ -126,6 +126,14 @@ TEST(LogLines, OutsideTextIsCutToAReadableLength) {
         accents += "\xc3\xa9";
     }
     EXPECT_EQ(sw::clipForLog(accents, 5), "\xc3\xa9\xc3\xa9... (200 bytes)");
+    // Whatever a caller quotes, the log keeps its lines readable.
+    sw::Log log;
+    log.setEchoToStderr(false);
+    log.setCapture(true);
+    log.error("unknown member " + std::string(100000, 'k'));
+    ASSERT_EQ(log.captured().size(), 1u);
+    EXPECT_LT(log.captured()[0].text.size(), 2100u);
+    EXPECT_NE(log.captured()[0].text.find("(100015 bytes)"), std::string::npos);
 }
 
 TEST(Siblings, ManyMovedToTheFrontInOnePassKeepTheOrderOfOneByOne) {

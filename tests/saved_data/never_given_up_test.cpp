@@ -123,6 +123,8 @@ TEST_F(KeptData, AFileHeldByAnotherProgramIsLeftAsItIsAndTheGameSaysSo) {
         prefs->setInt("levelPassed", 1);
         prefs->save();
         EXPECT_EQ(prefs->getInt("levelPassed"), 1);
+        prefs.reset();
+        EXPECT_TRUE(loggedError("the changes of this run could not be saved"));
     }
     EXPECT_EQ(asideCount(), 0);
     EXPECT_EQ(fileBytes(), before);
