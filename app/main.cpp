@@ -44,19 +44,6 @@ std::string findAssets(const Options& options, const char* argv0) {
     return "assets";
 }
 
-std::string findDataDir(const Options& options) {
-    if (options.dataDir) {
-        return *options.dataDir;
-    }
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-        return (std::filesystem::path(xdg) / "strokewise").string();
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return (std::filesystem::path(home) / ".local" / "share" / "strokewise").string();
-    }
-    return "strokewise-data";
-}
-
 // assets/settings.json, then the members of --settings. Answers an error message, empty if fine.
 std::string loadSettings(sw::Runtime& runtime, const Options& options) {
     const std::string shipped = sw::Files::combine(runtime.files().assetsPath(), "settings.json");
@@ -176,7 +163,7 @@ int main(int argc, char** argv) {
         std::cerr << "strokewise: " << error << "\n";
         return 1;
     }
-    runtime.setPrefs(sw::platform::openPrefsStore(findDataDir(options), runtime.log()));
+    runtime.setPrefs(sw::platform::openPrefsStore(dataDirOf(options), runtime.log()));
     runtime.setHttp(sw::platform::createHttpClient());
     const std::string& assets = runtime.files().assetsPath();
 

@@ -443,4 +443,19 @@ void Runtime::quit() {
     prefs_->save();
 }
 
+void Runtime::setApplicationPaused(bool paused) {
+    if (paused == applicationPaused_) {
+        return;
+    }
+    applicationPaused_ = paused;
+    std::vector<Weak<Component>> components;
+    collectComponents(*world_, components);
+    for (auto& weak : components) {
+        if (Component* component = weak.get(); component && component->isActiveAndEnabled()) {
+            component->onApplicationPause(paused);
+        }
+    }
+    prefs_->save();
+}
+
 }  // namespace sw

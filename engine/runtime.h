@@ -137,6 +137,10 @@ class Runtime {
     // Disables every component (so saves made on disable happen) and writes saved data.
     void quit();
     bool quitRequested() const { return quitRequested_; }
+    // The platform reports that the application went to the background or came back; every active
+    // component hears it (onApplicationPause) and saved data is written. A repeat is ignored.
+    void setApplicationPaused(bool paused);
+    bool applicationPaused() const { return applicationPaused_; }
     void requestQuit() { quitRequested_ = true; }
 
     // --- dump: members that the game adds to the script runner's JSON line
@@ -192,6 +196,7 @@ class Runtime {
     PointerTracker pointer_;
     bool quitRequested_ = false;
     bool quitting_ = false;
+    bool applicationPaused_ = false;
 
     std::map<std::type_index, std::shared_ptr<void>> singletons_;
     std::map<std::string, DumpSection> dumpSections_;

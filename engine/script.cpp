@@ -210,6 +210,11 @@ std::string ScriptRunner::execute(const std::string& line, std::ostream& out, bo
         if (!seconds)
             return "clock takes +SECONDS or -SECONDS";
         runtime_.time().moveWallClock(*seconds);
+    } else if (command == "pause" || command == "resume") {
+        if (!expect(0))
+            return command + " takes no argument";
+        runtime_.setApplicationPaused(command == "pause");
+        frames(1);
     } else if (command == "quit") {
         if (!expect(0))
             return "quit takes no argument";

@@ -1,5 +1,9 @@
 #include "scenes/settings_members.h"
 
+#include "analytics/analytics_manager.h"
+#include "rate/rate_manager.h"
+#include "reminders/notifications_manager.h"
+
 namespace {
 [[maybe_unused]] void append(std::vector<sw::SettingMember>& into,
                              const std::vector<sw::SettingMember>& members) {
@@ -10,5 +14,9 @@ namespace {
 std::vector<sw::SettingMember> gameSettingMembers() {
     std::vector<sw::SettingMember> members = {{"bundleId", sw::SettingKind::Text}};
     // Each service lists the members it reads beside its own code, one line here a service.
+    append(members, AnalyticsManager::settingMembers());
+    append(members, RateManager::settingMembers());
+    append(members, NotificationsManager::settingMembers());
+    append(members, {{"DesktopSocialNetwork.appId", sw::SettingKind::Text}});
     return members;
 }
