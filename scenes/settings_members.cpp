@@ -1,6 +1,8 @@
 #include "scenes/settings_members.h"
 
 #include "analytics/analytics_manager.h"
+#include "online/facebook_manager.h"
+#include "online/leaderboard_manager.h"
 #include "rate/rate_manager.h"
 #include "reminders/notifications_manager.h"
 
@@ -18,5 +20,11 @@ std::vector<sw::SettingMember> gameSettingMembers() {
     append(members, RateManager::settingMembers());
     append(members, NotificationsManager::settingMembers());
     append(members, {{"DesktopSocialNetwork.appId", sw::SettingKind::Text}});
+    append(members, LeaderboardManager::settingMembers());
+    append(members, FacebookManager::settingMembers());
+    append(members, {{"DesktopSocialNetwork.userId", sw::SettingKind::Text},
+                     {"DesktopSocialNetwork.firstName", sw::SettingKind::Text},
+                     {"DesktopSocialNetwork.friends", sw::SettingKind::TextList},
+                     {"DesktopGameServices.playerName", sw::SettingKind::Text}});
     return members;
 }

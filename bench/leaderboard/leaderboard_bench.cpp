@@ -57,6 +57,7 @@ void BM_AddScore(benchmark::State& state) {
     Service& s = service();
     httplib::Client client("127.0.0.1", s.server->port());
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     int sent = 0;
     std::int64_t failed = 0;
     for (auto _ : state) {

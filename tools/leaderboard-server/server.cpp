@@ -231,6 +231,7 @@ bool Server::open(std::string& error) {
         return false;
     }
     impl_->http.set_payload_max_length(impl_->options.maxRequestBytes);
+    impl_->http.set_tcp_nodelay(true);
     impl_->http.set_read_timeout(10, 0);
     impl_->http.set_write_timeout(10, 0);
     impl_->routes();

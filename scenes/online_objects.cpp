@@ -1,0 +1,48 @@
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "online/facebook_manager.h"
+#include "online/game_center.h"
+#include "online/leaderboard_manager.h"
+#include "puzzle/puzzle_hooks.h"
+#include "scenes/style.h"
+
+namespace {
+
+// Keeps its root drawn above the scene built after it.
+class DrawnOnTop : public sw::ComponentOf<DrawnOnTop> {
+  public:
+    void start() override { gameObject().setAsLastSibling(); }
+};
+
+void makeShareButton(sw::Runtime& runtime) {
+    sw::GameObject& bar = runtime.createObject("SocialBar");
+    bar.addComponent<sw::Canvas>();
+    bar.addComponent<DrawnOnTop>();
+    bar.setLocalPosition({sw::Canvas::referenceWidth / 2, sw::Canvas::referenceHeight / 2, 0});
+    bar.setSize({sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
+    sw::Button& share = style::makeButton(runtime, "btnShare", bar, {250, 570}, {170, 70}, "Share",
+                                          style::kButton, 28);
+    share.gameObject().addComponent<ShareButton>();
+}
+
+}  // namespace
+
+// The leaderboard client and the social network's manager, persistent from their first
+// placement (a later copy removes itself); the game-services hooks; the win panel's share; and
+// on the main menu a share button, which signs the player in first.
+void placeOnlineObjects(sw::Runtime& runtime) {
+    runtime.createObject("LeaderboardManager").addComponent<LeaderboardManager>();
+    runtime.createObject("FacebookManager").addComponent<FacebookManager>();
+    GameCenter::installGameCenterHooks(runtime);
+    PuzzleHooks& hooks = runtime.singleton<PuzzleHooks>();
+    if (!hooks.sharePressed) {
+        hooks.sharePressed = [] {
+            if (FacebookManager* manager = FacebookManager::Instance()) {
+                manager->ShareGame();
+            }
+        };
+    }
+    if (runtime.sceneName() == "MainMenu") {
+        makeShareButton(runtime);
+    }
+}
