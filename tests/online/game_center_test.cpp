@@ -83,7 +83,8 @@ TEST_F(GameCenterTest, AWinBeforeAuthenticationIsHandedOverOnceAuthenticated) {
     EXPECT_TRUE(GameManager::getInstance().isAuthored);
     EXPECT_EQ(submits(), 1);
     ASSERT_EQ(api->scores.size(), 1u);
-    EXPECT_EQ(api->scores[0], (std::pair<std::string, std::int64_t>{Const::LEADER_BOARD_ID, total}));
+    EXPECT_EQ(api->scores[0],
+              (std::pair<std::string, std::int64_t>{Const::LEADER_BOARD_ID, total}));
 }
 
 TEST_F(GameCenterTest, AWinAfterAuthenticationReportsTheNewTotalAndOneWithoutANewBestDoesNot) {

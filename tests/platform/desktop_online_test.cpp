@@ -2,10 +2,10 @@
 // a player would: their sheets tapped through hit testing, answers a frame or more later.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "engine/game_services.h"
 #include "engine/runtime.h"
@@ -134,14 +134,16 @@ TEST_F(DesktopOnlineTest, GraphAnswersComeFromTheProfile) {
 
     auto friends = ask("/me?fields=invitable_friends.limit(2).fields(id,name,picture)");
     ASSERT_TRUE(friends.has_value() && friends->resultDictionary.has_value());
-    const sw::SocialValue* data = friends->resultDictionary->find("invitable_friends")->find("data");
+    const sw::SocialValue* data =
+        friends->resultDictionary->find("invitable_friends")->find("data");
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(data->items.size(), 2u) << "the query's limit holds";
     EXPECT_EQ(data->items[1].find("name")->text, "Ben");
     EXPECT_FALSE(data->items[1].find("picture")->find("data")->find("url")->text.empty());
 
     EXPECT_FALSE(ask("/me/friends")->error.empty());
-    EXPECT_FALSE(ask("/me?fields=invitable_friends.limit(x).fields(id,name,picture)")->error.empty());
+    EXPECT_FALSE(
+        ask("/me?fields=invitable_friends.limit(x).fields(id,name,picture)")->error.empty());
 }
 
 TEST_F(DesktopOnlineTest, SharesOpenTheLinkAndInvitationsSucceedUnlessCancelled) {
