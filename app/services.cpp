@@ -1,14 +1,25 @@
 #include "app/services.h"
 
+#include <optional>
+
 #include "engine/runtime.h"
+#include "platform/desktop_ad_network.h"
 #include "platform/desktop_game_services.h"
 #include "platform/desktop_notifications.h"
 #include "platform/desktop_social_network.h"
 #include "platform/desktop_url_opener.h"
+#include "scenes/ads_objects.h"
 
 // One block a service, in the order the services are started.
 void provideDesktopServices(sw::Runtime& runtime, const Options& options) {
-    // Advertising.
+    // Advertising: house ads for the game itself, drawn over it.
+    {
+        auto network = std::make_unique<sw::platform::DesktopAdNetwork>(
+            runtime, sw::platform::desktopAdSettings(runtime.settings()), buildHouseAd);
+        const sw::platform::DesktopAdNetwork* shown = network.get();
+        runtime.provideService<sw::AdNetwork>(std::move(network));
+        runtime.addDumpSection("adNetwork", [shown] { return shown->describe(); });
+    }
 
     // The URL opener: a scripted run only logs the address, a window opens it.
     if (options.headless) {
@@ -22,9 +33,10 @@ void provideDesktopServices(sw::Runtime& runtime, const Options& options) {
         runtime, dataDirOf(options),
         runtime.settings().getString("DesktopSocialNetwork.appId", "strokewise-desktop")));
 
-    // Reminders: armed with the user's service manager; the dump lists what is pending.
-    runtime.provideService<sw::LocalNotifications>(
-        sw::platform::createDesktopNotifications(runtime, dataDirOf(options)));
+    // Reminders: armed with the user's service manager, but never from a headless run (tests,
+    // scripts), which only keeps the schedule; the dump lists what is pending.
+    runtime.provideService<sw::LocalNotifications>(sw::platform::createDesktopNotifications(
+        runtime, dataDirOf(options), options.headless ? std::optional<bool>(false) : std::nullopt));
     runtime.addDumpSection("notifications", [&runtime] {
         const auto* service = runtime.service<sw::LocalNotifications>();
         return service == nullptr ? std::string("null")

@@ -393,6 +393,10 @@ void Runtime::dispatchInput() {
     std::vector<std::string> keys = std::move(keyQueue_);
     keyQueue_.clear();
     for (const std::string& key : keys) {
+        if (Component* focus = keyFocus_.get(); focus && focus->isActiveAndEnabled()) {
+            focus->onKey(key);
+            continue;
+        }
         std::vector<Weak<Component>> components;
         collectComponents(*world_, components);
         for (auto& weak : components) {

@@ -1,8 +1,12 @@
 #include "scenes/settings_members.h"
 
+#include "ads/ad_network_manager.h"
+#include "ads/advertisement_manager.h"
 #include "analytics/analytics_manager.h"
+#include "hints/tarnel_game_settings.h"
 #include "online/facebook_manager.h"
 #include "online/leaderboard_manager.h"
+#include "platform/desktop_ad_network.h"
 #include "rate/rate_manager.h"
 #include "reminders/notifications_manager.h"
 
@@ -16,6 +20,9 @@ namespace {
 std::vector<sw::SettingMember> gameSettingMembers() {
     std::vector<sw::SettingMember> members = {{"bundleId", sw::SettingKind::Text}};
     // Each service lists the members it reads beside its own code, one line here a service.
+    append(members, AdvertisementManager::settingMembers());
+    append(members, AdNetworkManager::settingMembers());
+    append(members, sw::platform::desktopAdSettingMembers());
     append(members, AnalyticsManager::settingMembers());
     append(members, RateManager::settingMembers());
     append(members, NotificationsManager::settingMembers());
@@ -26,5 +33,6 @@ std::vector<sw::SettingMember> gameSettingMembers() {
                      {"DesktopSocialNetwork.firstName", sw::SettingKind::Text},
                      {"DesktopSocialNetwork.friends", sw::SettingKind::TextList},
                      {"DesktopGameServices.playerName", sw::SettingKind::Text}});
+    append(members, TarnelGameSettings::settingMembers());
     return members;
 }
