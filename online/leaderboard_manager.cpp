@@ -80,31 +80,46 @@ std::optional<std::int32_t> decodePlayerID(std::string_view reply) {
     return static_cast<std::int32_t>(value);
 }
 
-std::optional<GetLeaderboard_Response> decodeLeaderboard(const std::string& reply) {
-    auto entries = wrappedArray(reply, "leaderboard");
+namespace {
+
+// The records of a list reply, each member filled from the object's member of the same name.
+template <class Response, class Record>
+std::optional<Response> decodeRecords(
+    const std::string& reply, const char* listName, std::vector<Record> Response::*list,
+    std::initializer_list<std::pair<const char*, std::string Record::*>> members) {
+    auto entries = wrappedArray(reply, listName);
     if (!entries) {
         return std::nullopt;
     }
-    GetLeaderboard_Response response;
+    Response response;
     for (const auto& entry : *entries) {
-        response.leaderboard.push_back(
-            {leaf(entry, "p"), leaf(entry, "f"), leaf(entry, "n"), leaf(entry, "s")});
+        Record record;
+        for (const auto& [name, member] : members) {
+            record.*member = leaf(entry, name);
+        }
+        (response.*list).push_back(std::move(record));
     }
     return response;
 }
 
+}  // namespace
+
+std::optional<GetLeaderboard_Response> decodeLeaderboard(const std::string& reply) {
+    using R = Leaderboard_PlayerScore;
+    return decodeRecords(reply, "leaderboard", &GetLeaderboard_Response::leaderboard,
+                         {{"p", &R::p}, {"f", &R::f}, {"n", &R::n}, {"s", &R::s}});
+}
+
 std::optional<GetScoresWithRanking_Response> decodeScoresWithRanking(const std::string& reply) {
-    auto entries = wrappedArray(reply, "scores");
-    if (!entries) {
-        return std::nullopt;
-    }
-    GetScoresWithRanking_Response response;
-    for (const auto& entry : *entries) {
-        response.scores.push_back({leaf(entry, "p"), leaf(entry, "g"), leaf(entry, "l"),
-                                   leaf(entry, "s"), leaf(entry, "x"), leaf(entry, "d"),
-                                   leaf(entry, "r")});
-    }
-    return response;
+    using R = Leaderboard_PlayerScoreWithRanking;
+    return decodeRecords(reply, "scores", &GetScoresWithRanking_Response::scores,
+                         {{"p", &R::p},
+                          {"g", &R::g},
+                          {"l", &R::l},
+                          {"s", &R::s},
+                          {"x", &R::x},
+                          {"d", &R::d},
+                          {"r", &R::r}});
 }
 
 std::string describeScores(const GetScoresWithRanking_Response& response) {

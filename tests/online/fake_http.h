@@ -1,40 +1,15 @@
 #pragma once
 
-#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "engine/http.h"
+#include "tests/support/held_http.h"
 
 namespace online_test {
 
-// An HTTP client whose requests wait until the test answers each of them.
-class FakeHttpClient final : public sw::HttpClient {
+// A held HTTP client whose requests the test answers one by one.
+class FakeHttpClient final : public testing_support::HeldHttpClient {
   public:
-    std::shared_ptr<sw::HttpRequest> get(const std::string& url) override {
-        auto request = std::make_shared<sw::HttpRequest>();
-        request->method = "GET";
-        request->url = url;
-        sent_.push_back(request);
-        return request;
-    }
-    std::shared_ptr<sw::HttpRequest> postForm(
-        const std::string& url, std::vector<std::pair<std::string, std::string>> fields) override {
-        auto request = get(url);
-        request->method = "POST";
-        request->form = std::move(fields);
-        return request;
-    }
-    std::shared_ptr<sw::HttpRequest> postFormWithTimeout(
-        const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
-        double timeoutSeconds) override {
-        auto request = postForm(url, std::move(fields));
-        request->timeoutSeconds = timeoutSeconds;
-        return request;
-    }
-    void poll() override {}
-
     sw::HttpRequest& last() { return *sent_.back(); }
     static void reply(sw::HttpRequest& request, const std::string& body, long status = 200) {
         request.status = status;

@@ -22,8 +22,11 @@ using leaderboard_test::RunningServer;
 // A small server with its own routes, for replies the real service never gives.
 class StandIn {
   public:
-    explicit StandIn(const std::function<void(httplib::Server&)>& routes) {
-        routes(server_);
+    explicit StandIn(const std::function<void(httplib::Server&)>& routes)
+        : StandIn([&routes](httplib::Server& s, const std::atomic<bool>&) { routes(s); }) {}
+    explicit StandIn(
+        const std::function<void(httplib::Server&, const std::atomic<bool>& release)>& routes) {
+        routes(server_, release);
         server_.set_keep_alive_max_count(1);  // so stop() waits for no idle connection
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -39,13 +42,23 @@ class StandIn {
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    std::atomic<bool> release{false};  // a handler that keeps quiet waits for this
 
   private:
+    std::atomic<bool> release{false};  // a handler that keeps quiet waits for this
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
 };
+
+// Takes registrations and answers none of them until the stand-in goes.
+void keepsQuietOnRegistration(httplib::Server& s, const std::atomic<bool>& release) {
+    s.Post("/players/add", [&release](const httplib::Request&, httplib::Response& res) {
+        while (!release) {
+            std::this_thread::sleep_for(5ms);
+        }
+        res.set_content("too late", "text/plain");
+    });
+}
 
 class LoopbackTest : public ::testing::Test {
   protected:
@@ -249,16 +262,7 @@ TEST_F(LoopbackTest, RefusedConnectionsAndServerFaultsEndEveryRoutine) {
 }
 
 TEST_F(LoopbackTest, AServerThatNeverAnswersReleasesTheRegistrationAndTheWaitersGiveUp) {
-    StandIn* self = nullptr;
-    StandIn silent([&self](httplib::Server& s) {
-        s.Post("/players/add", [&self](const httplib::Request&, httplib::Response& res) {
-            while (self == nullptr || !self->release) {
-                std::this_thread::sleep_for(5ms);
-            }
-            res.set_content("too late", "text/plain");
-        });
-    });
-    self = &silent;
+    StandIn silent(keepsQuietOnRegistration);
     board->serverURL = silent.url();
     board->requestTimeout = 30;
     board->AddPlayer("fb-1", "Ada");
@@ -286,16 +290,7 @@ TEST_F(LoopbackTest, AServerThatNeverAnswersReleasesTheRegistrationAndTheWaiters
 }
 
 TEST_F(LoopbackTest, TheClientsOwnTimeOutEndsAQuietRequestOnTheWallClockToo) {
-    StandIn* self = nullptr;
-    StandIn silent([&self](httplib::Server& s) {
-        s.Post("/players/add", [&self](const httplib::Request&, httplib::Response& res) {
-            while (self == nullptr || !self->release) {
-                std::this_thread::sleep_for(5ms);
-            }
-            res.set_content("1", "text/plain");
-        });
-    });
-    self = &silent;
+    StandIn silent(keepsQuietOnRegistration);
     board->serverURL = silent.url();
     board->requestTimeout = 0.3;
     board->AddPlayer("fb-1", "Ada");
