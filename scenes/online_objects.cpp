@@ -1,4 +1,8 @@
+#include <cstdio>
+#include <string>
+
 #include "engine/runtime.h"
+#include "engine/social_network.h"
 #include "engine/ui.h"
 #include "online/facebook_manager.h"
 #include "online/game_center.h"
@@ -13,6 +17,40 @@ class DrawnOnTop : public sw::ComponentOf<DrawnOnTop> {
   public:
     void start() override { gameObject().setAsLastSibling(); }
 };
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// The dump's "online" member: the leaderboard player and the social login, for scripts.
+std::string onlineState(sw::Runtime& runtime) {
+    std::string text = "{";
+    if (LeaderboardManager* board = LeaderboardManager::Instance()) {
+        text += "\"playerID\":" + std::to_string(board->playerID) +
+                ",\"playerName\":" + quoted(board->playerName) +
+                ",\"isAddingPlayerToDB\":" + (board->isAddingPlayerToDB ? "true" : "false") + ",";
+    }
+    const sw::SocialNetwork* network = runtime.service<sw::SocialNetwork>();
+    text += std::string("\"socialLoggedIn\":") +
+            (network != nullptr && network->isLoggedIn() ? "true" : "false");
+    if (FacebookManager* manager = FacebookManager::Instance()) {
+        text += ",\"invitableFriends\":" + std::to_string(manager->facebookUserFriends.size());
+    }
+    return text + "}";
+}
 
 void makeShareButton(sw::Runtime& runtime) {
     sw::GameObject& bar = runtime.createObject("SocialBar");
@@ -42,6 +80,7 @@ void placeOnlineObjects(sw::Runtime& runtime) {
             }
         };
     }
+    runtime.addDumpSection("online", [&runtime] { return onlineState(runtime); });
     if (runtime.sceneName() == "MainMenu") {
         makeShareButton(runtime);
     }

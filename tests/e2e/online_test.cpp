@@ -115,7 +115,7 @@ TEST(OnlineRun, SigningInRegistersThePlayerWithTheServiceAndTheWinIsKept) {
     for (const std::string& node : answer) {
         script += "tap node_" + node + "\n";
     }
-    script += "wait 1.5\ndump\nquit\n";
+    script += "wait 1.5\ndump\nquit\n";  // the win panel has come
     const std::string dataDir = dir + "/data";
     const e2e::GameRun run =
         e2e::runGame({"--headless", "--data-dir", dataDir, "--settings", settings}, script);
@@ -124,6 +124,12 @@ TEST(OnlineRun, SigningInRegistersThePlayerWithTheServiceAndTheWinIsKept) {
         << run.err;
     EXPECT_EQ(run.err.find("WWW Error"), std::string::npos) << run.err;
     EXPECT_EQ(e2e::storedInt(dataDir, "loginfbrw"), 1);
+    ASSERT_EQ(run.dumps().size(), 1u);
+    const nlohmann::json dump = nlohmann::json::parse(run.dumps()[0]);
+    EXPECT_EQ(dump["online"]["playerID"], 1) << dump["online"];
+    EXPECT_EQ(dump["online"]["playerName"], "Zoë & Max=1+1");
+    EXPECT_EQ(dump["online"]["socialLoggedIn"], true);
+    EXPECT_EQ(dump["online"]["invitableFriends"], 3);
     EXPECT_GE(e2e::storedInt(dataDir, "levelPassed").value_or(0), 1) << "level 1 was won";
     EXPECT_EQ(service.stop(), 0) << "the service stops cleanly on SIGTERM";
 
