@@ -4,6 +4,7 @@
 
 #include "engine/runtime.h"
 #include "platform/desktop_ad_network.h"
+#include "platform/desktop_game_services.h"
 #include "platform/desktop_notifications.h"
 #include "platform/desktop_social_network.h"
 #include "platform/desktop_url_opener.h"
@@ -42,5 +43,6 @@ void provideDesktopServices(sw::Runtime& runtime, const Options& options) {
                                   : sw::platform::pendingNotificationsJson(*service);
     });
 
-    // Game services.
+    // Game services: the local player signs in; the best total is kept in the saved data.
+    runtime.provideService<sw::GameServices>(sw::platform::createDesktopGameServices(runtime));
 }

@@ -12,6 +12,7 @@ struct HttpRequest {
     std::string method;  // "GET" or "POST"
     std::string url;
     std::vector<std::pair<std::string, std::string>> form;  // POST fields, sent URL-encoded
+    double timeoutSeconds = 0;                              // 0: the client's own limit
     bool done = false;
     bool networkError = false;  // no reply: refused, unreachable, timed out
     bool httpError = false;     // a reply with a status of 400 or more
@@ -28,6 +29,15 @@ class HttpClient {
     virtual std::shared_ptr<HttpRequest> get(const std::string& url) = 0;
     virtual std::shared_ptr<HttpRequest> postForm(
         const std::string& url, std::vector<std::pair<std::string, std::string>> fields) = 0;
+    // A form POST that ends as a network error when no whole reply has come within
+    // `timeoutSeconds`. A client with no limit of its own sends a plain postForm; callers that
+    // must not wait forever also keep their own deadline.
+    virtual std::shared_ptr<HttpRequest> postFormWithTimeout(
+        const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
+        double timeoutSeconds) {
+        (void)timeoutSeconds;
+        return postForm(url, std::move(fields));
+    }
     virtual void poll() = 0;
     // Every request sent so far, for the dump and for tests.
     const std::vector<std::shared_ptr<HttpRequest>>& sent() const { return sent_; }

@@ -88,10 +88,17 @@ class CurlHttpClient final : public HttpClient {
 
     std::shared_ptr<HttpRequest> postForm(
         const std::string& url, std::vector<std::pair<std::string, std::string>> fields) override {
+        return postFormWithTimeout(url, std::move(fields), 0);
+    }
+
+    std::shared_ptr<HttpRequest> postFormWithTimeout(
+        const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
+        double timeoutSeconds) override {
         auto request = std::make_shared<HttpRequest>();
         request->method = "POST";
         request->url = url;
         request->form = std::move(fields);
+        request->timeoutSeconds = timeoutSeconds;
         start(request);
         return request;
     }
@@ -143,8 +150,15 @@ class CurlHttpClient final : public HttpClient {
         }
         curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
+        long totalTimeoutMs = kTotalTimeoutMs;
+        if (request->timeoutSeconds > 0) {
+            // At least a millisecond: 0 would mean no limit at all to libcurl.
+            const double seconds = std::min(request->timeoutSeconds, 86'400.0);
+            totalTimeoutMs = std::max(1L, static_cast<long>(seconds * 1000));
+        }
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         std::min(kConnectTimeoutMs, totalTimeoutMs));
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);

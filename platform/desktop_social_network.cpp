@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/runtime.h"
+#include "platform/desktop_social_login.h"
 
 namespace sw::platform {
 namespace {
@@ -46,10 +47,12 @@ class NextFrameCalls : public ComponentOf<NextFrameCalls> {
     std::vector<std::pair<long long, std::function<void()>>> pending_;
 };
 
-class DesktopSocialNetwork final : public SocialNetwork {
+// The login half is DesktopSocialLogin's (platform/desktop_social_login.h).
+class DesktopSocialNetwork final : public DesktopSocialLogin {
   public:
     DesktopSocialNetwork(Runtime& runtime, std::string dataDir, std::string appId)
-        : runtime_(runtime),
+        : DesktopSocialLogin(runtime),
+          runtime_(runtime),
           path_((std::filesystem::path(dataDir) / "events.jsonl").string()),
           appId_(std::move(appId)) {}
 

@@ -24,4 +24,6 @@ void placeServiceObjects(sw::Runtime& runtime) {
     placeRemindersObjects(runtime);
 
     // Online and social.
+    void placeOnlineObjects(sw::Runtime&);  // scenes/online_objects.cpp
+    placeOnlineObjects(runtime);
 }

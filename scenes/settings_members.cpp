@@ -4,6 +4,8 @@
 #include "ads/advertisement_manager.h"
 #include "analytics/analytics_manager.h"
 #include "hints/tarnel_game_settings.h"
+#include "online/facebook_manager.h"
+#include "online/leaderboard_manager.h"
 #include "platform/desktop_ad_network.h"
 #include "rate/rate_manager.h"
 #include "reminders/notifications_manager.h"
@@ -25,6 +27,12 @@ std::vector<sw::SettingMember> gameSettingMembers() {
     append(members, RateManager::settingMembers());
     append(members, NotificationsManager::settingMembers());
     append(members, {{"DesktopSocialNetwork.appId", sw::SettingKind::Text}});
+    append(members, LeaderboardManager::settingMembers());
+    append(members, FacebookManager::settingMembers());
+    append(members, {{"DesktopSocialNetwork.userId", sw::SettingKind::Text},
+                     {"DesktopSocialNetwork.firstName", sw::SettingKind::Text},
+                     {"DesktopSocialNetwork.friends", sw::SettingKind::TextList},
+                     {"DesktopGameServices.playerName", sw::SettingKind::Text}});
     append(members, TarnelGameSettings::settingMembers());
     return members;
 }

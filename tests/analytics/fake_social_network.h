@@ -31,6 +31,20 @@ class FakeSocialNetwork final : public sw::SocialNetwork {
         events.push_back({name, valueToSum, parameters.has_value()});
     }
 
+    // The login half, which the analytics tests do not use: nobody logs in, nothing is answered.
+    bool isLoggedIn() const override { return false; }
+    void logInWithReadPermissions(const std::vector<std::string>&,
+                                  std::function<void(const sw::SocialLoginResult&)>) override {}
+    std::optional<sw::SocialAccessToken> currentAccessToken() const override {
+        return std::nullopt;
+    }
+    void graphRequest(const std::string&,
+                      std::function<void(const sw::SocialGraphResult&)>) override {}
+    void feedShare(const sw::SocialFeedShare&,
+                   std::function<void(const sw::SocialShareResult&)>) override {}
+    void appRequest(const sw::SocialAppRequest&,
+                    std::function<void(const sw::SocialAppRequestResult&)>) override {}
+
     // Completes every initialisation asked for so far.
     void completeInit() {
         initialized = true;

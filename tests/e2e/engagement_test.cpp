@@ -122,7 +122,9 @@ TEST(Engagement, TheWinPanelOffersTheRateFormOnceAndRatingOpensTheStorePage) {
         activations += event.value("name", "") == "activate_app";
     }
     EXPECT_EQ(progress, 2) << "level 1 won in each run";
-    EXPECT_EQ(activations, 2) << "one start each";
+    // Each start reports twice: the analytics back end and the social network's manager each
+    // activate the app once the SDK is ready.
+    EXPECT_EQ(activations, 4) << "two a start";
 
     const auto again = e2e::runGame(args, winFirstLevel(30) + "quit\n");
     ASSERT_EQ(again.status, 0) << again.err;

@@ -206,4 +206,22 @@ TEST(CurlHttpClient, PollingDoesNotWaitForASlowServer) {
     EXPECT_FALSE(abandoned->done);
 }
 
+TEST(CurlHttpClient, AFormPostWithATimeOutEndsAsANetworkErrorWhenTheServerKeepsQuiet) {
+    LoopbackServer server([](httplib::Server& s) {
+        s.Post("/quiet", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(1500ms);
+            res.set_content("too late", "text/plain");
+        });
+    });
+    auto client = sw::platform::createHttpClient();
+    const auto started = std::chrono::steady_clock::now();
+    auto request = client->postFormWithTimeout(server.url("/quiet"), {{"a", "1"}}, 0.2);
+    ASSERT_TRUE(finish(*client, *request));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms) << "ended by its own limit";
+    EXPECT_TRUE(request->networkError);
+    EXPECT_EQ(request->timeoutSeconds, 0.2);
+    EXPECT_NE(request->error.find("imeout"), std::string::npos) << request->error;
+    EXPECT_TRUE(request->body.empty());
+}
+
 }  // namespace

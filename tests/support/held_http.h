@@ -10,7 +10,7 @@
 namespace testing_support {
 
 // An HTTP client whose replies arrive when the test says so.
-class HeldHttpClient final : public sw::HttpClient {
+class HeldHttpClient : public sw::HttpClient {
   public:
     std::shared_ptr<sw::HttpRequest> get(const std::string& url) override {
         auto request = std::make_shared<sw::HttpRequest>();
@@ -24,6 +24,13 @@ class HeldHttpClient final : public sw::HttpClient {
         auto request = get(url);
         request->method = "POST";
         request->form = std::move(fields);
+        return request;
+    }
+    std::shared_ptr<sw::HttpRequest> postFormWithTimeout(
+        const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
+        double timeoutSeconds) override {
+        auto request = postForm(url, std::move(fields));
+        request->timeoutSeconds = timeoutSeconds;
         return request;
     }
     void poll() override {}

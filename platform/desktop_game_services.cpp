@@ -1,0 +1,124 @@
+#include "platform/desktop_game_services.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "engine/runtime.h"
+#include "platform/desktop_later.h"
+#include "platform/desktop_sheet.h"
+
+namespace sw::platform {
+
+namespace {
+
+struct State {
+    std::string playerName;
+    bool authenticated = false;
+    std::map<std::string, double> progress;
+};
+
+class DesktopGameServices final : public GameServices {
+  public:
+    explicit DesktopGameServices(Runtime& runtime)
+        : runtime_(runtime), later_(runtime, "GameServicesSDK"), state_(std::make_shared<State>()) {
+        state_->playerName =
+            runtime.settings().getString("DesktopGameServices.playerName", "Local player");
+    }
+
+    void authenticate(std::function<void(bool)> done) override {
+        later_.post([rt = &runtime_, state = state_, done = std::move(done)] {
+            const bool first = !state->authenticated;
+            state->authenticated = true;
+            if (first) {
+                rt->log().info("Game services: signed in as " + state->playerName);
+                showDesktopToast(*rt, "GameServicesNote",
+                                 "Game services: signed in as " + state->playerName);
+            }
+            if (done) {
+                done(true);
+            }
+        });
+    }
+    bool isAuthenticated() const override { return state_->authenticated; }
+    std::string playerName() const override { return state_->playerName; }
+
+    void loadFriends(std::function<void(bool)> done) override {
+        later_.post([state = state_, done = std::move(done)] {
+            if (done) {
+                done(state->authenticated);
+            }
+        });
+    }
+    std::vector<std::string> friends() const override { return {}; }
+    void loadAchievements(std::function<void(std::vector<Achievement>)> done) override {
+        later_.post([state = state_, done = std::move(done)] {
+            std::vector<Achievement> list;
+            for (const auto& [id, percent] : state->progress) {
+                list.push_back({id, percent});
+            }
+            if (done) {
+                done(list);
+            }
+        });
+    }
+    void loadAchievementDescriptions(
+        std::function<void(std::vector<AchievementDescription>)> done) override {
+        later_.post([done = std::move(done)] {
+            if (done) {
+                done({});
+            }
+        });
+    }
+    void reportProgress(const std::string& achievementId, double percent,
+                        std::function<void(bool)> done) override {
+        later_.post([state = state_, achievementId, percent, done = std::move(done)] {
+            const bool ok = state->authenticated;
+            if (ok) {
+                state->progress[achievementId] = percent;
+            }
+            if (done) {
+                done(ok);
+            }
+        });
+    }
+    void showAchievements() override {
+        showDesktopToast(runtime_, "GameServicesNote", "Achievements: none yet");
+    }
+
+    void reportScore(const std::string& leaderboardId, std::int64_t score,
+                     std::function<void(bool)> done) override {
+        later_.post([rt = &runtime_, state = state_, leaderboardId, score, done = std::move(done)] {
+            if (!state->authenticated) {
+                if (done) {
+                    done(false);
+                }
+                return;
+            }
+            const std::string key = "DesktopGameServices::best_" + leaderboardId;
+            const std::string kept = rt->prefs().getString(key, "");
+            char* end = nullptr;
+            const long long best = kept.empty() ? -1 : std::strtoll(kept.c_str(), &end, 10);
+            if (kept.empty() || end == nullptr || *end != '\0' || score > best) {
+                rt->prefs().setString(key, std::to_string(score));
+                rt->log().info("Game services: best total " + std::to_string(score) + " on " +
+                               leaderboardId);
+            }
+            if (done) {
+                done(true);
+            }
+        });
+    }
+
+  private:
+    Runtime& runtime_;
+    LaterCalls later_;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace
+
+std::unique_ptr<GameServices> createDesktopGameServices(Runtime& runtime) {
+    return std::make_unique<DesktopGameServices>(runtime);
+}
+
+}  // namespace sw::platform

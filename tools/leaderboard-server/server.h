@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace leaderboard {
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 8765;  // 0: any free port
+    std::string database = "leaderboard.sqlite3";
+    std::size_t maxRequestBytes = 16 * 1024;
+};
+
+// The leaderboard web service: the seven form paths of the game's client over a Store.
+class Server {
+  public:
+    explicit Server(ServerOptions options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Opens the database and binds the port; on failure `error` says why.
+    bool open(std::string& error);
+    int port() const;
+    // Serves until stop() (from another thread or a signal watcher).
+    void run();
+    void stop();
+    bool running() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace leaderboard
