@@ -9,13 +9,13 @@
 
 #include "app/options.h"
 #include "app/services.h"
+#include "app/settings_file.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/script.h"
 #include "platform/sqlite_prefs.h"
 #include "platform/window.h"
 #include "scenes/scenes.h"
-#include "scenes/settings_members.h"
 
 namespace {
 
@@ -55,36 +55,6 @@ std::string findDataDir(const Options& options) {
         return (std::filesystem::path(home) / ".local" / "share" / "strokewise").string();
     }
     return "strokewise-data";
-}
-
-// assets/settings.json, then the members of --settings. Answers an error message, empty if fine.
-std::string loadSettings(sw::Runtime& runtime, const Options& options) {
-    const std::string shipped = sw::Files::combine(runtime.files().assetsPath(), "settings.json");
-    if (auto text = sw::Files::readAll(shipped)) {
-        if (auto error = runtime.settings().mergeText(*text, shipped)) {
-            return *error;
-        }
-    } else {
-        runtime.log().error("Settings file " + shipped + " is missing; using built-in defaults");
-    }
-    if (options.settingsFile) {
-        auto text = sw::Files::readAll(*options.settingsFile);
-        if (!text) {
-            return "cannot read the settings file " + *options.settingsFile;
-        }
-        if (auto error = runtime.settings().mergeText(*text, *options.settingsFile)) {
-            return *error;
-        }
-    }
-    const auto members = gameSettingMembers();
-    for (const auto& unknown : runtime.settings().unknownMembers(members)) {
-        runtime.log().info("Settings: " + unknown + " is not read by the game");
-    }
-    std::string faults;
-    for (const auto& fault : runtime.settings().checkMembers(members)) {
-        faults += (faults.empty() ? "" : "\nstrokewise: ") + fault;
-    }
-    return faults;
 }
 
 // Called after every shown frame; opens the sound device after the first.

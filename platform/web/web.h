@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/http.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "platform/web/painter.h"
+
+namespace sw {
+class Runtime;
+}
+
+namespace sw::platform::web {
+
+// The page's <canvas>: sized to its place on the page at the screen's pixel density, showing the
+// painter's frames, and turning mouse, touch and keys into the runtime's input.
+class WebCanvas {
+  public:
+    WebCanvas(Runtime& runtime, const std::string& assetsDir);
+    ~WebCanvas();
+    WebCanvas(const WebCanvas&) = delete;
+    WebCanvas& operator=(const WebCanvas&) = delete;
+
+    SoftPainter& renderer() { return painter_; }
+    // Follows the canvas's size on the page; called before each frame.
+    void fitToPage();
+    // Puts the frame drawn since the last call on the canvas.
+    void present();
+
+    // For the event handlers: a point in the canvas element's CSS pixels to canvas units.
+    Vec2 toCanvas(double cssX, double cssY) const;
+    Runtime& runtime() { return runtime_; }
+    long touch = -1;  // the finger that draws; others are ignored
+    bool mouseDown = false;
+
+  private:
+    Runtime& runtime_;
+    SoftPainter painter_;
+    double pixelRatio_ = 1;
+    std::vector<std::uint32_t> rgba_;
+};
+
+// Web Audio: clips decoded here (WAV, Ogg Vorbis), played by the browser. Browsers keep sound
+// locked until the player's first tap or key; until then the game runs silently.
+std::unique_ptr<AudioDevice> openAudioDevice(const std::string& assetsDir, std::string& error);
+
+// HTTP through the browser's fetch; replies arrive between frames.
+std::unique_ptr<HttpClient> createHttpClient();
+
+// Saved data in the browser's localStorage, all of it in one item written at once.
+std::unique_ptr<PrefsStore> openPrefsStore(Log& log);
+
+}  // namespace sw::platform::web
