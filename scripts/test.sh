@@ -16,4 +16,13 @@ ctest --preset ci -j"$(nproc)"
 
 # The installed package.
 
-# The browser build in a headless browser.
+# The browser build in a headless browser. Building it also keeps the shared code compiling with
+# emscripten. The tests drive Debian's chromium with puppeteer-core (its own browser download is
+# skipped) and compare level 12 with the desktop program's picture.
+cmake --preset web
+cmake --build --preset web -j"$(nproc)"
+(
+  cd tests/web
+  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
+  STROKEWISE_DESKTOP="$PWD/../../build/ci/app/strokewise" node --test --test-timeout=120000 browser.test.mjs
+)
