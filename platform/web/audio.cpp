@@ -30,6 +30,15 @@ EM_JS(int, swAudioOpen, (), {
     for (const type of ["pointerdown", "touchend", "mousedown", "keydown"]) {
         document.addEventListener(type, unlock, { capture: true, passive: true });
     }
+    // A game in a hidden tab (another app in front, a locked phone) is silent until it is back.
+    document.addEventListener("visibilitychange", () => {
+        if (document.hidden) {
+            audio.resumeOnShow = audio.context.state === "running";
+            audio.context.suspend();
+        } else if (audio.resumeOnShow) {
+            audio.context.resume();
+        }
+    });
     return 1;
 });
 

@@ -15,6 +15,8 @@ constexpr const char* kCanvas = "#canvas";
 // A frame beyond this many pixels is drawn smaller and scaled up by the browser: a 4K screen at
 // full density would cost more per frame than it shows.
 constexpr double kLargestFramePixels = 2560.0 * 1440.0;
+// A canvas point far from anything a player can press.
+constexpr Vec2 kNowhere{-100000, -100000};
 
 // clang-format off
 EM_JS(void, swShowFrame, (const void* rgba, int width, int height), {
@@ -76,6 +78,12 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* data) {
         } else if (touch.identifier == canvas.touch) {
             if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
                 canvas.runtime().pushPointer({Type::Move, point});
+            } else if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+                // The browser took the finger away (a call, a system gesture): the press ends
+                // off the canvas, so it presses nothing.
+                canvas.touch = -1;
+                canvas.runtime().pushPointer({Type::Move, kNowhere});
+                canvas.runtime().pushPointer({Type::Up, kNowhere});
             } else {
                 canvas.touch = -1;
                 canvas.runtime().pushPointer({Type::Up, point});

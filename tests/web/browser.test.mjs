@@ -36,7 +36,9 @@ before(async () => {
   base = `http://127.0.0.1:${server.address().port}/strokewise.html`;
   userDir = mkdtempSync(path.join(os.tmpdir(), 'strokewise-chromium-'));
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${userDir}`];
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${userDir}`,
+    // As a phone's browser does: no sound before the player touches the page.
+    '--autoplay-policy=document-user-activation-required'];
   // Chromium's sandbox cannot start as root; everywhere else it stays on.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   browser = await puppeteer.launch({
@@ -96,10 +98,17 @@ async function tap(name) {
 
 const answer = (levelIndex) => levels[levelIndex][2].map((node) => `node_${node}`);
 
-test('the page loads and the logo hands over to the main menu', async () => {
+test('the page loads with the sound held back, and the logo hands over to the main menu', async () => {
   await page.setViewport(phone);
+  // Sound opens after the first frame. Puppeteer's own calls into the page count as a player's
+  // gesture, so none is made before then: the page must find the sound locked, as on a phone.
+  const firstFrame = new Promise((resolve) => {
+    page.on('console', (message) => message.text().includes('First frame shown') && resolve());
+  });
   await page.goto(base);
+  await firstFrame;
   await waitFor('the logo', (state) => state.scene === 'Logo');
+  assert.equal(await page.evaluate(() => Module.swAudio.context.state), 'suspended');
   const menu = await waitFor('the main menu', (state) => state.scene === 'MainMenu' && named(state, 'btnStart'));
   assert.equal(named(menu, 'txtTitle').text, 'Strokewise');
   await new Promise((resolve) => setTimeout(resolve, 1200));  // the fade in
@@ -113,9 +122,15 @@ test('the page loads and the logo hands over to the main menu', async () => {
   assert.deepEqual(page_.canvas, [phone.width * 2, phone.height * 2]);
 });
 
-test('a tap on Play reaches level selection', async () => {
+test('a tap on Play reaches level selection, and the tap lets the sound out', async () => {
   await tap('btnStart');
-  await waitFor('level selection', (state) => state.scene === 'LevelMenu' && named(state, 'levelButton(Clone)'));
+  const state = await waitFor('level selection', (now) => now.scene === 'LevelMenu' && named(now, 'levelButton(Clone)'));
+  assert.ok(state.audio.playing.includes('bgmusic'), `playing: ${state.audio.playing}`);
+  const sound = await page.evaluate(() => ({
+    state: Module.swAudio.context.state,
+    looping: Object.values(Module.swAudio.voices).filter((source) => source.loop).length,
+  }));
+  assert.deepEqual(sound, { state: 'running', looping: 1 });
 });
 
 test('level 1 is won by tapping its answer path', async () => {
