@@ -9,13 +9,13 @@
 
 #include "app/options.h"
 #include "app/services.h"
-#include "app/settings_file.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/script.h"
 #include "platform/sqlite_prefs.h"
 #include "platform/window.h"
 #include "scenes/scenes.h"
+#include "scenes/settings_members.h"
 
 namespace {
 
@@ -44,17 +44,34 @@ std::string findAssets(const Options& options, const char* argv0) {
     return "assets";
 }
 
-std::string findDataDir(const Options& options) {
-    if (options.dataDir) {
-        return *options.dataDir;
+// assets/settings.json, then the members of --settings. Answers an error message, empty if fine.
+std::string loadSettings(sw::Runtime& runtime, const Options& options) {
+    const std::string shipped = sw::Files::combine(runtime.files().assetsPath(), "settings.json");
+    if (auto text = sw::Files::readAll(shipped)) {
+        if (auto error = runtime.settings().mergeText(*text, shipped)) {
+            return *error;
+        }
+    } else {
+        runtime.log().error("Settings file " + shipped + " is missing; using built-in defaults");
     }
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-        return (std::filesystem::path(xdg) / "strokewise").string();
+    if (options.settingsFile) {
+        auto text = sw::Files::readAll(*options.settingsFile);
+        if (!text) {
+            return "cannot read the settings file " + *options.settingsFile;
+        }
+        if (auto error = runtime.settings().mergeText(*text, *options.settingsFile)) {
+            return *error;
+        }
     }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return (std::filesystem::path(home) / ".local" / "share" / "strokewise").string();
+    const auto members = gameSettingMembers();
+    for (const auto& unknown : runtime.settings().unknownMembers(members)) {
+        runtime.log().info("Settings: " + unknown + " is not read by the game");
     }
-    return "strokewise-data";
+    std::string faults;
+    for (const auto& fault : runtime.settings().checkMembers(members)) {
+        faults += (faults.empty() ? "" : "\nstrokewise: ") + fault;
+    }
+    return faults;
 }
 
 // Called after every shown frame; opens the sound device after the first.
@@ -146,7 +163,7 @@ int main(int argc, char** argv) {
         std::cerr << "strokewise: " << error << "\n";
         return 1;
     }
-    runtime.setPrefs(sw::platform::openPrefsStore(findDataDir(options), runtime.log()));
+    runtime.setPrefs(sw::platform::openPrefsStore(dataDirOf(options), runtime.log()));
     runtime.setHttp(sw::platform::createHttpClient());
     const std::string& assets = runtime.files().assetsPath();
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/settings_file.h"
 #include "engine/runtime.h"
 #include "engine/script.h"
 #include "platform/web/web.h"
 #include "scenes/scenes.h"
+#include "scenes/settings_members.h"
 
 namespace {
 
@@ -39,6 +39,14 @@ EM_JS(char*, swPageQuery, (), {
     const out = _malloc(size);
     stringToUTF8(text, out, size);
     return out;
+});
+// A problem that stops the game, told on the page where the game would be.
+EM_JS(void, swShowProblem, (const char* text), {
+    const status = document.getElementById("status");
+    if (status) {
+        status.textContent = UTF8ToString(text);
+        status.style.display = "";
+    }
 });
 // clang-format on
 
@@ -71,6 +79,24 @@ std::vector<std::string> queryWords() {
         start = end + 1;
     }
     return words;
+}
+
+// The shipped assets/settings.json (a page has no settings file of its own), checked against the
+// members the game reads. Answers an error message, empty if fine.
+std::string loadShippedSettings(sw::Runtime& runtime) {
+    const std::string shipped = sw::Files::combine(kAssets, "settings.json");
+    if (auto text = sw::Files::readAll(shipped)) {
+        if (auto error = runtime.settings().mergeText(*text, shipped)) {
+            return *error;
+        }
+    } else {
+        runtime.log().error("Settings file " + shipped + " is missing; using built-in defaults");
+    }
+    std::string faults;
+    for (const auto& fault : runtime.settings().checkMembers(gameSettingMembers())) {
+        faults += (faults.empty() ? "" : "\n") + fault;
+    }
+    return faults;
 }
 
 void runOneFrame() {
@@ -141,8 +167,9 @@ int main() {
     sw::Runtime& runtime = game->runtime;
     runtime.files().setAssetsPath(kAssets);
     runtime.setDevelopmentBuild(options.development);
-    if (std::string error = loadSettings(runtime, options); !error.empty()) {
+    if (std::string error = loadShippedSettings(runtime); !error.empty()) {
         runtime.log().error(error);
+        swShowProblem(("The game cannot start: " + error).c_str());
         return 1;
     }
     runtime.setPrefs(sw::platform::web::openPrefsStore(runtime.log()));
