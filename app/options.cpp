@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "engine/time.h"
@@ -90,4 +91,17 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
         return "--headless needs --script: with no window there is nothing else to drive the game";
     }
     return options;
+}
+
+std::string dataDirOf(const Options& options) {
+    if (options.dataDir) {
+        return *options.dataDir;
+    }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
+        return (std::filesystem::path(xdg) / "strokewise").string();
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return (std::filesystem::path(home) / ".local" / "share" / "strokewise").string();
+    }
+    return "strokewise-data";
 }

@@ -23,3 +23,6 @@ struct Options {
 std::variant<Options, std::string> parseOptions(int argc, const char* const* argv);
 
 extern const char* const kUsage;
+
+// Where saved data and the desktop services' files live: --data-dir, else the user's data folder.
+std::string dataDirOf(const Options& options);

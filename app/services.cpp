@@ -1,19 +1,43 @@
 #include "app/services.h"
 
 #include "engine/runtime.h"
+#include "platform/desktop_ad_network.h"
+#include "platform/desktop_notifications.h"
+#include "platform/desktop_social_network.h"
+#include "platform/desktop_url_opener.h"
+#include "scenes/ads_objects.h"
 
 // One block a service, in the order the services are started.
 void provideDesktopServices(sw::Runtime& runtime, const Options& options) {
-    (void)runtime;
-    (void)options;
+    // Advertising: house ads for the game itself, drawn over it.
+    {
+        auto network = std::make_unique<sw::platform::DesktopAdNetwork>(
+            runtime, sw::platform::desktopAdSettings(runtime.settings()), buildHouseAd);
+        const sw::platform::DesktopAdNetwork* shown = network.get();
+        runtime.provideService<sw::AdNetwork>(std::move(network));
+        runtime.addDumpSection("adNetwork", [shown] { return shown->describe(); });
+    }
 
-    // Advertising.
-
-    // The URL opener.
+    // The URL opener: a scripted run only logs the address, a window opens it.
+    if (options.headless) {
+        runtime.provideService<sw::UrlOpener>(sw::platform::createLoggingUrlOpener(runtime.log()));
+    } else {
+        runtime.provideService<sw::UrlOpener>(sw::platform::createDesktopUrlOpener(runtime.log()));
+    }
 
     // The social network.
+    runtime.provideService<sw::SocialNetwork>(sw::platform::createDesktopSocialNetwork(
+        runtime, dataDirOf(options),
+        runtime.settings().getString("DesktopSocialNetwork.appId", "strokewise-desktop")));
 
-    // Reminders.
+    // Reminders: armed with the user's service manager; the dump lists what is pending.
+    runtime.provideService<sw::LocalNotifications>(
+        sw::platform::createDesktopNotifications(runtime, dataDirOf(options)));
+    runtime.addDumpSection("notifications", [&runtime] {
+        const auto* service = runtime.service<sw::LocalNotifications>();
+        return service == nullptr ? std::string("null")
+                                  : sw::platform::pendingNotificationsJson(*service);
+    });
 
     // Game services.
 }

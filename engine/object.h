@@ -38,6 +38,9 @@ class Component {
     virtual bool receive(std::string_view /*method*/, const Value& /*arg*/) { return false; }
     // A key press that reached the game ("escape", "enter").
     virtual void onKey(std::string_view /*key*/) {}
+    // The application was sent to the background (true) or came back to the front (false). A
+    // phone may end a backgrounded game without disabling anything: save here what must last.
+    virtual void onApplicationPause(bool /*paused*/) {}
 
     GameObject& gameObject() const { return *object_; }
     Runtime& runtime() const;

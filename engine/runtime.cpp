@@ -393,6 +393,10 @@ void Runtime::dispatchInput() {
     std::vector<std::string> keys = std::move(keyQueue_);
     keyQueue_.clear();
     for (const std::string& key : keys) {
+        if (Component* focus = keyFocus_.get(); focus && focus->isActiveAndEnabled()) {
+            focus->onKey(key);
+            continue;
+        }
         std::vector<Weak<Component>> components;
         collectComponents(*world_, components);
         for (auto& weak : components) {
@@ -440,6 +444,21 @@ void Runtime::quit() {
         }
     }
     quitting_ = true;
+    prefs_->save();
+}
+
+void Runtime::setApplicationPaused(bool paused) {
+    if (paused == applicationPaused_) {
+        return;
+    }
+    applicationPaused_ = paused;
+    std::vector<Weak<Component>> components;
+    collectComponents(*world_, components);
+    for (auto& weak : components) {
+        if (Component* component = weak.get(); component && component->isActiveAndEnabled()) {
+            component->onApplicationPause(paused);
+        }
+    }
     prefs_->save();
 }
 

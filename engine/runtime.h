@@ -127,6 +127,11 @@ class Runtime {
     // --- input
     void pushPointer(PointerEvent event) { pointerQueue_.push_back(event); }
     void pushKey(std::string key) { keyQueue_.push_back(std::move(key)); }
+    // While set, alive and active, keys go to this component alone: a full-screen overlay such as
+    // an ad keeps Escape from also reaching the screen below it. None gives keys to every
+    // component.
+    void setKeyFocus(Component* component) { keyFocus_ = component; }
+    Component* keyFocus() const { return keyFocus_.get(); }
 
     // --- the frame: input, updates, due routines, tweens, drawing, end-of-frame routines,
     // deferred destruction, a requested scene load, then the frame's saved-data writes.
@@ -137,6 +142,10 @@ class Runtime {
     // Disables every component (so saves made on disable happen) and writes saved data.
     void quit();
     bool quitRequested() const { return quitRequested_; }
+    // The platform reports that the application went to the background or came back; every active
+    // component hears it (onApplicationPause) and saved data is written. A repeat is ignored.
+    void setApplicationPaused(bool paused);
+    bool applicationPaused() const { return applicationPaused_; }
     void requestQuit() { quitRequested_ = true; }
 
     // --- dump: members that the game adds to the script runner's JSON line
@@ -190,8 +199,10 @@ class Runtime {
     std::vector<PointerEvent> pointerQueue_;
     std::vector<std::string> keyQueue_;
     PointerTracker pointer_;
+    Weak<Component> keyFocus_;
     bool quitRequested_ = false;
     bool quitting_ = false;
+    bool applicationPaused_ = false;
 
     std::map<std::type_index, std::shared_ptr<void>> singletons_;
     std::map<std::string, DumpSection> dumpSections_;

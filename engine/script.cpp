@@ -104,6 +104,14 @@ std::string dumpState(Runtime& runtime) {
     if (!state.contains("audio")) {
         state["audio"] = {{"playing", runtime.audio().playingClips()}};
     }
+    json tweens = json::array();
+    for (const Tweener::Progress& tween : runtime.tweener().progress()) {
+        tweens.push_back({{"owner", tween.owner},
+                          {"elapsed", tween.elapsed},
+                          {"time", tween.time},
+                          {"realTime", tween.realTime}});
+    }
+    state["tweens"] = std::move(tweens);
     json objects = json::array();
     for (std::size_t i = 0; i < runtime.roots().size(); ++i) {
         dumpObject(*runtime.roots()[i], objects);
@@ -210,6 +218,11 @@ std::string ScriptRunner::execute(const std::string& line, std::ostream& out, bo
         if (!seconds)
             return "clock takes +SECONDS or -SECONDS";
         runtime_.time().moveWallClock(*seconds);
+    } else if (command == "pause" || command == "resume") {
+        if (!expect(0))
+            return command + " takes no argument";
+        runtime_.setApplicationPaused(command == "pause");
+        frames(1);
     } else if (command == "quit") {
         if (!expect(0))
             return "quit takes no argument";

@@ -11,7 +11,7 @@ class Runtime;
 
 // Runs the commands of a script, one line at a time as they arrive:
 //   frames N | wait S | tap NAME | tapat X Y | swipe X1 Y1 X2 Y2 | key NAME | dump |
-//   screenshot PATH | clock +S | clock -S | quit
+//   screenshot PATH | clock +S | clock -S | pause | resume | quit
 // Each frame is 1/60 s of real time; `runFrame` advances the clocks and runs it.
 class ScriptRunner {
   public:

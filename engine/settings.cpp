@@ -163,6 +163,8 @@ bool holds(const json& value, SettingKind kind) {
             return isListOf(value, [](const json& item) { return item.is_number(); });
         case SettingKind::Object:
             return value.is_object();
+        case SettingKind::ObjectList:
+            return isListOf(value, [](const json& item) { return item.is_object(); });
     }
     return false;
 }
@@ -185,6 +187,8 @@ const char* describeKind(SettingKind kind) {
             return "a list of numbers";
         case SettingKind::Object:
             return "an object";
+        case SettingKind::ObjectList:
+            return "a list of objects";
     }
     return "?";
 }

@@ -8,7 +8,17 @@
 namespace sw {
 
 // What a member of the settings must hold, for the start-up check.
-enum class SettingKind { Bool, Integer, Number, Text, TextList, IntegerList, NumberList, Object };
+enum class SettingKind {
+    Bool,
+    Integer,
+    Number,
+    Text,
+    TextList,
+    IntegerList,
+    NumberList,
+    Object,
+    ObjectList,
+};
 
 // One member a component reads: its path ("AdvertisementManager.level") and its kind.
 struct SettingMember {

@@ -107,6 +107,17 @@ int Tweener::runningCount(const GameObject& owner) const {
     }));
 }
 
+std::vector<Tweener::Progress> Tweener::progress() const {
+    std::vector<Progress> list;
+    for (const Tween& tween : tweens_) {
+        if (const GameObject* owner = tween.owner.get()) {
+            list.push_back(
+                {owner->path(), tween.elapsed, tween.options.time, tween.options.realTime});
+        }
+    }
+    return list;
+}
+
 bool Tweener::advance(Tween& tween, double gameDelta, double realDelta) {
     GameObject* owner = tween.owner.get();
     if (owner == nullptr) {

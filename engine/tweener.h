@@ -58,6 +58,14 @@ class Tweener {
     void step(double gameDelta, double realDelta);
     int runningCount() const { return static_cast<int>(tweens_.size()); }
     int runningCount(const GameObject& owner) const;
+    // Where each running tween stands, for the dump: its object's path and the seconds it has run.
+    struct Progress {
+        std::string owner;
+        double elapsed = 0;
+        float time = 0;
+        bool realTime = false;
+    };
+    std::vector<Progress> progress() const;
 
   private:
     enum class Kind { Number, Colour, Move };

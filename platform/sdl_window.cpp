@@ -146,11 +146,22 @@ class SdlWindow final : public Window {
             case SDL_QUIT:
                 return false;
             case SDL_APP_WILLENTERBACKGROUND:
+                runtime.setApplicationPaused(true);
+                return true;
+            case SDL_APP_DIDENTERFOREGROUND:
+                runtime.setApplicationPaused(false);
+                return true;
             case SDL_APP_TERMINATING:
                 // A phone may end a backgrounded game without another frame: save now.
                 runtime.prefs().save();
                 return true;
             case SDL_WINDOWEVENT:
+                // A minimised window is the desktop's background.
+                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    runtime.setApplicationPaused(true);
+                } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    runtime.setApplicationPaused(false);
+                }
                 return event.window.event != SDL_WINDOWEVENT_CLOSE;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:

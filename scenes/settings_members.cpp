@@ -1,5 +1,12 @@
 #include "scenes/settings_members.h"
 
+#include "ads/ad_network_manager.h"
+#include "ads/advertisement_manager.h"
+#include "analytics/analytics_manager.h"
+#include "platform/desktop_ad_network.h"
+#include "rate/rate_manager.h"
+#include "reminders/notifications_manager.h"
+
 namespace {
 [[maybe_unused]] void append(std::vector<sw::SettingMember>& into,
                              const std::vector<sw::SettingMember>& members) {
@@ -10,5 +17,12 @@ namespace {
 std::vector<sw::SettingMember> gameSettingMembers() {
     std::vector<sw::SettingMember> members = {{"bundleId", sw::SettingKind::Text}};
     // Each service lists the members it reads beside its own code, one line here a service.
+    append(members, AdvertisementManager::settingMembers());
+    append(members, AdNetworkManager::settingMembers());
+    append(members, sw::platform::desktopAdSettingMembers());
+    append(members, AnalyticsManager::settingMembers());
+    append(members, RateManager::settingMembers());
+    append(members, NotificationsManager::settingMembers());
+    append(members, {{"DesktopSocialNetwork.appId", sw::SettingKind::Text}});
     return members;
 }

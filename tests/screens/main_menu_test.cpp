@@ -158,11 +158,13 @@ TEST(MainMenu, TickingEffectsStopsItsOwnClickAndMutesEveryEffectUntilUnticked) {
         EXPECT_TRUE(run.audio.sounding("bgmusic")) << "music is not an effect";
 
         run.game.tap("btnRate");
+        run.game.tap("btnNotNow");  // the rate form it opened
         EXPECT_EQ(run.audio.startCount("click"), 1) << "muted";
         run.game.tap("ToggleSfx");
         EXPECT_EQ(run.audio.startCount("click"), 1) << "effects were off when it was pressed";
         EXPECT_EQ(run.game.prefs().getInt("sfx"), 0);
         run.game.tap("btnRate");
+        run.game.tap("btnNotNow");  // the rate form it opened
         EXPECT_EQ(run.audio.startCount("click"), 2);
         run.game.tap("ToggleSfx");
         stored = run.storedFlags();
@@ -173,6 +175,7 @@ TEST(MainMenu, TickingEffectsStopsItsOwnClickAndMutesEveryEffectUntilUnticked) {
     EXPECT_EQ(GameData::getInstance().isSfxOn, 1);
     next.afterOpeningFade();
     next.game.tap("btnRate");
+    next.game.tap("btnNotNow");  // the rate form it opened
     EXPECT_EQ(next.audio.startCount("click"), 0);
 }
 
@@ -213,7 +216,9 @@ TEST(MainMenu, RateClicksAndAsksForTheRateFormNow) {
     MenuRun run;
     run.afterOpeningFade();
     run.game.tap("btnRate");
-    EXPECT_EQ(run.audio.startCount("click"), 1) << "nothing to show yet, still a click";
+    EXPECT_EQ(run.audio.startCount("click"), 1);
+    EXPECT_NE(run.game.find("RateDialog(Clone)"), nullptr) << "the rate form, whatever its rules";
+    ASSERT_TRUE(run.game.tap("btnNotNow"));
 
     int shown = 0;
     run.game.runtime().singleton<MenuHooks>().showRateFormNow = [&] { ++shown; };

@@ -1,0 +1,162 @@
+#include "analytics/analytics_manager.h"
+
+#include <utility>
+
+#include "engine/runtime.h"
+#include "puzzle/puzzle_hooks.h"
+
+namespace {
+struct AnalyticsManagerState {
+    sw::Weak<AnalyticsManager> instance;
+    bool ownsHook = false;  // a hook someone set before (a test's) is left in place
+};
+
+// The registered manager when the event's switch is on, else none.
+AnalyticsManager* forwarding(bool AnalyticsManager::*toggle) {
+    AnalyticsManager* manager = AnalyticsManager::Instance();
+    if (manager == nullptr || (toggle != nullptr && !(manager->*toggle))) {
+        return nullptr;
+    }
+    return manager;
+}
+
+// Calls the operation on every back end, first registered first. A back end that throws ends
+// the walk; the caller gets the error.
+template <class Call>
+void fanOut(bool AnalyticsManager::*toggle, Call call) {
+    if (AnalyticsManager* manager = forwarding(toggle)) {
+        // A copy: a back end may register another while it handles the event.
+        const std::vector<IAnalyticsController*> controllers = manager->controllers();
+        for (IAnalyticsController* controller : controllers) {
+            call(*controller);
+        }
+    }
+}
+}  // namespace
+
+AnalyticsManager::AnalyticsManager(const AnalyticsManager& other)
+    : sw::ComponentOf<AnalyticsManager>(other),
+      homeScreen(other.homeScreen),
+      login(other.login),
+      share(other.share),
+      invite(other.invite),
+      rate(other.rate),
+      levelProgression(other.levelProgression),
+      levelsToTrack(other.levelsToTrack),
+      movesAdded(other.movesAdded),
+      interstitial(other.interstitial),
+      rewardedVideo(other.rewardedVideo) {}
+
+AnalyticsManager* AnalyticsManager::Instance() {
+    sw::Runtime* runtime = sw::Runtime::currentOrNull();
+    return runtime == nullptr ? nullptr
+                              : runtime->singleton<AnalyticsManagerState>().instance.get();
+}
+
+void AnalyticsManager::awake() {
+    sw::Runtime& rt = runtime();
+    AnalyticsManagerState& state = rt.singleton<AnalyticsManagerState>();
+    if (state.instance && !state.instance.is(this)) {
+        // Everything on this object goes with it, its back end too.
+        gameObject().setActive(false);
+        rt.destroy(gameObject());
+        return;
+    }
+    state.instance = this;
+    readSettings(rt.settings());
+    rt.markPersistent(gameObject());
+    auto& hook = rt.singleton<PuzzleHooks>().trackLevelProgression;
+    if (!hook) {
+        hook = [](std::int32_t level) { TrackLevelProgression(level); };
+        state.ownsHook = true;
+    }
+}
+
+void AnalyticsManager::onDestroy() {
+    AnalyticsManagerState& state = runtime().singleton<AnalyticsManagerState>();
+    if (state.instance.is(this)) {
+        state.instance.reset();
+        if (std::exchange(state.ownsHook, false)) {
+            runtime().singleton<PuzzleHooks>().trackLevelProgression = nullptr;
+        }
+    }
+}
+
+void AnalyticsManager::RegisterAnalyticsController(IAnalyticsController& controller) {
+    _analyticsControllers.push_back(&controller);
+}
+
+void AnalyticsManager::readSettings(const sw::Settings& settings) {
+    const auto flag = [&](const char* name, bool& into) {
+        into = settings.getBool(std::string("AnalyticsManager.") + name, into);
+    };
+    flag("homeScreen", homeScreen);
+    flag("login", login);
+    flag("share", share);
+    flag("invite", invite);
+    flag("rate", rate);
+    flag("levelProgression", levelProgression);
+    flag("movesAdded", movesAdded);
+    flag("interstitial", interstitial);
+    flag("rewardedVideo", rewardedVideo);
+    levelsToTrack = settings.getIntList("AnalyticsManager.levelsToTrack");
+}
+
+std::vector<sw::SettingMember> AnalyticsManager::settingMembers() {
+    using sw::SettingKind;
+    std::vector<sw::SettingMember> members;
+    for (const char* name : {"homeScreen", "login", "share", "invite", "rate", "levelProgression",
+                             "movesAdded", "interstitial", "rewardedVideo"}) {
+        members.push_back({std::string("AnalyticsManager.") + name, SettingKind::Bool});
+    }
+    members.push_back({"AnalyticsManager.levelsToTrack", SettingKind::IntegerList});
+    return members;
+}
+
+void AnalyticsManager::TrackBase() {
+    fanOut(nullptr, [](IAnalyticsController& c) { c.TrackBase(); });
+}
+
+void AnalyticsManager::TrackScreen(const std::string& screenName) {
+    fanOut(&AnalyticsManager::homeScreen,
+           [&](IAnalyticsController& c) { c.TrackScreen(screenName); });
+}
+
+void AnalyticsManager::TrackLogin(const std::string& socialNetwork) {
+    fanOut(&AnalyticsManager::login, [&](IAnalyticsController& c) { c.TrackLogin(socialNetwork); });
+}
+
+void AnalyticsManager::TrackInvite(std::int32_t amount, const std::string& socialNetwork) {
+    fanOut(&AnalyticsManager::invite,
+           [&](IAnalyticsController& c) { c.TrackInvite(amount, socialNetwork); });
+}
+
+void AnalyticsManager::TrackShare(const std::string& socialNetwork) {
+    fanOut(&AnalyticsManager::share, [&](IAnalyticsController& c) { c.TrackShare(socialNetwork); });
+}
+
+void AnalyticsManager::TrackLevelProgression(std::int32_t currentLevel) {
+    fanOut(&AnalyticsManager::levelProgression,
+           [&](IAnalyticsController& c) { c.TrackLevelProgression(currentLevel); });
+}
+
+void AnalyticsManager::TrackMovesAdded() {
+    fanOut(&AnalyticsManager::movesAdded, [](IAnalyticsController& c) { c.TrackMovesAdded(); });
+}
+
+void AnalyticsManager::TrackRate(const std::string& origin) {
+    fanOut(&AnalyticsManager::rate, [&](IAnalyticsController& c) { c.TrackRate(origin); });
+}
+
+void AnalyticsManager::TrackShowRatePopup(const std::string& origin) {
+    fanOut(&AnalyticsManager::rate, [&](IAnalyticsController& c) { c.TrackShowRatePopup(origin); });
+}
+
+void AnalyticsManager::TrackInterstitial() {
+    fanOut(&AnalyticsManager::interstitial, [](IAnalyticsController& c) { c.TrackInterstitial(); });
+}
+
+void AnalyticsManager::TrackRewardedVideo() {
+    fanOut(&AnalyticsManager::rewardedVideo,
+           [](IAnalyticsController& c) { c.TrackRewardedVideo(); });
+}

@@ -1,0 +1,142 @@
+#include "platform/desktop_social_network.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+#include "engine/runtime.h"
+
+namespace sw::platform {
+namespace {
+
+using json = nlohmann::json;
+
+// Runs callbacks in the frame after they were queued, from the frame's updates: an SDK answers on
+// the main thread, never from inside the call that asked.
+class NextFrameCalls : public ComponentOf<NextFrameCalls> {
+  public:
+    void queue(std::function<void()> call) {
+        pending_.push_back({runtime().time().frameCount(), std::move(call)});
+    }
+    void update() override {
+        const long long frame = runtime().time().frameCount();
+        std::vector<std::function<void()>> due;
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (it->first < frame) {
+                due.push_back(std::move(it->second));
+                it = pending_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& call : due) {
+            call();
+        }
+    }
+
+  private:
+    std::vector<std::pair<long long, std::function<void()>>> pending_;
+};
+
+class DesktopSocialNetwork final : public SocialNetwork {
+  public:
+    DesktopSocialNetwork(Runtime& runtime, std::string dataDir, std::string appId)
+        : runtime_(runtime),
+          path_((std::filesystem::path(dataDir) / "events.jsonl").string()),
+          appId_(std::move(appId)) {}
+
+    bool isInitialized() const override { return *initialized_; }
+
+    void initialize(std::function<void()> onInitComplete,
+                    std::function<void(bool)> /*onHideGame*/) override {
+        // The desktop never covers the game, so onHideGame is never called.
+        // Copies only: the SDK may be replaced while the call waits for its frame.
+        calls().queue([initialized = initialized_, rt = &runtime_, path = path_,
+                       done = std::move(onInitComplete)] {
+            if (!*initialized) {
+                *initialized = true;
+                rt->log().info("Social network: initialised (events in " + path + ")");
+            }
+            if (done) {
+                done();
+            }
+        });
+    }
+
+    void activateApp() override {
+        append({{"time", runtime_.time().wallClockText()},
+                {"name", "activate_app"},
+                {"appId", appId_}});
+    }
+
+    void logAppEvent(const std::string& name, std::optional<float> valueToSum,
+                     const std::optional<AppEventParameters>& parameters) override {
+        json line = {{"time", runtime_.time().wallClockText()}, {"name", name}};
+        line["value"] = valueToSum ? json(*valueToSum) : json(nullptr);
+        line["parameters"] = parameters ? json(*parameters) : json(nullptr);
+        append(line);
+    }
+
+  private:
+    NextFrameCalls& calls() {
+        if (NextFrameCalls* existing = pump_.get()) {
+            return *existing;
+        }
+        GameObject& object = runtime_.createObject("SocialNetworkSDK");
+        runtime_.markPersistent(object);
+        NextFrameCalls& added = object.addComponent<NextFrameCalls>();
+        pump_ = &added;
+        return added;
+    }
+
+    // One write of the whole line, so a crash leaves at most the one line unfinished; if the last
+    // run left one, it is ended first so the new line starts on its own.
+    void append(const json& line) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
+        const int fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            runtime_.log().info("Social network: cannot write " + path_ + ": " +
+                                std::strerror(errno));
+            return;
+        }
+        std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+            char last = '\n';
+            if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') {
+                text.insert(text.begin(), '\n');
+            }
+        }
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written != static_cast<ssize_t>(text.size())) {
+            runtime_.log().info("Social network: cannot write " + path_ + ": " +
+                                (written < 0 ? std::strerror(errno) : "short write"));
+        }
+        ::close(fd);
+    }
+
+    Runtime& runtime_;
+    std::string path_;
+    std::string appId_;
+    std::shared_ptr<bool> initialized_ = std::make_shared<bool>(false);
+    Weak<NextFrameCalls> pump_;
+};
+
+}  // namespace
+
+std::unique_ptr<SocialNetwork> createDesktopSocialNetwork(Runtime& runtime,
+                                                          const std::string& dataDir,
+                                                          const std::string& appId) {
+    return std::make_unique<DesktopSocialNetwork>(runtime, dataDir, appId);
+}
+
+}  // namespace sw::platform

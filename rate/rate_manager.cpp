@@ -1,0 +1,238 @@
+#include "rate/rate_manager.h"
+
+#include <cmath>
+#include <utility>
+
+#include "core/game_data.h"
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "engine/url_opener.h"
+#include "puzzle/puzzle_hooks.h"
+#include "screens/menu_hooks.h"
+
+namespace {
+struct RateManagerState {
+    sw::Weak<RateManager> instance;
+    // Hooks someone set before (a test's) are left in place.
+    bool ownsRateHook = false;
+    bool ownsMenuHook = false;
+};
+
+float gameClock(const sw::Runtime& runtime) {
+    return static_cast<float>(runtime.time().gameTime());
+}
+}  // namespace
+
+RateManager* RateManager::Instance() {
+    sw::Runtime* runtime = sw::Runtime::currentOrNull();
+    return runtime == nullptr ? nullptr : runtime->singleton<RateManagerState>().instance.get();
+}
+
+RateManager::Store RateManager::currentStore() {
+#if defined(__ANDROID__)
+    return Store::Android;
+#elif defined(__APPLE__) && defined(STROKEWISE_IOS)
+    return Store::IOS;
+#else
+    return Store::Desktop;
+#endif
+}
+
+void RateManager::awake() {
+    sw::Runtime& rt = runtime();
+    RateManagerState& state = rt.singleton<RateManagerState>();
+    if (state.instance && !state.instance.is(this)) {
+        gameObject().setActive(false);
+        rt.destroy(gameObject());
+        return;
+    }
+    state.instance = this;
+    readSettings(rt.settings());
+    rt.markPersistent(gameObject());
+    if (auto& hook = rt.singleton<PuzzleHooks>().tryToShowRate; !hook) {
+        hook = [] {
+            RateManager* manager = Instance();
+            return manager != nullptr && manager->tryToShowRate();
+        };
+        state.ownsRateHook = true;
+    }
+    if (auto& hook = rt.singleton<MenuHooks>().showRateFormNow; !hook) {
+        hook = [] {
+            if (RateManager* manager = Instance()) {
+                manager->showRate();
+            }
+        };
+        state.ownsMenuHook = true;
+    }
+}
+
+void RateManager::onDestroy() {
+    sw::Runtime& rt = runtime();
+    RateManagerState& state = rt.singleton<RateManagerState>();
+    if (state.instance.is(this)) {
+        state.instance.reset();
+        if (std::exchange(state.ownsRateHook, false)) {
+            rt.singleton<PuzzleHooks>().tryToShowRate = nullptr;
+        }
+        if (std::exchange(state.ownsMenuHook, false)) {
+            rt.singleton<MenuHooks>().showRateFormNow = nullptr;
+        }
+    }
+}
+
+void RateManager::start() {
+    if (Instance() != this) {
+        return;
+    }
+    sw::PrefsStore& prefs = runtime().prefs();
+    _gameTime = prefs.getFloat(StoreKeyGameTime, gameClock(runtime()));
+    _nextInterval = prefs.getInt(StoreKeyNextInterval, firstTriggerInMinutes);
+    loaded_ = true;
+}
+
+void RateManager::onDisable() {
+    save();
+}
+
+void RateManager::onApplicationPause(bool paused) {
+    // A phone ends a backgrounded game without disabling it: keep the play time now.
+    if (paused) {
+        save();
+    }
+}
+
+void RateManager::save() {
+    if (!loaded_) {
+        return;
+    }
+    sw::PrefsStore& prefs = runtime().prefs();
+    prefs.setFloat(StoreKeyGameTime, playSeconds());
+    prefs.setInt(StoreKeyNextInterval, _nextInterval);
+    prefs.save();
+}
+
+float RateManager::playSeconds() const {
+    return _gameTime + gameClock(runtime());
+}
+
+std::int32_t RateManager::_maxLevel() const {
+    return GameData::getInstance().levelPassed;
+}
+
+bool RateManager::tryToShowRate(CloseCallback callback) {
+    closeCallback = std::move(callback);
+    const bool show = makeDecision();
+    if (show) {
+        launchForm();
+    }
+    return show;
+}
+
+void RateManager::showRate(CloseCallback callback) {
+    closeCallback = std::move(callback);
+    launchForm();
+}
+
+bool RateManager::makeDecision() {
+    sw::Runtime& rt = runtime();
+    if (rt.prefs().getInt(StoreKeyRated, 0) > 0) {
+        return false;
+    }
+    const bool development = rt.developmentBuild();
+    if (_maxLevel() < afterLevel && !development) {
+        return false;
+    }
+    // A development build counts one minute every 10 seconds.
+    const float unit = development ? 10.0f : 60.0f;
+    const auto minutes = static_cast<std::int64_t>(std::floor(playSeconds() / unit));
+    return minutes >= _nextInterval;
+}
+
+void RateManager::launchForm() {
+    sw::Runtime& rt = runtime();
+    _nextInterval += intervalMinutes;
+    sw::GameObject* form = rateDialog.get();
+    if (form == nullptr) {
+        rt.log().info("RateManager: no rate form to show");
+        return;
+    }
+    if (dialog) {
+        // One form at a time: a second request replaces the first.
+        rt.destroyNow(*dialog);
+    }
+    sw::GameObject& copy = rt.instantiate(*form);
+    // The form covers whatever screen is showing.
+    copy.setParent(nullptr, false);
+    copy.setAsLastSibling();
+    dialog = &copy;
+    std::vector<sw::Button*> buttons;
+    copy.getComponentsInChildren<sw::Button>(buttons, true);
+    for (sw::Button* button : buttons) {
+        const ObjectTag* tag = button->gameObject().getComponent<ObjectTag>();
+        if (tag != nullptr && tag->tag == OK_button_tag) {
+            button->addListener([](sw::GameObject&) {
+                if (RateManager* manager = Instance()) {
+                    manager->rateEvent();
+                }
+            });
+        }
+        button->addListener([](sw::GameObject&) {
+            if (RateManager* manager = Instance()) {
+                manager->closeEvent();
+            }
+        });
+    }
+    copy.setActive(true);
+}
+
+void RateManager::closeEvent() {
+    sw::GameObject* form = dialog.get();
+    if (form == nullptr) {
+        return;
+    }
+    form->setActive(false);
+    if (closeCallback) {
+        // The callback may show the form again; keep our own copy while it runs.
+        CloseCallback callback = closeCallback;
+        callback();
+    }
+    runtime().destroy(*form);
+    if (dialog.is(form)) {
+        dialog.reset();
+    }
+}
+
+void RateManager::rateEvent() {
+    sw::Runtime& rt = runtime();
+    rt.prefs().setInt(StoreKeyRated, 1);
+    const std::string& url = store == Store::IOS       ? rateIOSURL
+                             : store == Store::Android ? rateAndroidURL
+                                                       : rateDesktopURL;
+    if (sw::UrlOpener* opener = rt.service<sw::UrlOpener>()) {
+        opener->openUrl(url);
+    } else {
+        rt.log().info("RateManager: no way to open " + url);
+    }
+}
+
+void RateManager::readSettings(const sw::Settings& settings) {
+    rateAndroidURL = settings.getString("RateManager.rateAndroidURL", rateAndroidURL);
+    rateIOSURL = settings.getString("RateManager.rateIOSURL", rateIOSURL);
+    rateDesktopURL = settings.getString("RateManager.rateDesktopURL", rateDesktopURL);
+    firstTriggerInMinutes =
+        settings.getInt("RateManager.firstTriggerInMinutes", firstTriggerInMinutes);
+    intervalMinutes = settings.getInt("RateManager.intervalMinutes", intervalMinutes);
+    afterLevel = settings.getInt("RateManager.afterLevel", afterLevel);
+    OK_button_tag = settings.getString("RateManager.OK_button_tag", OK_button_tag);
+}
+
+std::vector<sw::SettingMember> RateManager::settingMembers() {
+    using sw::SettingKind;
+    return {{"RateManager.rateAndroidURL", SettingKind::Text},
+            {"RateManager.rateIOSURL", SettingKind::Text},
+            {"RateManager.rateDesktopURL", SettingKind::Text},
+            {"RateManager.firstTriggerInMinutes", SettingKind::Integer},
+            {"RateManager.intervalMinutes", SettingKind::Integer},
+            {"RateManager.afterLevel", SettingKind::Integer},
+            {"RateManager.OK_button_tag", SettingKind::Text}};
+}

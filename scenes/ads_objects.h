@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/desktop_ad_network.h"
+
+namespace sw {
+class Runtime;
+}
+
+// The ad front and its network adapter on the persistent object "AdvertisementManager", set from
+// the settings; the win panel's interstitial hook; the "ads" member of the dump.
+void placeAdsObjects(sw::Runtime& runtime);
+
+// A house ad in the game's own look, on its own top canvas "HouseAd", with the close button
+// "btnAdClose".
+sw::platform::HouseAdParts buildHouseAd(sw::Runtime& runtime, sw::platform::HouseAdKind kind);
