@@ -11,7 +11,10 @@
 #include "app/options.h"
 #include "engine/runtime.h"
 #include "engine/script.h"
+#include "platform/desktop_ad_network.h"
+#include "platform/desktop_social_network.h"
 #include "platform/web/web.h"
+#include "scenes/ads_objects.h"
 #include "scenes/scenes.h"
 #include "scenes/settings_members.h"
 
@@ -19,6 +22,8 @@ namespace {
 
 // Where emscripten's preloading puts the assets folder.
 constexpr const char* kAssets = "/assets";
+// Files the desktop services write, in the page's memory.
+constexpr const char* kDataDir = "/data";
 
 struct WebGame {
     sw::Runtime runtime;
@@ -127,10 +132,38 @@ void runOneFrame() {
     }
 }
 
-// One block a service, in the order the services are started; the browser's own versions.
+// One block a service, in the order the services are started; the browser's own versions, or
+// the desktop's where those are drawn by the game itself.
 void provideWebServices(sw::Runtime& runtime, const Options& options) {
-    (void)runtime;
     (void)options;
+
+    // Advertising: the desktop's house ads, drawn over the game by our renderer.
+    {
+        auto network = std::make_unique<sw::platform::DesktopAdNetwork>(
+            runtime, sw::platform::desktopAdSettings(runtime.settings()), buildHouseAd);
+        const sw::platform::DesktopAdNetwork* shown = network.get();
+        runtime.provideService<sw::AdNetwork>(std::move(network));
+        runtime.addDumpSection("adNetwork", [shown] { return shown->describe(); });
+    }
+
+    // The URL opener: a new tab.
+    runtime.provideService<sw::UrlOpener>(sw::platform::web::createUrlOpener(runtime.log()));
+
+    // The social network: the desktop's event log, in the page's memory (the browser console
+    // shows its lines).
+    runtime.provideService<sw::SocialNetwork>(sw::platform::createDesktopSocialNetwork(
+        runtime, kDataDir,
+        runtime.settings().getString("DesktopSocialNetwork.appId", "strokewise-desktop")));
+
+    // Reminders: while the page is open; the dump lists what is pending.
+    runtime.provideService<sw::LocalNotifications>(sw::platform::web::createNotifications(runtime));
+    runtime.addDumpSection("notifications", [&runtime] {
+        const auto* service = runtime.service<sw::LocalNotifications>();
+        return service == nullptr ? std::string("null")
+                                  : sw::platform::web::pendingRemindersJson(*service);
+    });
+
+    // Game services.
 }
 
 }  // namespace

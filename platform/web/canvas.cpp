@@ -111,6 +111,12 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void* data) {
     return EM_FALSE;
 }
 
+// A hidden page (another tab or app in front, a locked phone) is a game in the background.
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* data) {
+    static_cast<WebCanvas*>(data)->runtime().setApplicationPaused(event->hidden != 0);
+    return EM_FALSE;
+}
+
 }  // namespace
 
 WebCanvas::WebCanvas(Runtime& runtime, const std::string& assetsDir)
@@ -125,6 +131,7 @@ WebCanvas::WebCanvas(Runtime& runtime, const std::string& assetsDir)
     emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouch);
     emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
+    emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
     fitToPage();
 }
 

@@ -6,7 +6,9 @@
 #include "engine/audio.h"
 #include "engine/http.h"
 #include "engine/log.h"
+#include "engine/notifications.h"
 #include "engine/prefs.h"
+#include "engine/url_opener.h"
 #include "platform/web/painter.h"
 
 namespace sw {
@@ -52,5 +54,15 @@ std::unique_ptr<HttpClient> createHttpClient();
 
 // Saved data in the browser's localStorage, all of it in one item written at once.
 std::unique_ptr<PrefsStore> openPrefsStore(Log& log);
+
+// Web addresses (http and https only) open in a new tab.
+std::unique_ptr<UrlOpener> createUrlOpener(Log& log);
+
+// Reminders while the page is open: a browser notification when the player has allowed them,
+// else a banner over the game. A page cannot wake itself once closed, so the schedule is only
+// kept (in localStorage, "strokewise.reminders") for the next visit to replace.
+std::unique_ptr<LocalNotifications> createNotifications(Runtime& runtime);
+// {"pending":[{"id":1,"title":...,"text":...,"fireAt":"2026-05-04T15:00:02"}]}
+std::string pendingRemindersJson(const LocalNotifications& notifications);
 
 }  // namespace sw::platform::web
