@@ -145,40 +145,36 @@ std::optional<Pcm> decodeWave(const std::string& bytes) {
     return std::nullopt;
 }
 
-std::optional<Pcm> decodeVorbis(const std::string& bytes) {
-    int channels = 0;
-    int rate = 0;
-    short* decoded = nullptr;
-    const int frames =
-        stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 static_cast<int>(bytes.size()), &channels, &rate, &decoded);
-    if (frames <= 0 || decoded == nullptr || channels < 1 || rate < 3000) {
-        std::free(decoded);
-        return std::nullopt;
-    }
+// An Ogg Vorbis clip decoded a little each frame: half a minute of music takes longer to decode
+// than a frame lasts.
+struct VorbisDecode {
+    int clip = 0;
+    std::string bytes;  // the decoder reads from here
+    stb_vorbis* decoder = nullptr;
     Pcm pcm;
-    pcm.channels = channels;
-    pcm.rate = rate;
-    pcm.frames = frames;
-    pcm.samples.resize(static_cast<std::size_t>(frames) * channels);
-    for (int f = 0; f < frames; ++f) {
-        for (int c = 0; c < channels; ++c) {
-            pcm.samples[static_cast<std::size_t>(c) * frames + f] =
-                static_cast<float>(decoded[static_cast<std::size_t>(f) * channels + c]) / 32768.0f;
+    std::vector<std::vector<float>> channels;
+    ~VorbisDecode() {
+        if (decoder != nullptr) {
+            stb_vorbis_close(decoder);
         }
     }
-    std::free(decoded);
-    return pcm;
-}
+};
+
+// Decoding stops for the frame once it has taken this long.
+constexpr double kDecodeBudgetMs = 3.0;
+constexpr int kDecodeChunk = 4096;
 
 class WebClip final : public AudioClip {
   public:
-    WebClip(std::string name, double length, int id)
-        : AudioClip(std::move(name), length), id_(id) {}
+    WebClip(std::string name, double length, int id, bool ready)
+        : AudioClip(std::move(name), length), id_(id), ready_(ready) {}
     int id() const { return id_; }
+    bool ready() const { return ready_; }
+    void setReady() { ready_ = true; }
 
   private:
     int id_;
+    bool ready_;
 };
 
 class WebAudioDevice final : public AudioDevice {
@@ -197,16 +193,18 @@ class WebAudioDevice final : public AudioDevice {
             if (!bytes) {
                 continue;
             }
-            auto pcm = std::string(ending) == ".ogg" ? decodeVorbis(*bytes) : decodeWave(*bytes);
-            if (!pcm) {
-                logError("could not read the sound " + path);
-                continue;
+            if (std::string(ending) == ".ogg") {
+                clip = startVorbis(name, std::move(*bytes));
+            } else if (auto pcm = decodeWave(*bytes)) {
+                const int id = nextClip_++;
+                swAudioBuffer(id, pcm->samples.data(), pcm->frames, pcm->channels, pcm->rate);
+                clip = std::make_shared<WebClip>(name, static_cast<double>(pcm->frames) / pcm->rate,
+                                                 id, true);
             }
-            const int id = nextClip_++;
-            swAudioBuffer(id, pcm->samples.data(), pcm->frames, pcm->channels, pcm->rate);
-            clip =
-                std::make_shared<WebClip>(name, static_cast<double>(pcm->frames) / pcm->rate, id);
-            break;
+            if (clip) {
+                break;
+            }
+            logError("could not read the sound " + path);
         }
         cache_[resourcePath] = clip;
         return clip;
@@ -219,15 +217,18 @@ class WebAudioDevice final : public AudioDevice {
         }
         const int voice = nextVoice_++;
         voices_[voice] = {clip, loop, now_};
-        // A short sound asked for while sound is still locked is dropped, not saved up to burst
-        // out at the first tap; music starts and is heard once sound is free.
-        if (loop || swAudioRunning()) {
+        if (!web->ready()) {
+            waiting_[voice] = volume;  // started when its clip is decoded
+        } else if (loop || swAudioRunning()) {
+            // A short sound asked for while sound is still locked is dropped, not saved up to
+            // burst out at the first tap; music starts and is heard once sound is free.
             swAudioPlay(voice, web->id(), loop ? 1 : 0, volume);
         }
         return voice;
     }
 
     void stop(int voice) override {
+        waiting_.erase(voice);
         if (voices_.erase(voice) > 0) {
             swAudioStop(voice);
         }
@@ -241,6 +242,7 @@ class WebAudioDevice final : public AudioDevice {
 
     void update(double realTime) override {
         now_ = realTime;
+        decodeSome();
         std::erase_if(voices_, [this](const auto& entry) {
             return !entry.second.loop &&
                    now_ - entry.second.startedAt >= entry.second.clip->length();
@@ -248,7 +250,87 @@ class WebAudioDevice final : public AudioDevice {
     }
 
   private:
+    std::shared_ptr<AudioClip> startVorbis(const std::string& name, std::string bytes) {
+        auto decode = std::make_unique<VorbisDecode>();
+        decode->bytes = std::move(bytes);
+        int error = 0;
+        decode->decoder =
+            stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(decode->bytes.data()),
+                                   static_cast<int>(decode->bytes.size()), &error, nullptr);
+        if (decode->decoder == nullptr) {
+            return nullptr;
+        }
+        const stb_vorbis_info info = stb_vorbis_get_info(decode->decoder);
+        const unsigned frames = stb_vorbis_stream_length_in_samples(decode->decoder);
+        if (info.channels < 1 || info.sample_rate < 3000 || frames == 0) {
+            return nullptr;
+        }
+        decode->pcm.channels = info.channels;
+        decode->pcm.rate = static_cast<int>(info.sample_rate);
+        decode->channels.resize(static_cast<std::size_t>(info.channels));
+        decode->clip = nextClip_++;
+        auto clip = std::make_shared<WebClip>(name, static_cast<double>(frames) / info.sample_rate,
+                                              decode->clip, false);
+        decodes_.push_back({clip, std::move(decode)});
+        return clip;
+    }
+
+    // Decodes the waiting clips for a few milliseconds; a finished one starts what waits for it.
+    void decodeSome() {
+        const double until = emscripten_get_now() + kDecodeBudgetMs;
+        while (!decodes_.empty() && emscripten_get_now() < until) {
+            auto& [clip, decode] = decodes_.front();
+            std::vector<float> chunk(static_cast<std::size_t>(decode->pcm.channels) * kDecodeChunk);
+            std::vector<float*> outputs;
+            for (int c = 0; c < decode->pcm.channels; ++c) {
+                outputs.push_back(chunk.data() + static_cast<std::size_t>(c) * kDecodeChunk);
+            }
+            const int got = stb_vorbis_get_samples_float(decode->decoder, decode->pcm.channels,
+                                                         outputs.data(), kDecodeChunk);
+            for (int c = 0; c < decode->pcm.channels; ++c) {
+                decode->channels[static_cast<std::size_t>(c)].insert(
+                    decode->channels[static_cast<std::size_t>(c)].end(), outputs[c],
+                    outputs[c] + got);
+            }
+            if (got > 0) {
+                continue;
+            }
+            finishDecode(static_cast<WebClip&>(*clip), *decode);
+            decodes_.erase(decodes_.begin());
+        }
+    }
+
+    void finishDecode(WebClip& clip, VorbisDecode& decode) {
+        Pcm& pcm = decode.pcm;
+        pcm.frames = static_cast<int>(decode.channels[0].size());
+        if (pcm.frames == 0) {
+            logError("could not decode the sound " + clip.name());
+            return;
+        }
+        for (auto& channel : decode.channels) {
+            pcm.samples.insert(pcm.samples.end(), channel.begin(), channel.end());
+            channel = {};
+        }
+        swAudioBuffer(clip.id(), pcm.samples.data(), pcm.frames, pcm.channels, pcm.rate);
+        clip.setReady();
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            auto voice = voices_.find(it->first);
+            if (voice != voices_.end() && voice->second.clip.get() == &clip) {
+                const bool loop = voice->second.loop;
+                // A short sound that would have ended by now is not started late.
+                if (loop || (swAudioRunning() && now_ - voice->second.startedAt < clip.length())) {
+                    swAudioPlay(it->first, clip.id(), loop ? 1 : 0, it->second);
+                }
+                it = waiting_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     std::string assetsDir_;
+    std::vector<std::pair<std::shared_ptr<AudioClip>, std::unique_ptr<VorbisDecode>>> decodes_;
+    std::map<int, float> waiting_;  // voices whose clip is still being decoded, with their volume
     std::map<std::string, std::shared_ptr<AudioClip>> cache_;  // none: missing or unreadable
     int nextClip_ = 1;
 };

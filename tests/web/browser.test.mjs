@@ -186,6 +186,8 @@ test('level 12 looks as it does in the desktop build', async (t) => {
   await page.goto(`${base}?level=12`);
   await waitFor('level 12', (state) => state.scene === 'Game' && named(state, 'node_1'));
   await new Promise((resolve) => setTimeout(resolve, 1500));
+  const frameMs = await page.evaluate(() => Module._sw_web_frame_ms());
+  console.log(`# a frame's work in the page: ${frameMs.toFixed(2)} ms at 720 x 1280 pixels`);
   const webShot = path.join(shots, 'level12-web.png');
   await page.screenshot({ path: webShot });
   // Both pictures compared in the page itself: pixels whose colour differs clearly.
