@@ -15,6 +15,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "platform/label_layout.h"
 
 namespace sw::platform::web {
 
@@ -25,19 +26,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr std::size_t kTextCacheSize = 256;
 // Glyph bitmaps kept before the cache starts again; a few sizes of one alphabet fit easily.
 constexpr std::size_t kGlyphCacheSize = 4096;
-constexpr int kLargestFontPixels = 1024;
-
-const char* fontFile(Text::Weight weight) {
-    switch (weight) {
-        case Text::Weight::SemiBold:
-            return "fonts/Inter-SemiBold.otf";
-        case Text::Weight::Bold:
-            return "fonts/Inter-Bold.otf";
-        case Text::Weight::Regular:
-            break;
-    }
-    return "fonts/Inter-Regular.otf";
-}
 
 std::uint32_t toByte(float unit) {
     return static_cast<std::uint32_t>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f));
@@ -99,18 +87,6 @@ struct TextBitmap {
     std::vector<unsigned char> coverage;
     int width = 0;
     int height = 0;
-};
-
-struct TextKey {
-    std::string text;
-    int pixelSize;
-    Text::Weight weight;
-    int boxWidth;  // pixels; longer lines wrap to it
-    TextAlign align;
-    friend bool operator<(const TextKey& a, const TextKey& b) {
-        return std::tie(a.text, a.pixelSize, a.weight, a.boxWidth, a.align) <
-               std::tie(b.text, b.pixelSize, b.weight, b.boxWidth, b.align);
-    }
 };
 
 struct Face {
@@ -539,31 +515,17 @@ void SoftPainter::drawImage(const ImageDraw& image) {
 }
 
 void SoftPainter::drawText(const TextDraw& draw) {
-    if (draw.text == nullptr || draw.text->empty() || fit_.scale <= 0 || draw.fontSize <= 0) {
+    const TextKey key = labelKey(draw, fit_.scale);
+    if (key.text.empty()) {
         return;
     }
-    // Beyond this a label is a mistake, and would cost a screen's worth of memory per glyph.
-    const int pixelSize = std::clamp(static_cast<int>(std::lround(draw.fontSize * fit_.scale)), 1,
-                                     kLargestFontPixels);
-    const int boxWidth = static_cast<int>(std::floor(std::abs(draw.size.x) * fit_.scale));
-    const TextBitmap* bitmap =
-        fonts_->text(assetsDir_, {*draw.text, pixelSize, draw.weight, boxWidth, draw.align});
+    const TextBitmap* bitmap = fonts_->text(assetsDir_, key);
     if (bitmap == nullptr) {
         return;
     }
     const float width = static_cast<float>(bitmap->width);
     const float height = static_cast<float>(bitmap->height);
-    const float halfBox = std::abs(draw.size.x) * 0.5f;
-    const float halfText = width / fit_.scale * 0.5f;
-    float along = 0;
-    if (draw.align == TextAlign::Left) {
-        along = -halfBox + halfText;
-    } else if (draw.align == TextAlign::Right) {
-        along = halfBox - halfText;
-    }
-    const float turn = draw.rotation * kPi / 180.0f;
-    const Vec2 centre{draw.centre.x + along * std::cos(turn),
-                      draw.centre.y + along * std::sin(turn)};
+    const Vec2 centre = labelMiddle(draw, width, fit_.scale);
     Vec2 middle = canvasToOutput(fit_, centre);
     if (draw.rotation == 0) {
         // An unturned label lands on whole pixels and stays sharp.
