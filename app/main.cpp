@@ -8,12 +8,14 @@
 #include <memory>
 
 #include "app/options.h"
+#include "app/recorder.h"
 #include "app/services.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/script.h"
 #include "platform/sqlite_prefs.h"
 #include "platform/window.h"
+#include "scenes/saved_data_objects.h"
 #include "scenes/scenes.h"
 #include "scenes/settings_members.h"
 
@@ -46,18 +48,21 @@ std::string findAssets(const Options& options, const char* argv0) {
 
 // assets/settings.json, then the members of --settings. Answers an error message, empty if fine.
 std::string loadSettings(sw::Runtime& runtime, const Options& options) {
+    constexpr std::size_t kMaxSettingsBytes = 1 << 20;
     const std::string shipped = sw::Files::combine(runtime.files().assetsPath(), "settings.json");
-    if (auto text = sw::Files::readAll(shipped)) {
+    std::string why;
+    if (auto text = sw::Files::readBounded(shipped, kMaxSettingsBytes, why)) {
         if (auto error = runtime.settings().mergeText(*text, shipped)) {
             return *error;
         }
     } else {
-        runtime.log().error("Settings file " + shipped + " is missing; using built-in defaults");
+        runtime.log().error("Settings file " + shipped + " cannot be read (" + why +
+                            "); using built-in defaults");
     }
     if (options.settingsFile) {
-        auto text = sw::Files::readAll(*options.settingsFile);
+        auto text = sw::Files::readBounded(*options.settingsFile, kMaxSettingsBytes, why);
         if (!text) {
-            return "cannot read the settings file " + *options.settingsFile;
+            return "cannot read the settings file " + *options.settingsFile + ": " + why;
         }
         if (auto error = runtime.settings().mergeText(*text, *options.settingsFile)) {
             return *error;
@@ -163,7 +168,14 @@ int main(int argc, char** argv) {
         std::cerr << "strokewise: " << error << "\n";
         return 1;
     }
-    runtime.setPrefs(sw::platform::openPrefsStore(dataDirOf(options), runtime.log()));
+    const std::string dataDir = dataDirOf(options);
+    std::string lockError;
+    const auto dataLock = sw::platform::lockDataFolder(dataDir, runtime.log(), lockError);
+    if (!dataLock) {
+        std::cerr << "strokewise: " << lockError << "\n";
+        return 1;
+    }
+    runtime.setPrefs(sw::platform::openPrefsStore(dataDir, runtime.log()));
     runtime.setHttp(sw::platform::createHttpClient());
     const std::string& assets = runtime.files().assetsPath();
 
@@ -197,18 +209,30 @@ int main(int argc, char** argv) {
 
     provideDesktopServices(runtime, options);
     registerScenes(runtime);
+    placeSavedDataNotice(runtime);
     if (options.level) {
         startAtLevel(runtime, *options.level - 1);
     } else {
         runtime.loadSceneNow(kFirstScene);
     }
 
+    std::string recordError;
+    auto recorder = options.recordFile
+                        ? SessionRecorder::start(runtime, *options.recordFile, recordError)
+                        : nullptr;
+    if (options.recordFile && !recorder) {
+        std::cerr << "strokewise: " << recordError << "\n";
+        return 1;
+    }
     int status = 0;
     if (options.script) {
         status = runScript(runtime, options, window.get());
     } else if (window) {
         runWindow(runtime, *window);
     }
+    recorder.reset();
     runtime.quit();
+    // The last write, while the data folder is still ours.
+    runtime.setPrefs(std::make_unique<sw::MemoryPrefsStore>());
     return status;
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/log.h"
+#include "engine/script.h"
 #include "engine/time.h"
 
 const char* const kUsage =
@@ -19,6 +21,7 @@ const char* const kUsage =
     "  --wall-clock TIME     local date-time the wall clock starts at, as 2026-05-03T15:00:00\n"
     "                        (with --headless)\n"
     "  --log FILE            write log lines to FILE as well\n"
+    "  --record FILE         write the session to FILE as a script that --script replays\n"
     "  --help, --version\n";
 
 std::variant<Options, std::string> parseOptions(int argc, const char* const* argv) {
@@ -49,15 +52,15 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
             auto text = value();
             if (!text)
                 return needs("a level number");
-            char* end = nullptr;
-            const long number = std::strtol(text->c_str(), &end, 10);
-            if (text->empty() || *end != '\0' || number < 1 || number > 100000) {
-                return "--level needs a level number from 1, not \"" + *text + "\"";
+            const auto number = sw::parseDecimalInteger(*text, 1, 100000);
+            if (!number) {
+                return "--level needs a level number from 1 to 100000 in decimal digits, not \"" +
+                       sw::clipForLog(*text) + "\"";
             }
-            options.level = static_cast<int>(number);
+            options.level = static_cast<int>(*number);
         } else if (arg == "--data-dir") {
             options.dataDir = value();
-            if (!options.dataDir)
+            if (!options.dataDir || options.dataDir->empty())
                 return needs("a folder");
         } else if (arg == "--assets") {
             options.assetsDir = value();
@@ -71,6 +74,10 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
             options.logFile = value();
             if (!options.logFile)
                 return needs("a file");
+        } else if (arg == "--record") {
+            options.recordFile = value();
+            if (!options.recordFile || options.recordFile->empty())
+                return needs("a file");
         } else if (arg == "--wall-clock") {
             auto text = value();
             if (!text)
@@ -81,7 +88,7 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
                        *text + "\"";
             }
         } else {
-            return "unknown option \"" + arg + "\"";
+            return "unknown option \"" + sw::clipForLog(arg) + "\"";
         }
     }
     if (options.wallClock && !options.headless) {

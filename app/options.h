@@ -15,6 +15,7 @@ struct Options {
     bool development = false;
     std::optional<long long> wallClock;  // local epoch seconds
     std::optional<std::string> logFile;
+    std::optional<std::string> recordFile;  // the session written as a script
     bool help = false;
     bool version = false;
 };

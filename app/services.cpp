@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include <optional>
+
 #include "engine/runtime.h"
 #include "platform/desktop_ad_network.h"
 #include "platform/desktop_notifications.h"
@@ -30,9 +32,10 @@ void provideDesktopServices(sw::Runtime& runtime, const Options& options) {
         runtime, dataDirOf(options),
         runtime.settings().getString("DesktopSocialNetwork.appId", "strokewise-desktop")));
 
-    // Reminders: armed with the user's service manager; the dump lists what is pending.
-    runtime.provideService<sw::LocalNotifications>(
-        sw::platform::createDesktopNotifications(runtime, dataDirOf(options)));
+    // Reminders: armed with the user's service manager, but never from a headless run (tests,
+    // scripts), which only keeps the schedule; the dump lists what is pending.
+    runtime.provideService<sw::LocalNotifications>(sw::platform::createDesktopNotifications(
+        runtime, dataDirOf(options), options.headless ? std::optional<bool>(false) : std::nullopt));
     runtime.addDumpSection("notifications", [&runtime] {
         const auto* service = runtime.service<sw::LocalNotifications>();
         return service == nullptr ? std::string("null")

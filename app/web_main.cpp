@@ -15,6 +15,7 @@
 #include "platform/desktop_social_network.h"
 #include "platform/web/web.h"
 #include "scenes/ads_objects.h"
+#include "scenes/saved_data_objects.h"
 #include "scenes/scenes.h"
 #include "scenes/settings_members.h"
 
@@ -215,6 +216,7 @@ int main() {
 
     provideWebServices(runtime, options);
     registerScenes(runtime);
+    placeSavedDataNotice(runtime);
     if (options.level) {
         startAtLevel(runtime, *options.level - 1);
     } else {

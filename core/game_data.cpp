@@ -1,5 +1,6 @@
 #include "core/game_data.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime.h"
@@ -8,12 +9,50 @@ GameData& GameData::getInstance() {
     return sw::Runtime::current().singleton<GameData>();
 }
 
+std::int32_t GameData::savedNumber(const std::string& key, std::int32_t fallback, std::int32_t low,
+                                   std::int32_t high) {
+    sw::Runtime& runtime = sw::Runtime::current();
+    sw::PrefsStore& prefs = runtime.prefs();
+    const int stored = prefs.getInt(key, fallback);
+    const std::int32_t held = std::clamp<std::int32_t>(stored, low, high);
+    if (held != stored) {
+        runtime.log().error("Saved data: " + key + " = " + std::to_string(stored) + " is outside " +
+                            std::to_string(low) + " to " + std::to_string(high) + "; read as " +
+                            std::to_string(held));
+        prefs.setInt(key, held);
+    }
+    return held;
+}
+
+void GameData::loadProgress() {
+    lvStar.clear();
+    for (std::int32_t i = 0; i < totalLevel; ++i) {
+        const std::string index = std::to_string(i);
+        savedNumber("levelScore_" + index, 0, 0, maxScore);
+        lvStar.push_back(savedNumber("levelStar_" + index, 0, 0, maxStars));
+    }
+    bestScore = totalScore();
+    levelPassed = savedNumber("levelPassed", 0, 0, totalLevel - 1);
+    cLevel = levelPassed;
+    isSoundOn = savedNumber("sound", 0, 0, 1);
+    isSfxOn = savedNumber("sfx", 0, 0, 1);
+}
+
+std::int32_t GameData::totalScore() const {
+    const sw::PrefsStore& prefs = sw::Runtime::current().prefs();
+    std::int64_t sum = 0;
+    for (std::int32_t i = 0; i < totalLevel; ++i) {
+        sum += std::clamp(prefs.getInt("levelScore_" + std::to_string(i), 0), 0, maxScore);
+    }
+    return static_cast<std::int32_t>(sum);  // at most 260 x 120
+}
+
 void GameData::resetData() {
     isWin = false;
     isLock = false;
     isfail = false;
     sw::PrefsStore& prefs = sw::Runtime::current().prefs();
-    tipRemain = prefs.getInt("tipRemain", 3);
+    tipRemain = savedNumber("tipRemain", 3, 0, maxTips);
     tickStartTime = prefs.getString("tipStart", "0");
 }
 

@@ -32,6 +32,21 @@ class GameData {
 
     static GameData& getInstance();
 
+    // The ranges saved numbers are read into.
+    static constexpr std::int32_t maxStars = 3;
+    static constexpr std::int32_t maxScore = 120;  // the seconds of the clock
+    static constexpr std::int32_t maxTips = 9999;
+
+    // Reads the saved progress: every level's stars and best score, the newest open level and
+    // the mute flags. A saved number outside the game's range (a damaged or edited file) is read
+    // as the nearest value in range, written back so, and logged as an error.
+    void loadProgress();
+    // The sum of the saved best scores.
+    std::int32_t totalScore() const;
+    // One saved integer read into [low, high] as loadProgress reads them.
+    static std::int32_t savedNumber(const std::string& key, std::int32_t fallback, std::int32_t low,
+                                    std::int32_t high);
+
     // Fresh flags for a new attempt, and the hint state as saved.
     void resetData();
     // Writes the hint state and asks for everything to reach storage now.

@@ -22,23 +22,10 @@ void GameManager::init() {
         return;
     }
     sw::Runtime& runtime = sw::Runtime::current();
-    sw::PrefsStore& prefs = runtime.prefs();
     GameData& data = GameData::getInstance();
-    std::int64_t sum = 0;
-    for (std::int32_t i = 0; i < GameData::totalLevel; ++i) {
-        const std::string index = std::to_string(i);
-        const int score = prefs.getInt("levelScore_" + index, 0);
-        const int stars = prefs.getInt("levelStar_" + index, 0);
-        data.lvStar.push_back(stars);
-        sum += score;
-    }
-    runtime.log().info("bestScore is:" + std::to_string(sum));
-    data.levelPassed = prefs.getInt("levelPassed", 0);
+    data.loadProgress();
+    runtime.log().info("bestScore is:" + std::to_string(data.bestScore));
     runtime.log().info("current passed level = " + std::to_string(data.levelPassed));
-    data.cLevel = data.levelPassed;
-    data.bestScore = static_cast<std::int32_t>(sum);
-    data.isSoundOn = prefs.getInt("sound", 0);
-    data.isSfxOn = prefs.getInt("sfx", 0);
     startGameServices();
     inited_ = true;
 }

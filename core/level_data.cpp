@@ -1,12 +1,13 @@
 #include "core/level_data.h"
 
+#include <algorithm>
 #include <limits>
-
 #include <string>
 #include <vector>
 
 #include "engine/files.h"
 #include "engine/json_text.h"
+#include "engine/log.h"
 #include "engine/runtime.h"
 
 namespace LevelData {
@@ -23,6 +24,10 @@ struct Levels {
 namespace {
 
 using Value = sw::JsonValue;
+
+// Far above the largest shipped board (9 dots, 21 bars), far below what would stall a frame.
+constexpr std::uint32_t kMaxNodes = 1000;
+constexpr std::uint32_t kMaxLinks = 2000;
 
 std::string_view sourceOf(std::string_view text, const Value& value) {
     return sw::jsonSource(text, value);
@@ -68,8 +73,9 @@ std::string levelName(std::int32_t clv) {
 ParsedLevels parseLevels(std::string_view text) {
     auto levels = std::make_shared<Levels>();
     levels->text.assign(text);
-    if (levels->text.size() > std::numeric_limits<std::uint32_t>::max()) {
-        return {nullptr, "the level file is too large"};
+    if (levels->text.size() > kMaxLevelFileBytes) {
+        return {nullptr,
+                "the level file is larger than " + std::to_string(kMaxLevelFileBytes) + " bytes"};
     }
     if (const std::optional<std::size_t> stop = sw::readJsonText(levels->text, levels->values, 1)) {
         return {nullptr, "the level file is not valid JSON (byte " + std::to_string(*stop) + ")"};
@@ -132,16 +138,25 @@ LevelText buildLevelText(const Levels& levels, std::int32_t clv) {
                 for (std::uint32_t j = i + 1; j < i + item.span; j += values[j].span) {
                     if (!append(values[j])) {
                         return {std::nullopt, name + ": part " + std::to_string(k + 1) + " holds " +
-                                                  std::string(sourceOf(source, values[j])) +
+                                                  sw::clipForLog(sourceOf(source, values[j])) +
                                                   ", which is not an integer"};
                     }
                 }
             } else if (!append(item)) {
                 return {std::nullopt, name + ": part " + std::to_string(k + 1) + " holds " +
-                                          std::string(sourceOf(source, item)) +
+                                          sw::clipForLog(sourceOf(source, item)) +
                                           ", which is not an integer"};
             }
         }
+    }
+    const auto entries = [](const std::string& part) {
+        return static_cast<std::uint32_t>(std::count(part.begin(), part.end(), '_'));
+    };
+    if (entries(parts[0]) / 3 > kMaxNodes) {
+        return {std::nullopt, name + ": more than " + std::to_string(kMaxNodes) + " nodes"};
+    }
+    if (entries(parts[1]) / 2 > kMaxLinks) {
+        return {std::nullopt, name + ": more than " + std::to_string(kMaxLinks) + " links"};
     }
     return {parts[0] + "%" + parts[1] + "%" + parts[2], {}};
 }
@@ -166,7 +181,7 @@ bool LevelData::receive(std::string_view method, const sw::Value& arg) {
 void LevelData::store(std::string_view text) {
     ParsedLevels parsed = parseLevels(text);
     if (!parsed.levels) {
-        runtime().log().info("Cannot parse game data: " + parsed.problem);
+        runtime().log().error("Cannot parse game data: " + parsed.problem);
         return;
     }
     levels = std::move(parsed.levels);
@@ -179,15 +194,16 @@ sw::Routine LevelData::ReadData() {
     if (path.find("://") != std::string::npos) {
         std::shared_ptr<sw::HttpRequest> request = rt.http().get(path);
         co_await sw::waitUntil([&request] { return request->done; });
-        rt.log().info(request->body);
+        rt.log().info(sw::clipForLog(request->body));
         store(request->body);
-    } else if (std::optional<std::string> text =
-                   sw::Files::exists(path) ? sw::Files::readAll(path) : std::nullopt) {
+    } else if (std::string why; std::optional<std::string> text =
+                                    sw::Files::readBounded(path, kMaxLevelFileBytes, why)) {
         // Read at once, before the routine first waits, so that a puzzle screen starting in
         // the same frame finds its level.
         store(*text);
     } else {
         rt.log().error("Cannot load game data!");
+        rt.log().error("Level file " + path + ": " + why);
     }
     finishedReading_ = true;
 }
@@ -195,12 +211,12 @@ sw::Routine LevelData::ReadData() {
 void LevelData::GetLevelData(std::int32_t clv) {
     sw::Runtime& rt = runtime();
     if (!levels) {
-        rt.log().info(levelName(clv) + ": no level file is loaded");
+        rt.log().error(levelName(clv) + ": no level file is loaded");
         return;
     }
     LevelText level = buildLevelText(*levels, clv);
     if (!level.text) {
-        rt.log().info(level.problem);
+        rt.log().error(level.problem);
         return;
     }
     sw::GameObject* panel = rt.find("gamePanel");

@@ -51,6 +51,48 @@ std::optional<double> waveLength(const std::string& bytes) {
     return std::nullopt;
 }
 
+std::optional<double> oggVorbisLength(const std::string& bytes) {
+    // Each Ogg page: "OggS", version, flags, a 64-bit granule position (for Vorbis, the sample
+    // count decoded by the page's end), serial, sequence, checksum, then the segment table.
+    constexpr std::size_t kPageHeader = 27;
+    std::uint32_t sampleRate = 0;
+    std::uint64_t samples = 0;
+    bool sawAudio = false;
+    std::size_t at = 0;
+    while (at + kPageHeader <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+        const std::size_t segments = static_cast<unsigned char>(bytes[at + 26]);
+        if (at + kPageHeader + segments > bytes.size()) {
+            return std::nullopt;
+        }
+        std::size_t bodyLength = 0;
+        for (std::size_t i = 0; i < segments; ++i) {
+            bodyLength += static_cast<unsigned char>(bytes[at + kPageHeader + i]);
+        }
+        const std::size_t body = at + kPageHeader + segments;
+        if (body + bodyLength > bytes.size()) {
+            return std::nullopt;
+        }
+        if (at == 0) {
+            // The identification header: 1, "vorbis", version, channels, sample rate.
+            if (bodyLength < 16 || bytes.compare(body, 7, "\x01vorbis") != 0) {
+                return std::nullopt;
+            }
+            sampleRate = readLittle(bytes, body + 12, 4);
+        }
+        const std::uint64_t granule =
+            readLittle(bytes, at + 6, 4) | (std::uint64_t{readLittle(bytes, at + 10, 4)} << 32);
+        if (granule != ~std::uint64_t{0}) {
+            samples = granule;
+            sawAudio = true;
+        }
+        at = body + bodyLength;
+    }
+    if (sampleRate == 0 || !sawAudio) {
+        return std::nullopt;
+    }
+    return static_cast<double>(samples) / sampleRate;
+}
+
 std::shared_ptr<AudioClip> SilentAudioDevice::loadClip(const std::string& resourcePath) {
     if (auto cached = cache_.find(resourcePath); cached != cache_.end()) {
         return cached->second;
@@ -59,7 +101,8 @@ std::shared_ptr<AudioClip> SilentAudioDevice::loadClip(const std::string& resour
     for (const char* ending : {".wav", ".ogg"}) {
         const std::string path = Files::combine(assetsDir_, resourcePath + ending);
         if (auto bytes = Files::readAll(path)) {
-            const double length = waveLength(*bytes).value_or(1.0);
+            const double length =
+                waveLength(*bytes).value_or(oggVorbisLength(*bytes).value_or(1.0));
             auto clip = std::make_shared<AudioClip>(name, length);
             cache_[resourcePath] = clip;
             return clip;

@@ -67,6 +67,9 @@ class SilentAudioDevice : public AudioDevice {
 
 // The length in seconds of a RIFF WAVE file's sound, none if the bytes are no such file.
 std::optional<double> waveLength(const std::string& bytes);
+// The length in seconds of an Ogg Vorbis file's sound (its last granule position over its sample
+// rate), none if the bytes are no such file.
+std::optional<double> oggVorbisLength(const std::string& bytes);
 
 enum class RolloffMode { Logarithmic, Linear };
 

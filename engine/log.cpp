@@ -60,6 +60,17 @@ int Log::count(std::string_view text) const {
     return n;
 }
 
+std::string clipForLog(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return std::string(text);
+    }
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a character
+    }
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 void logInfo(std::string_view text) {
     if (Runtime* runtime = Runtime::currentOrNull()) {
         runtime->log().info(text);

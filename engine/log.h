@@ -45,6 +45,10 @@ class Log {
     std::unique_ptr<File> file_;
 };
 
+// Outside text quoted in a log line or a message, cut to a readable length: at most `limit`
+// bytes (never inside a UTF-8 character), then "..." and how long it was.
+std::string clipForLog(std::string_view text, std::size_t limit = 120);
+
 // The log of the current Runtime (standard error alone when none exists).
 void logInfo(std::string_view text);
 void logError(std::string_view text);

@@ -1,5 +1,7 @@
 #include "engine/object.h"
 
+#include <unordered_map>
+
 #include <algorithm>
 #include <cmath>
 
@@ -108,6 +110,34 @@ void GameObject::setAsFirstSibling() {
     auto self = std::find_if(siblings.begin(), siblings.end(),
                              [this](const auto& sibling) { return sibling.get() == this; });
     std::rotate(siblings.begin(), self, self + 1);
+}
+
+void GameObject::moveChildrenToFront(const std::vector<GameObject*>& first) {
+    std::unordered_map<const GameObject*, std::size_t> rank;
+    rank.reserve(first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        rank.emplace(first[i], i);
+    }
+    std::vector<std::unique_ptr<GameObject>> front(first.size());
+    std::vector<std::unique_ptr<GameObject>> rest;
+    rest.reserve(children_.size());
+    for (auto& child : children_) {
+        auto found = rank.find(child.get());
+        if (found != rank.end() && !front[found->second]) {
+            front[found->second] = std::move(child);
+        } else {
+            rest.push_back(std::move(child));
+        }
+    }
+    children_.clear();
+    for (auto& child : front) {
+        if (child) {  // not a child of this object: nothing to move
+            children_.push_back(std::move(child));
+        }
+    }
+    for (auto& child : rest) {
+        children_.push_back(std::move(child));
+    }
 }
 
 void GameObject::setAsLastSibling() {

@@ -103,6 +103,9 @@ class GameObject {
     int siblingIndex() const;
     void setAsFirstSibling();
     void setAsLastSibling();
+    // Puts these children first, in the order given, the others keeping their order after them:
+    // what setAsFirstSibling on each, last to first, would do, in one pass over the children.
+    void moveChildrenToFront(const std::vector<GameObject*>& first);
     // Moves the object under another parent (none: to the scene root), keeping its world position
     // unless told otherwise.
     void setParent(GameObject* parent, bool keepWorldPosition = true);

@@ -50,7 +50,14 @@ void PrefsStore::save() {
     if (changes_.empty()) {
         return;
     }
-    if (persist(changes_)) {
+    if (persist(changes_, false)) {
+        changes_.clear();
+        ++saveCount_;
+    }
+}
+
+void PrefsStore::saveBeforeClosing() {
+    if (!changes_.empty() && persist(changes_, true)) {
         changes_.clear();
         ++saveCount_;
     }

@@ -39,12 +39,22 @@ class PrefsStore {
     bool hasPendingChanges() const { return !changes_.empty(); }
     int saveCount() const { return saveCount_; }
 
+    // What the player should be told about the storage now (it is in use by another program, it
+    // cannot be written, ...); empty while all is well. A notice on screen shows it.
+    const std::string& problem() const { return problem_; }
+
   protected:
     // Storage: every change (none = deleted) in one atomic write. Answers whether it worked; on
-    // failure the changes stay pending and are tried again with the next save.
-    virtual bool persist(const std::map<std::string, std::optional<Stored>>& changes) = 0;
+    // failure the changes stay pending and are tried again with the next save. A frame's write
+    // (`patient` false) may wait a few milliseconds at most; the last write before the store
+    // closes may wait longer.
+    virtual bool persist(const std::map<std::string, std::optional<Stored>>& changes,
+                         bool patient) = 0;
     // For subclasses that load what is stored when they open.
     void load(const std::string& key, Stored value) { values_[key] = std::move(value); }
+    // For subclasses' destructors: one last, patient write of what is still pending.
+    void saveBeforeClosing();
+    void setProblem(std::string text) { problem_ = std::move(text); }
 
   private:
     void set(const std::string& key, Stored value);
@@ -52,12 +62,15 @@ class PrefsStore {
     std::map<std::string, Stored> values_;
     std::map<std::string, std::optional<Stored>> changes_;
     int saveCount_ = 0;
+    std::string problem_;
 };
 
 // Keeps everything in memory: tests, and a game whose storage could not be opened.
 class MemoryPrefsStore final : public PrefsStore {
   protected:
-    bool persist(const std::map<std::string, std::optional<Stored>>&) override { return true; }
+    bool persist(const std::map<std::string, std::optional<Stored>>&, bool) override {
+        return true;
+    }
 };
 
 }  // namespace sw

@@ -125,8 +125,24 @@ class Runtime {
     std::function<bool()> takeCondition(std::uint64_t ticket);
 
     // --- input
-    void pushPointer(PointerEvent event) { pointerQueue_.push_back(event); }
-    void pushKey(std::string key) { keyQueue_.push_back(std::move(key)); }
+    void pushPointer(PointerEvent event) {
+        if (inputObserver.pointer) {
+            inputObserver.pointer(event);
+        }
+        pointerQueue_.push_back(event);
+    }
+    void pushKey(std::string key) {
+        if (inputObserver.key) {
+            inputObserver.key(key);
+        }
+        keyQueue_.push_back(std::move(key));
+    }
+    // Sees every pointer event and key as it is queued, before the frame that takes it (the
+    // session recorder, app/recorder.h).
+    struct InputObserver {
+        std::function<void(const PointerEvent&)> pointer;
+        std::function<void(const std::string&)> key;
+    } inputObserver;
     // While set, alive and active, keys go to this component alone: a full-screen overlay such as
     // an ad keeps Escape from also reaching the screen below it. None gives keys to every
     // component.

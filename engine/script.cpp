@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
@@ -13,6 +14,45 @@
 namespace sw {
 
 using json = nlohmann::ordered_json;
+
+namespace {
+bool allDigits(std::string_view text);
+}  // namespace
+
+std::optional<long long> parseDecimalInteger(std::string_view text, long long low, long long high) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = negative ? text.substr(1) : text;
+    bool valid = !digits.empty() && digits.size() <= 18;
+    long long value = 0;
+    for (const char c : digits) {
+        valid = valid && c >= '0' && c <= '9';
+        value = valid ? value * 10 + (c - '0') : 0;
+    }
+    if (!valid) {
+        return std::nullopt;
+    }
+    value = negative ? -value : value;
+    if (value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> parseScriptNumber(std::string_view text) {
+    std::string_view rest = text;
+    if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
+        rest.remove_prefix(1);
+    }
+    const std::size_t point = rest.find('.');
+    const std::string_view whole = rest.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : rest.substr(point + 1);
+    if (whole.size() > 19 || fraction.size() > 9 || !allDigits(whole) ||
+        (point != std::string_view::npos && !allDigits(fraction))) {
+        return std::nullopt;
+    }
+    return std::stod(std::string(text));  // checked above: plain decimal, well within a double
+}
 
 ScriptRunner::ScriptRunner(Runtime& runtime, Hooks hooks)
     : runtime_(runtime), hooks_(std::move(hooks)) {}
@@ -36,24 +76,24 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 std::optional<double> number(const std::string& text) {
-    try {
-        std::size_t used = 0;
-        const double value = std::stod(text, &used);
-        if (used != text.size() || !std::isfinite(value)) {
-            return std::nullopt;
-        }
-        return value;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return parseScriptNumber(text);
 }
 
 std::optional<int> wholeNumber(const std::string& text) {
-    auto value = number(text);
-    if (!value || *value < 0 || *value != std::floor(*value) || *value > 10'000'000) {
+    auto value = parseDecimalInteger(text, 0, 10'000'000);
+    if (!value) {
         return std::nullopt;
     }
     return static_cast<int>(*value);
+}
+
+bool allDigits(std::string_view text) {
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return !text.empty();
 }
 
 json colorJson(const Color& c) {
@@ -148,7 +188,7 @@ std::string ScriptRunner::execute(const std::string& line, std::ostream& out, bo
             trimmed.pop_back();
         GameObject* object = runtime_.find(trimmed);
         if (object == nullptr)
-            return "no active object named \"" + trimmed + "\"";
+            return "no active object named \"" + clipForLog(trimmed) + "\"";
         const Vec3 centre = object->position();
         runtime_.pushPointer({PointerEvent::Type::Down, {centre.x, centre.y}});
         runtime_.pushPointer({PointerEvent::Type::Up, {centre.x, centre.y}});
@@ -180,12 +220,31 @@ std::string ScriptRunner::execute(const std::string& line, std::ostream& out, bo
                 {step == kSteps ? PointerEvent::Type::Up : PointerEvent::Type::Move, point});
             frames(1);
         }
+    } else if (command == "press" || command == "drag" || command == "release") {
+        // One pointer event for the next frame, as a recording writes them.
+        auto x = expect(2) ? number(parts[1]) : std::nullopt;
+        auto y = expect(2) ? number(parts[2]) : std::nullopt;
+        if (!x || !y)
+            return command + " takes two numbers: X Y";
+        const auto type = command == "press"  ? PointerEvent::Type::Down
+                          : command == "drag" ? PointerEvent::Type::Move
+                                              : PointerEvent::Type::Up;
+        runtime_.pushPointer({type, {static_cast<float>(*x), static_cast<float>(*y)}});
+    } else if (command == "keypress") {
+        if (!expect(1) || (parts[1] != "escape" && parts[1] != "enter"))
+            return "keypress takes escape or enter";
+        runtime_.pushKey(parts[1]);
+    } else if (command == "wallclock") {
+        auto start = expect(1) ? parseLocalTime(parts[1]) : std::nullopt;
+        if (!start)
+            return "wallclock takes a local date-time such as 2026-05-03T15:00:00";
+        runtime_.time().setWallClockNow(*start);
     } else if (command == "key") {
         if (!expect(1))
             return "key takes one key name";
         const std::string& key = parts[1];
         if (key != "escape" && key != "enter" && key != "f11" && key != "back") {
-            return "unknown key \"" + key + "\" (escape, enter, f11)";
+            return "unknown key \"" + clipForLog(key) + "\" (escape, enter, f11)";
         }
         if (key == "f11") {
             if (hooks_.onKey)
@@ -228,7 +287,7 @@ std::string ScriptRunner::execute(const std::string& line, std::ostream& out, bo
             return "quit takes no argument";
         quit = true;
     } else {
-        return "unknown command \"" + command + "\"";
+        return "unknown command \"" + clipForLog(command) + "\"";
     }
     if (runtime_.quitRequested()) {
         quit = true;
@@ -246,7 +305,7 @@ int ScriptRunner::run(std::istream& in, std::ostream& out, const std::string& so
         const std::string error = execute(line, out, quit, status);
         if (!error.empty()) {
             std::cerr << "strokewise: " << sourceName << ":" << lineNumber << ": " << error
-                      << " (in \"" << line << "\")" << std::endl;
+                      << " (in \"" << clipForLog(line) << "\")" << std::endl;
             return status;
         }
         if (quit) {

@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace sw {
 
@@ -33,6 +35,14 @@ class ScriptRunner {
     Runtime& runtime_;
     Hooks hooks_;
 };
+
+// A whole number in plain decimal digits, with an optional leading '-', inside [low, high]; none
+// for anything else (no '+', spaces, hexadecimal, exponents or fractions).
+std::optional<long long> parseDecimalInteger(std::string_view text, long long low, long long high);
+
+// A number as a script writes it: an optional sign, at most 19 digits, an optional fraction of
+// at most 9 digits; none for anything else (no exponents, hexadecimal, infinities).
+std::optional<double> parseScriptNumber(std::string_view text);
 
 // The JSON line of `dump`.
 std::string dumpState(Runtime& runtime);

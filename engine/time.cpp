@@ -18,9 +18,26 @@ void Time::beginFrame(double realDelta) {
     gameTime_ += deltaTime_;
 }
 
+namespace {
+// The wall clock stays within the years 1 to 9999, which every date text can show.
+constexpr double kEarliestWallClock = -62135596800.0;  // 0001-01-01T00:00:00 UTC
+constexpr double kLatestWallClock = 253402300799.0;    // 9999-12-31T23:59:59 UTC
+}  // namespace
+
+void Time::moveWallClock(double seconds) {
+    if (std::isnan(seconds)) {
+        return;
+    }
+    // Saturates: a shift beyond the calendar leaves the clock at its end, not past it.
+    const double span = kLatestWallClock - kEarliestWallClock;
+    wallClockOffset_ = std::fmax(-span, std::fmin(span, wallClockOffset_ + seconds));
+}
+
 long long Time::wallClock() const {
-    return wallClockStart_ +
-           static_cast<long long>(std::floor(realTime_ + wallClockOffset_ + 1e-9));
+    const double seconds =
+        static_cast<double>(wallClockStart_) + std::floor(realTime_ + wallClockOffset_ + 1e-9);
+    return static_cast<long long>(
+        std::fmax(kEarliestWallClock, std::fmin(kLatestWallClock, seconds)));
 }
 
 std::string Time::wallClockText() const {

@@ -47,7 +47,13 @@ class Time {
     // moveWallClock shifts it (a player changing the phone's clock, or a test).
     long long wallClock() const;
     void startWallClockAt(long long epochSeconds) { wallClockStart_ = epochSeconds; }
-    void moveWallClock(double seconds) { wallClockOffset_ += seconds; }
+    // The clock reads this time now, whatever real time has passed (a replayed session).
+    void setWallClockNow(long long epochSeconds) {
+        wallClockStart_ = epochSeconds;
+        wallClockOffset_ = -realTime_;
+    }
+    // The clock saturates at the years 1 and 9999.
+    void moveWallClock(double seconds);
     std::string wallClockText() const;  // local time as 2026-05-03T15:00:02
 
     void beginFrame(double realDelta);

@@ -13,11 +13,20 @@ namespace sw::platform {
 
 namespace {
 
-// Lives on a house ad's root: drives it every frame and takes Escape as the close button.
+// Lives on a house ad's root: refreshes it every frame and takes Escape as the close button. A
+// routine waiting real seconds keeps it going too, so a window that sleeps until something is due
+// still wakes for the countdown while game time stands still.
 class HouseAdView : public ComponentOf<HouseAdView> {
   public:
+    static constexpr double kRefreshSeconds = 0.05;
     DesktopAdNetwork* network = nullptr;  // a service of the Runtime: it outlives every object
 
+    Routine drive() {
+        while (network != nullptr) {
+            network->refreshView();
+            co_await waitRealSeconds(kRefreshSeconds);
+        }
+    }
     void update() override {
         if (network != nullptr) {
             network->refreshView();
@@ -161,7 +170,7 @@ void DesktopAdNetwork::show(const std::string& placementId, const AdShowOptions&
     ++shows_;
     runtime_.log().info(std::string("Desktop ad network: showing a house ad (") + kindName(kind) +
                         ")");
-    refreshView();
+    runtime_.startRoutine(view, view.drive());
 }
 
 void DesktopAdNetwork::refreshView() {

@@ -75,7 +75,7 @@ class DesktopAdNetwork final : public AdNetwork {
     void closePressed();
     // The view went away without a close (it was destroyed): the show reports failed.
     void viewGone();
-    // Called every frame by the view: the countdown, the close button, staying on top.
+    // Called by the view several times a second: the countdown, the close button, staying on top.
     void refreshView();
     // The dump's view of the network, as JSON text.
     std::string describe() const;

@@ -114,10 +114,11 @@ class CommandQueue {
 class DesktopNotifications final : public LocalNotifications {
   public:
     DesktopNotifications(Runtime& runtime, const std::string& dataDir, bool serviceManager,
-                         CommandRunner runner)
+                         std::string whyNone, CommandRunner runner)
         : runtime_(runtime),
           path_((std::filesystem::path(dataDir) / "notifications.json").string()),
-          serviceManager_(serviceManager) {
+          serviceManager_(serviceManager),
+          whyNone_(std::move(whyNone)) {
         if (serviceManager_) {
             commands_ = std::make_unique<CommandQueue>(runner ? std::move(runner) : spawnAndWait);
         }
@@ -127,10 +128,8 @@ class DesktopNotifications final : public LocalNotifications {
     void initialize(bool /*handleReceived*/, int /*firstId*/, bool /*incrementalIds*/) override {
         if (!serviceManager_ && !saidNoManager_) {
             saidNoManager_ = true;
-            runtime_.log().info(
-                "Reminders: no user service manager runs here, so none will be shown; the "
-                "schedule is kept in " +
-                path_);
+            runtime_.log().info("Reminders: " + whyNone_ +
+                                ", so none will be shown; the schedule is kept in " + path_);
         }
         reportFailures();
     }
@@ -235,6 +234,7 @@ class DesktopNotifications final : public LocalNotifications {
     Runtime& runtime_;
     std::string path_;
     bool serviceManager_;
+    std::string whyNone_;
     bool saidNoManager_ = false;
     std::map<int, PendingNotification> pending_;
     std::unique_ptr<CommandQueue> commands_;  // last: its thread is joined first
@@ -307,12 +307,14 @@ std::vector<std::string> cancelCommand(int id) {
     return {"systemctl", "--user", "stop", unitName(id) + ".timer"};
 }
 
-std::unique_ptr<LocalNotifications> createDesktopNotifications(Runtime& runtime,
-                                                               const std::string& dataDir,
-                                                               std::optional<bool> serviceManager,
-                                                               CommandRunner runner) {
-    const bool manager = serviceManager ? *serviceManager : userServiceManagerRunning();
-    return std::make_unique<DesktopNotifications>(runtime, dataDir, manager, std::move(runner));
+std::unique_ptr<LocalNotifications> createDesktopNotifications(
+    Runtime& runtime, const std::string& dataDir, std::optional<bool> useServiceManager,
+    CommandRunner runner) {
+    const bool manager = useServiceManager ? *useServiceManager : userServiceManagerRunning();
+    const std::string whyNone =
+        useServiceManager ? "user timers are off in this run" : "no user service manager runs here";
+    return std::make_unique<DesktopNotifications>(runtime, dataDir, manager, whyNone,
+                                                  std::move(runner));
 }
 
 }  // namespace sw::platform

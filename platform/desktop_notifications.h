@@ -26,9 +26,11 @@ bool userServiceManagerRunning();
 // on a worker thread, off the frame. Without one (CI, containers), the schedule is only kept, and
 // the log says so once. Either way DATA_DIR/notifications.json holds what is pending.
 //
-// serviceManager and runner replace the detection and the running of commands, for tests.
+// useServiceManager false keeps the schedule only (headless runs: tests and scripts never arm
+// timers in the player's session); none detects it. runner replaces the running of commands, for
+// tests.
 std::unique_ptr<LocalNotifications> createDesktopNotifications(
-    Runtime& runtime, const std::string& dataDir, std::optional<bool> serviceManager = {},
+    Runtime& runtime, const std::string& dataDir, std::optional<bool> useServiceManager = {},
     CommandRunner runner = {});
 
 // {"pending":[{"id":1,"title":...,"text":...,"fireAt":"2026-05-04T15:00:02"}]} for the dump.

@@ -594,10 +594,18 @@ std::string Painter::screenshot(const std::string& path) {
     if (!opaque || SDL_BlitSurface(read.get(), nullptr, opaque.get(), nullptr) != 0) {
         return SDL_GetError();
     }
-    if (IMG_SavePNG(opaque.get(), path.c_str()) != 0) {
-        return IMG_GetError();
+    // The file is closed here, so that a write the system refuses only when the buffer is
+    // flushed (a full disk, /dev/full) is an error too.
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "wb");
+    if (file == nullptr) {
+        return SDL_GetError();
     }
-    return "";
+    const bool saved = IMG_SavePNG_RW(opaque.get(), file, 0) == 0;
+    std::string error = saved ? "" : IMG_GetError();
+    if (SDL_RWclose(file) != 0 && saved) {
+        error = "cannot write " + path + ": " + SDL_GetError();
+    }
+    return error;
 }
 
 }  // namespace sw::platform

@@ -1,8 +1,10 @@
 #include "puzzle/main_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "core/game_data.h"
@@ -113,6 +115,7 @@ std::optional<std::string> checkLevelText(const std::string& text, CheckedBoard&
     if (linkData.size() < 3 || linkData.size() % 2 != 1 || !linkData.back().empty()) {
         return std::string("the link list is not a list of pairs");
     }
+    std::set<std::pair<std::int32_t, std::int32_t>> known;
     for (std::size_t p = 0; p + 1 < linkData.size(); p += 2) {
         if (!namesNode(linkData[p], nodeCount) || !namesNode(linkData[p + 1], nodeCount)) {
             return "link " + linkData[p] + "-" + linkData[p + 1] + " names no node";
@@ -123,10 +126,8 @@ std::optional<std::string> checkLevelText(const std::string& text, CheckedBoard&
         if (a == b) {
             return "link " + linkData[p] + "-" + linkData[p + 1] + " joins a node to itself";
         }
-        for (const auto& known : board.links) {
-            if (known == std::pair(pair.first, pair.second)) {
-                return "link " + linkData[p] + "-" + linkData[p + 1] + " appears twice";
-            }
+        if (!known.emplace(pair.first, pair.second).second) {
+            return "link " + linkData[p] + "-" + linkData[p + 1] + " appears twice";
         }
         board.links.emplace_back(pair.first, pair.second);
     }
@@ -275,7 +276,7 @@ void MainScript::levelDataCallBack(const std::string& lvDataOri) {
     if (std::optional<std::string> problem = checkLevelText(lvDataOri, board)) {
         lvLinkData.clear();
         lvAnswerData.clear();
-        rt.log().info(levelName() + ": " + *problem + "; no board built");
+        rt.log().error(levelName() + ": " + sw::clipForLog(*problem) + "; no board built");
         return;
     }
     sw::GameObject* nodeTemplate = nodeOrigin.get();
@@ -329,6 +330,7 @@ void MainScript::levelDataCallBack(const std::string& lvDataOri) {
     }
 
     sw::GameObject* linkParent = linkTemplate->parent();
+    std::vector<sw::GameObject*> madeLinks;
     std::string firstEnd;
     for (std::size_t p = 0; p < lvLinkData.size(); ++p) {
         if (p % 2 == 0) {
@@ -356,8 +358,13 @@ void MainScript::levelDataCallBack(const std::string& lvDataOri) {
         bar.setSize({d + 14, 12});
         const float turn = std::atan2(aWorld.y - bWorld.y, aWorld.x - bWorld.x) * kRadiansToDegrees;
         bar.setLocalRotation(bar.localRotation() + turn);
-        link.setAsFirstSibling();
+        madeLinks.push_back(&link);
         nodes->emplace_back(&link);
+    }
+    // Bars are drawn under the dots, the newest first, as one pass over the siblings.
+    std::reverse(madeLinks.begin(), madeLinks.end());
+    if (linkParent != nullptr) {
+        linkParent->moveChildrenToFront(madeLinks);
     }
 }
 

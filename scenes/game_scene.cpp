@@ -4,6 +4,7 @@
 #include "puzzle/pylo_link.h"
 #include "puzzle/pylo_node.h"
 #include "puzzle/win_panel.h"
+#include "scenes/hints_objects.h"
 #include "scenes/scenes.h"
 #include "scenes/style.h"
 
@@ -212,6 +213,7 @@ void buildGameScene(sw::Runtime& runtime) {
             }
         });
 
+    buildTipPanelPieces(runtime, canvas);
     makeWinPanel(runtime, canvas);
     main.mask = &style::makeFadeMask(runtime, canvas);
 }

@@ -1,5 +1,6 @@
 #include "engine/runtime.h"
 #include "scenes/ads_objects.h"
+#include "scenes/hints_objects.h"
 #include "scenes/scenes.h"
 
 // One call a service; each lives in scenes/<service>_objects.cpp beside the service's scene data.
@@ -8,6 +9,7 @@ void placeServiceObjects(sw::Runtime& runtime) {
     placeAdsObjects(runtime);
 
     // Hints.
+    placeHintsObjects(runtime);
 
     // Analytics.
     void placeAnalyticsObjects(sw::Runtime&);  // scenes/analytics_objects.cpp

@@ -3,6 +3,7 @@
 #include "ads/ad_network_manager.h"
 #include "ads/advertisement_manager.h"
 #include "analytics/analytics_manager.h"
+#include "hints/tarnel_game_settings.h"
 #include "platform/desktop_ad_network.h"
 #include "rate/rate_manager.h"
 #include "reminders/notifications_manager.h"
@@ -24,5 +25,6 @@ std::vector<sw::SettingMember> gameSettingMembers() {
     append(members, RateManager::settingMembers());
     append(members, NotificationsManager::settingMembers());
     append(members, {{"DesktopSocialNetwork.appId", sw::SettingKind::Text}});
+    append(members, TarnelGameSettings::settingMembers());
     return members;
 }

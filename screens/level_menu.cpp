@@ -135,7 +135,9 @@ void LevelMenu::makeLevelButtons() {
                                      : label->gameObject();
         if (i == 0 || i <= data.levelPassed) {
             if (static_cast<std::size_t>(i) < data.lvStar.size()) {
-                const std::int32_t stars = data.lvStar[static_cast<std::size_t>(i)];
+                // Never more stars than a button has, whatever the saved number says.
+                const std::int32_t stars =
+                    std::clamp(data.lvStar[static_cast<std::size_t>(i)], 0, GameData::maxStars);
                 for (std::int32_t s = 1; s <= stars; ++s) {
                     if (sw::GameObject* star = beside.child("star" + std::to_string(s))) {
                         star->setActive(true);

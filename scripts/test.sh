@@ -11,10 +11,14 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 ctest --preset ci -j"$(nproc)"
 
 # Fuzzing: every target for a short while.
+bash scripts/fuzz.sh 30
 
 # The kill-9 soak.
+bash scripts/soak.sh 30 build/ci/app/strokewise
 
 # The installed package.
+# The .deb made from the ci build: its file list, icons, desktop entry, metadata and dependencies.
+bash scripts/check-package.sh build/ci
 
 # The browser build in a headless browser. Building it also keeps the shared code compiling with
 # emscripten. The tests drive Debian's chromium with puppeteer-core (its own browser download is

@@ -187,7 +187,7 @@ class WebAudioDevice final : public AudioDevice {
         }
         const std::string name = resourcePath.substr(resourcePath.find_last_of('/') + 1);
         std::shared_ptr<AudioClip> clip;
-        for (const char* ending : {".ogg", ".wav"}) {
+        for (const char* ending : {".wav", ".ogg"}) {
             const std::string path = Files::combine(assetsDir_, resourcePath + ending);
             auto bytes = Files::readAll(path);
             if (!bytes) {

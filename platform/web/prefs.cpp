@@ -74,7 +74,8 @@ class LocalStoragePrefs final : public PrefsStore {
     }
 
   protected:
-    bool persist(const std::map<std::string, std::optional<Stored>>& changes) override {
+    // One synchronous setItem: as quick for a frame's write as for the last one.
+    bool persist(const std::map<std::string, std::optional<Stored>>& changes, bool) override {
         auto next = mirror_;
         for (const auto& [key, value] : changes) {
             if (value) {
@@ -104,7 +105,13 @@ class LocalStoragePrefs final : public PrefsStore {
                     "trying again with the next change");
             }
             failing_ = true;
+            setProblem(
+                "Progress cannot be saved in this browser right now (its storage is full or "
+                "blocked). It is kept and saved as soon as it can be.");
             return false;
+        }
+        if (failing_) {
+            setProblem("");
         }
         failing_ = false;
         mirror_ = std::move(next);

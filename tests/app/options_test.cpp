@@ -33,6 +33,7 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         {{"--level", "0"}, "\"0\""},
         {{"--level", "3x"}, "\"3x\""},
         {{"--script"}, "--script"},
+        {{"--data-dir", ""}, "--data-dir needs a folder"},
         {{"--headless"}, "--headless needs --script"},
         {{"--wall-clock", "2026-05-03T15:00:00", "--script", "x"},
          "--wall-clock goes with --headless"},

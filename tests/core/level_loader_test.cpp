@@ -130,6 +130,51 @@ TEST(LevelLoader, ABadLevelIsReportedAndNotHandedOver) {
         "Level 6 (index 5): not in the level file, which holds 1 levels"));
 }
 
+// A level fault is an error line, as a missing file is: the file that is not JSON, the level
+// that is not one, and files and levels beyond the loader's limits.
+TEST(LevelLoader, EveryLevelFaultIsAnErrorLine) {
+    std::string manyLinks = "[[[[1,0,0],[2,5,0]],[";
+    for (int i = 0; i < 20000; ++i) {
+        manyLinks += i == 0 ? "[1,2]" : ",[1,2]";
+    }
+    manyLinks += "],[1,2]]]";
+    std::string manyNodes = "[[[";
+    for (int i = 1; i <= 1001; ++i) {
+        manyNodes += (i == 1 ? "[" : ",[") + std::to_string(i) + "," + std::to_string(i) + ",0]";
+    }
+    manyNodes += "],[[1,2]],[1,2]]]";
+    const std::string huge = "[" + std::string(LevelData::kMaxLevelFileBytes, ' ') + "]";
+    const struct {
+        const char* what;
+        std::string file;
+        std::string line;
+    } cases[] = {
+        {"not JSON", "[[[1,0,0]",
+         "Cannot parse game data: the level file is not valid JSON (byte 9)"},
+        {"not an array", "{}", "Cannot parse game data: the level file is not a JSON array"},
+        {"a bad level", R"([[[[1,0,0]],[[1,2]],[1,2],[4]]])",
+         "Level 1 (index 0): 4 parts instead of 3"},
+        {"20,000 links", manyLinks, "Level 1 (index 0): more than 2000 links"},
+        {"1001 nodes", manyNodes, "Level 1 (index 0): more than 1000 nodes"},
+        {"over the size limit", huge, ""},  // the line names the file: below
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoaderFixture game;
+        game.write(c.file);
+        LevelData::LevelData& loader = game.makeLoader();
+        LevelReceiver& panel = game.makePanel();
+        game.frame();
+        loader.GetLevelData(0);
+        EXPECT_TRUE(panel.texts.empty());
+        const std::string expected = std::string(c.what) == "over the size limit"
+                                         ? "Level file " + (game.dir / "levels.json").string() +
+                                               ": larger than 16777216 bytes"
+                                         : c.line;
+        EXPECT_TRUE(game.errorLogged(expected)) << expected;
+    }
+}
+
 TEST(LevelLoader, AnAddressIsReadByHttpWithoutHoldingTheFrame) {
     LoaderFixture game;
     HeldHttpClient& client = game.serveOverHttp();

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/run_game.h"
+#include "tests/platform/picture.h"
 
 namespace {
 
@@ -49,12 +50,17 @@ std::string winInARow(int wins) {
 }
 
 TEST(Ads, TheFourthWinInARowShowsTheHouseAdAndTheGameStandsStillUnderIt) {
-    const std::string script = winInARow(4) +
-                               // Two seconds into the ad: a dump; a press on Close too early.
-                               "wait 2\ndump\ntap btnAdClose\nframes 1\ndump\n"
-                               // After the countdown: Close ends it and time comes back.
-                               "wait 3\ndump\ntap btnAdClose\nframes 1\ndump\nwait 1\ndump\n"
-                               "tap btnContinue\nwait 2.5\ndump\nquit\n";
+    const std::string dir = e2e::freshDir("ads_shown");
+    const std::string locked = dir + "/locked.png";
+    const std::string closable = dir + "/closable.png";
+    const std::string after = dir + "/after.png";
+    const std::string script =
+        winInARow(4) +
+        // Two seconds into the ad: a dump; a press on Close too early.
+        "wait 2\ndump\nscreenshot " + locked + "\ntap btnAdClose\nframes 1\ndump\n" +
+        // After the countdown: Close ends it and time comes back.
+        "wait 3\ndump\nscreenshot " + closable + "\ntap btnAdClose\nframes 1\ndump\nwait 1\n" +
+        "dump\nscreenshot " + after + "\ntap btnContinue\nwait 2.5\ndump\nquit\n";
     const e2e::GameRun run = e2e::runGame({"--headless", "--level", "1"}, script);
     ASSERT_EQ(run.status, 0) << run.err;
     const auto lines = run.dumps();
@@ -110,6 +116,36 @@ TEST(Ads, TheFourthWinInARowShowsTheHouseAdAndTheGameStandsStillUnderIt) {
                            "result = Finished"),
               std::string::npos)
         << run.err;
+    // What the player sees: the ad over the whole screen, the win panel's button hidden under it
+    // and there again afterwards; the close button brighter once it can be pressed.
+    const picture::Picture lockedShot(locked);
+    const picture::Picture closableShot(closable);
+    const picture::Picture afterShot(after);
+    ASSERT_TRUE(lockedShot.loaded() && closableShot.loaded() && afterShot.loaded());
+    const picture::Rgb accent{38, 209, 171};  // the "Next level" button
+    const json* next = objectNamed(dumps[8], "btnContinue");
+    ASSERT_NE(next, nullptr);
+    // A point of the button left of its label.
+    const float nextX = (*next)["pos"][0].get<float>() - 150;
+    const float nextY = (*next)["pos"][1].get<float>();
+    EXPECT_PRED3(picture::near, afterShot.at(nextX, nextY), accent, 12);
+    EXPECT_FALSE(picture::near(lockedShot.at(nextX, nextY), accent, 60))
+        << lockedShot.at(nextX, nextY);
+    const json* close = objectNamed(dumps[6], "btnAdClose");
+    ASSERT_NE(close, nullptr);
+    const float closeX = (*close)["pos"][0].get<float>() - 65;  // inside the pill, off the label
+    const float closeY = (*close)["pos"][1].get<float>();
+    const picture::Rgb dim = lockedShot.at(closeX, closeY);
+    const picture::Rgb bright = closableShot.at(closeX, closeY);
+    EXPECT_GT(bright.r + bright.g + bright.b, dim.r + dim.g + dim.b + 15) << dim << " " << bright;
+    // The emblem's first dot, white on the ad.
+    const json* dot = objectNamed(dumps[4], "figureDot0");
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ((*dot)["path"].get<std::string>().rfind("HouseAd", 0), 0u);
+    const picture::Rgb white =
+        lockedShot.at((*dot)["pos"][0].get<float>(), (*dot)["pos"][1].get<float>());
+    EXPECT_PRED3(picture::near, white, (picture::Rgb{255, 255, 255}), 10);
+
     // And the game goes on to the fifth level.
     EXPECT_EQ(dumps[9]["scene"], "Game");
     EXPECT_EQ(dumps[9]["gameData"]["cLevel"], 4);

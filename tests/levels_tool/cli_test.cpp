@@ -82,10 +82,18 @@ TEST(Cli, ValidateReportsFaultsOneLineEach) {
 }
 
 TEST(Cli, ValidatePassesAGoodFile) {
-    ScratchDir dir;
-    ToolRun result = run({"validate", dir.write("levels.json", triangles(260)), "--layout"});
+    ToolRun result = run({"validate", STROKEWISE_SOURCE_DIR "/assets/levels.json", "--layout"});
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_NE(result.out.find("260 levels, every rule holds"), std::string::npos);
+}
+
+TEST(Cli, ValidateRejectsLevelsOfOneGraph) {
+    ScratchDir dir;
+    ToolRun result = run({"validate", dir.write("levels.json", triangles(260))});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("level 2: its figure is the graph of level 1"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.err.find("259 faults in 259 levels"), std::string::npos) << result.err;
 }
 
 TEST(Cli, UnreadableFilesFailWithoutACrash) {

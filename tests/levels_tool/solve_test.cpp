@@ -101,6 +101,7 @@ TEST(Solve, FillsInMissingEmptyAndStaleAnswers) {
     FlatFile solved = parsed(formatLevels(outcome.levels));
     ValidateOptions options;
     options.minLevels = 4;
+    options.checkRepeats = false;  // three of the four are the triangle
     EXPECT_TRUE(validateFile(solved, options).empty());
     EXPECT_EQ(outcome.levels[0].path, (std::vector<int>{2, 1, 3, 2, 4, 5, 3}));
     // The same file always gets the same answers.

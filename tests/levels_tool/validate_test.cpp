@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "levels/geometry.h"
+#include "levels/similarity.h"
 #include "levels/validate.h"
 #include "test_support.h"
 
@@ -18,6 +19,8 @@ std::vector<Fault> faultsOf(std::string_view json, std::size_t minLevels = 0, bo
     ValidateOptions options;
     options.minLevels = minLevels;
     options.checkLayout = layout;
+    // The fixtures repeat the triangle; repeated graphs have tests of their own below.
+    options.checkRepeats = false;
     return validateFile(parsed(json), options);
 }
 
@@ -184,6 +187,78 @@ TEST(Validate, FileRules) {
     ASSERT_EQ(tooFew.size(), 1u) << listed(tooFew);
     EXPECT_EQ(tooFew[0].rule, Rule::TooFewLevels);
     EXPECT_TRUE(faultsOf(three, 3).empty());
+}
+
+// The same figure graph drawn twice: the house with its dots placed and numbered differently, as a
+// mirrored, stretched picture. A generator that let this through ships one puzzle twice.
+TEST(Validate, RejectsALevelWhoseGraphRepeatsAnEarlierOne) {
+    const std::string house =
+        "[[[1,1,3],[2,0,2],[3,2,2],[4,0,0],[5,2,0]],"
+        "[[1,2],[1,3],[2,3],[2,4],[3,5],[4,5]],[2,1,3,2,4,5,3]]";
+    // Roof at the bottom, walls wider; dot 5 is the roof's top, 1 and 2 its odd corners.
+    const std::string renumbered =
+        "[[[1,0,2],[2,4,2],[3,0,4],[4,4,4],[5,2,0]],"
+        "[[5,1],[2,5],[1,2],[3,1],[4,2],[3,4]],[1,5,2,1,3,4,2]]";
+    // Same dots and as many bars, joined otherwise: a square with a tail and a triangle.
+    const std::string otherGraph =
+        "[[[1,0,0],[2,2,0],[3,2,2],[4,0,2],[5,4,4]],"
+        "[[1,2],[2,3],[3,4],[4,1],[1,3],[3,5]],[5,3,1,2,3,4,1]]";
+    const std::string file =
+        "[" + house + "," + std::string(kTriangle) + "," + otherGraph + "," + renumbered + "]";
+    ValidateOptions options;
+    options.minLevels = 4;
+    auto faults = validateFile(parsed(file), options);
+    ASSERT_EQ(faults.size(), 1u) << listed(faults);
+    EXPECT_EQ(faults[0].level, 4);
+    EXPECT_EQ(faults[0].rule, Rule::RepeatedGraph);
+    EXPECT_EQ(describe(faults[0]),
+              "level 4: its figure is the graph of level 1 with the dots "
+              "renumbered");
+    options.checkRepeats = false;
+    EXPECT_TRUE(validateFile(parsed(file), options).empty());
+}
+
+// The exact test behind the rule, on figures that colour refinement cannot tell apart and on bars
+// counted with their multiplicity.
+TEST(SameGraph, TellsRenumberedFiguresFromLookAlikes) {
+    auto figure = [](int dots, std::vector<Link> links) {
+        Level level;
+        for (int i = 1; i <= dots; ++i) {
+            level.nodes.push_back({i, i, 0});
+        }
+        level.links = std::move(links);
+        return level;
+    };
+    // Eight dots, each with four bars: around a ring to the next and the one after (not
+    // two-coloured), and the complete pairing of four against four (two-coloured).
+    std::vector<Link> ring;
+    std::vector<Link> pairing;
+    for (int i = 0; i < 8; ++i) {
+        ring.push_back({i + 1, (i + 1) % 8 + 1});
+        ring.push_back({i + 1, (i + 2) % 8 + 1});
+    }
+    for (int a = 1; a <= 4; ++a) {
+        for (int b = 5; b <= 8; ++b) {
+            pairing.push_back({a, b});
+        }
+    }
+    // The pairing again, its dots renumbered by 1 2 3 4 5 6 7 8 -> 8 1 7 2 6 3 5 4.
+    const int renumber[] = {0, 8, 1, 7, 2, 6, 3, 5, 4};
+    std::vector<Link> shuffled;
+    for (const Link& link : pairing) {
+        shuffled.push_back({renumber[link.b], renumber[link.a]});
+    }
+    const Level path = figure(3, {{1, 2}, {2, 3}});
+    const Level doubled = figure(3, {{1, 2}, {2, 1}});  // two bars between one pair
+    const Level doubledElsewhere = figure(3, {{2, 3}, {3, 2}});
+
+    EXPECT_EQ(structureKey(figure(8, ring)), structureKey(figure(8, pairing)));
+    EXPECT_FALSE(sameGraph(figure(8, ring), figure(8, pairing)));
+    EXPECT_TRUE(sameGraph(figure(8, pairing), figure(8, shuffled)));
+    EXPECT_TRUE(sameGraph(figure(8, ring), figure(8, ring)));
+    EXPECT_FALSE(sameGraph(path, doubled));
+    EXPECT_TRUE(sameGraph(doubled, doubledElsewhere));
+    EXPECT_FALSE(sameGraph(path, figure(4, {{1, 2}, {2, 3}})));
 }
 
 TEST(Validate, LayoutRulesOnlyWhenAsked) {

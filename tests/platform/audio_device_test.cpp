@@ -47,6 +47,24 @@ TEST_F(MixerDevice, LoadsClipsOnceByPathAndNothingForAMissingOne) {
     EXPECT_EQ(device->loadClip("sound/no_such_sound"), nullptr);
 }
 
+// The shipped clips in the formats they ship in (Ogg Vorbis music, a WAV click), with the lengths
+// the sound maker rendered; the silent device of the headless runs reads the same lengths.
+TEST_F(MixerDevice, LoadsEveryShippedClipWithItsLength) {
+    sw::SilentAudioDevice silent(STROKEWISE_SOURCE_DIR "/assets");
+    const struct {
+        const char* path;
+        double seconds;
+    } clips[] = {{"sound/bgmusic", 30.0}, {"sound/win", 1.4}, {"sound/click", 0.06}};
+    for (const auto& clip : clips) {
+        auto mixed = device->loadClip(clip.path);
+        ASSERT_TRUE(mixed) << clip.path;
+        EXPECT_NEAR(mixed->length(), clip.seconds, 0.002) << clip.path;
+        auto quiet = silent.loadClip(clip.path);
+        ASSERT_TRUE(quiet) << clip.path;
+        EXPECT_NEAR(quiet->length(), clip.seconds, 0.002) << clip.path;
+    }
+}
+
 TEST_F(MixerDevice, PlaysAndStopsAVoiceAndKeepsTheBooks) {
     const int voice = device->play(click, true, 0.5f);
     ASSERT_NE(voice, 0);

@@ -130,7 +130,8 @@ TEST(Score, AnEqualOrLowerScoreStoresNothingButStillReports) {
         game.play(0);
         game.tapPath({1, 2, 3, 1});  // within the first second: the clock shows 120
         ASSERT_EQ(game.main().timeCount, 120);
-        EXPECT_EQ(game.prefs().getInt("levelScore_0"), stored);
+        // A saved score beyond the clock's 120 is read (and kept) as 120 when progress loads.
+        EXPECT_EQ(game.prefs().getInt("levelScore_0"), std::min(stored, 120));
         EXPECT_EQ(game.prefs().getInt("levelStar_0"), 1);
         EXPECT_EQ(reports, 0);
         EXPECT_EQ(tracked, 1);

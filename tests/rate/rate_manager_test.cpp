@@ -13,6 +13,7 @@
 #include "engine/url_opener.h"
 #include "puzzle/puzzle_hooks.h"
 #include "rate/rate_manager.h"
+#include "rate/store_review.h"
 #include "screens/menu_hooks.h"
 
 void placeRateObjects(sw::Runtime& runtime);  // scenes/rate_objects.cpp
@@ -231,6 +232,13 @@ TEST(RateManager, TheWinPanelAndTheMainMenuReachTheManagerThroughTheirHooks) {
     run.play(16 * kMinute);
     EXPECT_TRUE(tryHook());
     EXPECT_TRUE(run.formShown());
+}
+
+TEST(StoreReview, AsksForTheReviewWithThePlatformsOpener) {
+    RateRun run(false);
+    StoreReview::AskForReview("https://strokewise.example/review");
+    EXPECT_EQ(run.opener->opened, std::vector<std::string>{"https://strokewise.example/review"});
+    EXPECT_GT(StoreReview::GetBuildNumber(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // how they turn (arrows, dots, swipes), and the ways into a level and back.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -365,3 +366,36 @@ TEST(LevelMenu, BackAndEscapeClickAndFadeToTheMainMenu) {
 }
 
 }  // namespace
+
+// Saved numbers from a damaged or edited file: the screen opens at once and shows them within
+// the game's ranges (a star count of 2147483647 once looked for "star735110727" child by child).
+TEST(LevelMenu, HostileSavedNumbersOpenTheScreenWithinRange) {
+    struct Case {
+        const char* what;
+        Progress progress;
+        int level;
+        int stars;
+        const char* total;
+    };
+    const int big = std::numeric_limits<int>::max();
+    const Case cases[] = {
+        {"a huge star count", {3, {{0, big}}, {}}, 1, 3, "Total Score:0"},
+        {"a negative star count", {3, {{1, -big}}, {}}, 2, 0, "Total Score:0"},
+        {"huge scores", {3, {}, {{0, big}, {1, big}, {2, 5}}}, 1, 0, "Total Score:245"},
+        {"a negative score", {3, {}, {{0, -40}, {1, 7}}}, 1, 0, "Total Score:7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelMenuRun run(c.progress);
+        EXPECT_EQ(run.starsShown(c.level), c.stars);
+        EXPECT_EQ(run.game.find("txtScore")->getComponent<sw::Text>()->text, c.total);
+    }
+}
+
+TEST(LevelMenu, AHugeSavedLevelOpensEveryLevelAndTheLastPage) {
+    Progress progress;
+    progress.levelPassed = std::numeric_limits<int>::max();
+    LevelMenuRun run(progress);
+    EXPECT_EQ(GameData::getInstance().levelPassed, GameData::totalLevel - 1);
+    EXPECT_TRUE(run.isOpen(260));
+}

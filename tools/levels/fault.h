@@ -45,6 +45,8 @@ enum class Rule {
     NodesTooClose,
     NodeTooCloseToLink,
     BoardTooLarge,
+    // Between levels.
+    RepeatedGraph,
 };
 
 // One broken rule. level is the number the player sees (index + 1), or 0 for the file itself.

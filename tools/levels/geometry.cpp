@@ -8,23 +8,26 @@
 
 namespace strokewise::levels {
 
+// Coordinates may be anywhere in an int: differences take 33 bits and their products 66, so
+// the exact test works in 128 bits and the measures in doubles.
 bool onOpenSegment(Point p, Point a, Point b) {
-    std::int64_t abx = b.x - a.x;
-    std::int64_t aby = b.y - a.y;
-    std::int64_t apx = p.x - a.x;
-    std::int64_t apy = p.y - a.y;
+    __extension__ typedef __int128 Wide;
+    const Wide abx = Wide{b.x} - a.x;
+    const Wide aby = Wide{b.y} - a.y;
+    const Wide apx = Wide{p.x} - a.x;
+    const Wide apy = Wide{p.y} - a.y;
     if (abx * apy - aby * apx != 0) {
         return false;
     }
-    std::int64_t along = abx * apx + aby * apy;
+    const Wide along = abx * apx + aby * apy;
     return along > 0 && along < abx * abx + aby * aby;
 }
 
 double distanceToSegment(Point p, Point a, Point b) {
-    double abx = b.x - a.x;
-    double aby = b.y - a.y;
-    double apx = p.x - a.x;
-    double apy = p.y - a.y;
+    double abx = static_cast<double>(b.x) - a.x;
+    double aby = static_cast<double>(b.y) - a.y;
+    double apx = static_cast<double>(p.x) - a.x;
+    double apy = static_cast<double>(p.y) - a.y;
     double lengthSquared = abx * abx + aby * aby;
     double t =
         lengthSquared > 0 ? std::clamp((abx * apx + aby * apy) / lengthSquared, 0.0, 1.0) : 0.0;
@@ -95,8 +98,8 @@ void visitLayout(const std::vector<Point>& points, const std::vector<std::pair<i
     int n = static_cast<int>(points.size());
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
-            double dx = points[i].x - points[j].x;
-            double dy = points[i].y - points[j].y;
+            double dx = static_cast<double>(points[i].x) - points[j].x;
+            double dy = static_cast<double>(points[i].y) - points[j].y;
             double gap = scale * std::sqrt(dx * dx + dy * dy);
             if (gap > 0 && gap < kMinNodeGap) {
                 auto words = [=](auto name) {

@@ -68,26 +68,38 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
     return h ^ (h >> 29);
 }
 
-}  // namespace
-
-std::string shapeKey(const Level& level) {
-    std::string best;
-    for (int symmetry = 0; symmetry < 8; ++symmetry) {
-        std::string key = keyUnder(level, symmetry);
-        if (symmetry == 0 || key < best) {
-            best = std::move(key);
-        }
-    }
-    return best;
-}
-
-std::string structureKey(const Level& level) {
-    std::size_t n = level.nodes.size();
-    std::vector<std::vector<std::size_t>> next(n);
+// Neighbours of every dot, by position in the node list; a dot joined by two bars to another lists
+// it twice.
+std::vector<std::vector<std::size_t>> neighbours(const Level& level) {
+    std::vector<std::vector<std::size_t>> next(level.nodes.size());
     for (const Link& link : level.links) {
         next[static_cast<std::size_t>(link.a - 1)].push_back(static_cast<std::size_t>(link.b - 1));
         next[static_cast<std::size_t>(link.b - 1)].push_back(static_cast<std::size_t>(link.a - 1));
     }
+    return next;
+}
+
+// The number of bars between every pair of dots, row by row.
+std::vector<int> barCounts(const Level& level) {
+    const std::size_t n = level.nodes.size();
+    std::vector<int> bars(n * n, 0);
+    for (const Link& link : level.links) {
+        const auto a = static_cast<std::size_t>(link.a - 1);
+        const auto b = static_cast<std::size_t>(link.b - 1);
+        ++bars[a * n + b];
+        if (a != b) {
+            ++bars[b * n + a];
+        }
+    }
+    return bars;
+}
+
+// Colour refinement: each dot starts coloured by its number of bars and takes, round after round,
+// a colour made of its own and its neighbours' colours. Renumbering the dots permutes the colours
+// and changes none of them.
+std::vector<std::uint64_t> refinedColours(const Level& level) {
+    const std::size_t n = level.nodes.size();
+    const auto next = neighbours(level);
     std::vector<std::uint64_t> colour(n);
     for (std::size_t v = 0; v < n; ++v) {
         colour[v] = mix(0, next[v].size());
@@ -108,12 +120,129 @@ std::string structureKey(const Level& level) {
         }
         colour = std::move(refined);
     }
+    return colour;
+}
+
+}  // namespace
+
+std::string shapeKey(const Level& level) {
+    std::string best;
+    for (int symmetry = 0; symmetry < 8; ++symmetry) {
+        std::string key = keyUnder(level, symmetry);
+        if (symmetry == 0 || key < best) {
+            best = std::move(key);
+        }
+    }
+    return best;
+}
+
+std::string structureKey(const Level& level) {
+    std::vector<std::uint64_t> colour = refinedColours(level);
     std::sort(colour.begin(), colour.end());
-    std::string key = std::to_string(n) + ":" + std::to_string(level.links.size()) + ":";
+    std::string key =
+        std::to_string(level.nodes.size()) + ":" + std::to_string(level.links.size()) + ":";
     for (std::uint64_t c : colour) {
         key += std::to_string(c) + ",";
     }
     return key;
+}
+
+bool sameGraph(const Level& a, const Level& b) {
+    const std::size_t n = a.nodes.size();
+    if (b.nodes.size() != n || a.links.size() != b.links.size()) {
+        return false;
+    }
+    const std::vector<int> barsA = barCounts(a);
+    const std::vector<int> barsB = barCounts(b);
+    const std::vector<std::uint64_t> colourA = refinedColours(a);
+    const std::vector<std::uint64_t> colourB = refinedColours(b);
+    std::vector<std::uint64_t> sortedA = colourA;
+    std::vector<std::uint64_t> sortedB = colourB;
+    std::sort(sortedA.begin(), sortedA.end());
+    std::sort(sortedB.begin(), sortedB.end());
+    if (sortedA != sortedB) {
+        return false;
+    }
+
+    // Dots of a are placed in an order where each one after the first of its piece touches dots
+    // already placed, so a wrong choice shows at once; rare colours go first.
+    std::vector<std::size_t> order;
+    std::vector<bool> ordered(n, false);
+    while (order.size() < n) {
+        std::size_t best = n;
+        int bestLinks = -1;
+        long bestRarity = 0;
+        for (std::size_t v = 0; v < n; ++v) {
+            if (ordered[v]) {
+                continue;
+            }
+            int links = 0;
+            for (std::size_t w : order) {
+                links += barsA[v * n + w] > 0;
+            }
+            const long rarity = std::count(colourA.begin(), colourA.end(), colourA[v]);
+            if (links > bestLinks || (links == bestLinks && rarity < bestRarity)) {
+                best = v;
+                bestLinks = links;
+                bestRarity = rarity;
+            }
+        }
+        ordered[best] = true;
+        order.push_back(best);
+    }
+
+    std::vector<std::size_t> image(n, n);
+    std::vector<bool> taken(n, false);
+    // Dot order[depth] of a may go to dot target of b: same colour, same bars to itself and to
+    // every dot mapped before it.
+    auto fits = [&](std::size_t depth, std::size_t target) {
+        const std::size_t u = order[depth];
+        if (taken[target] || colourB[target] != colourA[u] ||
+            barsA[u * n + u] != barsB[target * n + target]) {
+            return false;
+        }
+        for (std::size_t earlier = 0; earlier < depth; ++earlier) {
+            const std::size_t w = order[earlier];
+            if (barsA[u * n + w] != barsB[target * n + image[w]]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Depth-first search over the dots in `order`, without recursion; depth is how many are
+    // mapped, tried[depth] the next dot of b to try for order[depth].
+    std::vector<std::size_t> tried(n, 0);
+    std::size_t depth = 0;
+    while (true) {
+        if (depth == n) {
+            return true;
+        }
+        const std::size_t u = order[depth];
+        bool placed = false;
+        for (std::size_t target = tried[depth]; target < n; ++target) {
+            if (fits(depth, target)) {
+                image[u] = target;
+                taken[target] = true;
+                tried[depth] = target + 1;
+                placed = true;
+                break;
+            }
+        }
+        if (placed) {
+            ++depth;
+            if (depth < n) {
+                tried[depth] = 0;
+            }
+            continue;
+        }
+        if (depth == 0) {
+            return false;
+        }
+        --depth;
+        const std::size_t back = order[depth];
+        taken[image[back]] = false;
+        image[back] = n;
+    }
 }
 
 }  // namespace strokewise::levels

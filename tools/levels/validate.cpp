@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "levels/geometry.h"
+#include "levels/similarity.h"
 
 namespace strokewise::levels {
 
@@ -324,6 +325,36 @@ std::vector<Fault> validateFile(const FlatFile& file, const ValidateOptions& opt
     for (const FlatLevel& level : file.levels) {
         std::vector<Fault> found = validateLevel(level, ++number, options.checkLayout);
         faults.insert(faults.end(), found.begin(), found.end());
+    }
+    if (options.checkRepeats) {
+        std::vector<Fault> repeats = checkRepeatedGraphs(file);
+        faults.insert(faults.end(), repeats.begin(), repeats.end());
+    }
+    return faults;
+}
+
+std::vector<Fault> checkRepeatedGraphs(const FlatFile& file) {
+    // Only figures sharing a structureKey can be the same graph; the exact test runs on those.
+    std::map<std::string, std::vector<std::pair<int, Level>>> byKey;
+    std::vector<Fault> faults;
+    int number = 0;
+    for (const FlatLevel& flat : file.levels) {
+        ++number;
+        std::vector<Fault> ignored;
+        std::optional<Level> figure = readFigure(flat, number, ignored);
+        if (!figure || !ignored.empty()) {
+            continue;
+        }
+        auto& earlier = byKey[structureKey(*figure)];
+        for (const auto& [earlierNumber, earlierFigure] : earlier) {
+            if (sameGraph(earlierFigure, *figure)) {
+                faults.push_back({number, Rule::RepeatedGraph,
+                                  "its figure is the graph of level " +
+                                      std::to_string(earlierNumber) + " with the dots renumbered"});
+                break;
+            }
+        }
+        earlier.emplace_back(number, std::move(*figure));
     }
     return faults;
 }

@@ -17,10 +17,16 @@ struct ValidateOptions {
     std::size_t minLevels = kTotalLevels;
     // Also judge how each board looks once scaled onto the canvas (dot spacing, bar clearance).
     bool checkLayout = false;
+    // No two levels may share a figure graph, whatever the numbering of their dots.
+    bool checkRepeats = true;
 };
 
 // Every fault of a whole file, in file order.
 std::vector<Fault> validateFile(const FlatFile& file, const ValidateOptions& options = {});
+
+// A fault for each level whose figure is the same graph as an earlier level's, up to renumbering
+// its dots (levels whose figure cannot be built are left out).
+std::vector<Fault> checkRepeatedGraphs(const FlatFile& file);
 
 // Every fault of one level; number is the level as the player numbers it.
 std::vector<Fault> validateLevel(const FlatLevel& level, int number, bool checkLayout = false);

@@ -62,6 +62,11 @@ std::optional<std::string> writeWav(const std::filesystem::path& path,
         putU16(bytes, static_cast<std::uint16_t>(toPcm16(sample)));
     }
 
+    return writeBytes(path, bytes);
+}
+
+std::optional<std::string> writeBytes(const std::filesystem::path& path,
+                                      const std::vector<unsigned char>& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
         return "cannot open " + path.string() + " for writing";

@@ -118,6 +118,8 @@ class Planner {
                 !checkPath(*level, index + 1).empty()) {
                 continue;
             }
+            // Figures of one graph always share a structure key, so refusing a known key keeps
+            // every graph to one level (and also drops the rare distinct graph with that key).
             std::string shape = shapeKey(*level);
             std::string structure = structureKey(*level);
             if (shapes_.count(shape) || structures_.count(structure)) {

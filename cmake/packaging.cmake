@@ -1,0 +1,20 @@
+# The Debian package of the desktop game, made by `cpack -G DEB` from the install rules. Its
+# dependencies are read from the libraries the program links (dpkg-shlibdeps): the SDL2 family,
+# libcurl and SQLite runtime packages, at the versions this machine built against.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME strokewise)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Strokewise developers")
+set(CPACK_PACKAGE_CONTACT "The Strokewise developers <strokewise@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "puzzle game: draw every figure in one stroke")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A calm puzzle game of dots and bars. Each of its 260 boards is a figure to draw in one stroke, against a 120-second clock.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The packaged program only: the tools and test programs have no install rules.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
+include(CPack)

@@ -1,0 +1,70 @@
+#include "hints/shop_popup.h"
+
+#include "engine/runtime.h"
+#include "hints/video_reward.h"
+
+void ShopPopup::awake() {
+    sw::GameObject* button = gameObject().findDescendant("btnVideo");
+    videoButton = button != nullptr ? button->getComponent<sw::Button>() : nullptr;
+}
+
+void ShopPopup::update() {
+    // The countdown under the hint button is covered by the popup: say it here as well.
+    sw::GameObject* mirror = gameObject().findDescendant("lb_freeTip");
+    sw::Text* text = mirror != nullptr ? mirror->getComponent<sw::Text>() : nullptr;
+    if (text == nullptr) {
+        return;
+    }
+    const sw::GameObject* countdown = runtime().find("lb_notip");
+    const sw::Text* source = countdown != nullptr ? countdown->getComponent<sw::Text>() : nullptr;
+    const bool running = source != nullptr && !source->text.empty();
+    mirror->setActive(running);
+    if (running) {
+        text->text = source->text;
+    }
+}
+
+bool ShopPopup::receive(std::string_view method, const sw::Value& arg) {
+    if (method == "closeStep") {
+        if (const float* shown = std::get_if<float>(&arg)) {
+            closeStep(*shown);
+        }
+        return true;
+    }
+    return false;
+}
+
+void ShopPopup::OnVideoRewardClick() {
+    requestVideoReward(false);
+}
+
+void ShopPopup::OnCloseButtonClick() {
+    if (!closing_) {
+        closing_ = true;
+        runtime().startRoutine(*this, DestroyWithDelay());
+    }
+    if (sw::Animator* animator = gameObject().getComponent<sw::Animator>()) {
+        animator->setTrigger("Close");
+    }
+}
+
+sw::Routine ShopPopup::DestroyWithDelay() {
+    co_await sw::waitSeconds(closeDelay);
+    runtime().destroy(gameObject());
+}
+
+void ShopPopup::closeStep(float shown) {
+    if (sw::GameObject* card = gameObject().child("card")) {
+        const float scale = 0.6f + 0.4f * shown;
+        card->setLocalScale({scale, scale});
+        card->setActive(shown > 0.02f);
+    }
+    if (sw::GameObject* backdrop = gameObject().child("backdrop")) {
+        if (sw::Image* image = backdrop->getComponent<sw::Image>()) {
+            if (backdropAlpha_ < 0) {
+                backdropAlpha_ = image->color.a;
+            }
+            image->color.a = backdropAlpha_ * shown;
+        }
+    }
+}

@@ -1,0 +1,55 @@
+#include "scenes/saved_data_objects.h"
+
+#include "engine/runtime.h"
+#include "scenes/style.h"
+
+namespace {
+
+// Follows the store's problem() and keeps its object the last root, so it is drawn last.
+class SavedDataNotice : public sw::ComponentOf<SavedDataNotice> {
+  public:
+    void update() override {
+        const std::string& problem = runtime().prefs().problem();
+        sw::GameObject& self = gameObject();
+        const auto& roots = runtime().roots();
+        if (!roots.empty() && roots.back().get() != &self) {
+            self.setAsLastSibling();
+        }
+        if (problem == shown_) {
+            return;
+        }
+        shown_ = problem;
+        sw::GameObject* banner = self.children().empty() ? nullptr : self.children()[0].get();
+        if (banner == nullptr) {
+            return;
+        }
+        banner->setActive(!problem.empty());
+        if (!banner->children().empty()) {
+            if (auto* text = banner->children()[0]->getComponent<sw::Text>()) {
+                text->text = problem;
+            }
+        }
+    }
+
+  private:
+    std::string shown_;
+};
+
+}  // namespace
+
+void placeSavedDataNotice(sw::Runtime& runtime) {
+    sw::GameObject& root = runtime.createObject("SavedDataNotice");
+    root.addComponent<sw::Canvas>();
+    root.setLocalPosition({sw::Canvas::referenceWidth / 2, sw::Canvas::referenceHeight / 2, 0});
+    root.setSize({sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
+    sw::Image& banner = style::makeShape(runtime, "savedDataBanner", root,
+                                         {0, sw::Canvas::referenceHeight / 2 - 70},
+                                         {sw::Canvas::referenceWidth - 40, 110},
+                                         sw::Shape::RoundedRect, {0.55f, 0.16f, 0.18f, 0.94f});
+    banner.cornerRadius = 18;
+    style::makeLabel(runtime, "savedDataMessage", banner.gameObject(), {0, 0},
+                     {sw::Canvas::referenceWidth - 80, 100}, "", 24);
+    banner.gameObject().setActive(false);
+    root.addComponent<SavedDataNotice>();
+    runtime.markPersistent(root);
+}
