@@ -162,6 +162,20 @@ test('the progress survives a reload', async () => {
   assert.equal(stored.i.levelPassed, 1);
 });
 
+test('damaged saved data is kept aside and the game starts fresh', async () => {
+  // Damaged while no game runs (a running game would write its own state over it when the page
+  // goes): from another page of the same site.
+  await page.goto(new URL('/no-game-here', base).href);
+  await page.evaluate(() => window.localStorage.setItem('strokewise.prefs', '{"i": {"levelPassed": 1'));
+  await page.goto(base);
+  const menu = await waitFor('the main menu after the reload', (state) => state.scene === 'MainMenu' && state.gameData && state.gameData.levelPassed !== undefined, 20);
+  assert.equal(menu.gameData.levelPassed, 0);
+  const aside = await page.evaluate(() => Object.keys(window.localStorage)
+    .filter((key) => key.startsWith('strokewise.prefs.corrupt-'))
+    .map((key) => window.localStorage.getItem(key)));
+  assert.deepEqual(aside, ['{"i": {"levelPassed": 1']);
+});
+
 // The desktop program, for level 12's picture; none when no desktop build exists.
 function desktopProgram() {
   const candidates = [process.env.STROKEWISE_DESKTOP,
