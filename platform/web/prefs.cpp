@@ -65,7 +65,9 @@ class LocalStoragePrefs final : public PrefsStore {
             // A damaged item is kept aside, never overwritten, and the game starts afresh.
             const std::string aside =
                 std::string(kItem) + ".corrupt-" + std::to_string(std::time(nullptr));
-            const bool kept = swStorageWrite(aside.c_str(), text->c_str()) != 0;
+            // Once it is safe aside, a fresh item takes its place.
+            const bool kept = swStorageWrite(aside.c_str(), text->c_str()) != 0 &&
+                              swStorageWrite(kItem, R"({"f":{},"i":{},"s":{}})") != 0;
             log_.error(std::string("Saved data in the browser (") + kItem + ") cannot be read; " +
                        (kept ? "moved aside to " + aside : "could not move it aside") +
                        ", starting fresh");
@@ -76,7 +78,14 @@ class LocalStoragePrefs final : public PrefsStore {
   protected:
     // One synchronous setItem: as quick for a frame's write as for the last one.
     bool persist(const std::map<std::string, std::optional<Stored>>& changes, bool) override {
+        // Another tab of the game may have saved since: its values are kept, and only what
+        // changed here is written over them.
         auto next = mirror_;
+        if (const auto text = readItem(kItem)) {
+            if (auto stored = parseAll(*text)) {
+                next = std::move(*stored);
+            }
+        }
         for (const auto& [key, value] : changes) {
             if (value) {
                 next[key] = *value;
@@ -119,29 +128,38 @@ class LocalStoragePrefs final : public PrefsStore {
     }
 
   private:
-    bool loadAll(const std::string& text) {
+    // Every stored value, or none for a text that is not our item.
+    static std::optional<std::map<std::string, Stored>> parseAll(const std::string& text) {
         const json all = json::parse(text, nullptr, false);
         if (!all.is_object()) {
+            return std::nullopt;
+        }
+        std::map<std::string, Stored> values;
+        for (const auto& [kind, members] : all.items()) {
+            if (!members.is_object() || (kind != "i" && kind != "f" && kind != "s")) {
+                return std::nullopt;
+            }
+            for (const auto& [key, value] : members.items()) {
+                if (kind == "i" && value.is_number_integer()) {
+                    values[key] = value.get<int>();
+                } else if (kind == "f" && value.is_number()) {
+                    values[key] = value.get<float>();
+                } else if (kind == "s" && value.is_string()) {
+                    values[key] = value.get<std::string>();
+                } else {
+                    return std::nullopt;
+                }
+            }
+        }
+        return values;
+    }
+
+    bool loadAll(const std::string& text) {
+        auto values = parseAll(text);
+        if (!values) {
             return false;
         }
-        for (const auto& [kind, values] : all.items()) {
-            if (!values.is_object() || (kind != "i" && kind != "f" && kind != "s")) {
-                return false;
-            }
-            for (const auto& [key, value] : values.items()) {
-                Stored stored;
-                if (kind == "i" && value.is_number_integer()) {
-                    stored = value.get<int>();
-                } else if (kind == "f" && value.is_number()) {
-                    stored = value.get<float>();
-                } else if (kind == "s" && value.is_string()) {
-                    stored = value.get<std::string>();
-                } else {
-                    return false;
-                }
-                mirror_[key] = stored;
-            }
-        }
+        mirror_ = std::move(*values);
         for (const auto& [key, value] : mirror_) {
             load(key, value);
         }

@@ -96,6 +96,12 @@ async function tap(name) {
   await new Promise((resolve) => setTimeout(resolve, 120));
 }
 
+// The main menu once it has read the saved progress (in its first frame's start).
+async function mainMenuWithProgress() {
+  const shown = await waitFor('the main menu', (state) => state.scene === 'MainMenu', 20);
+  return waitFor('the saved progress', (state) => state.frame > shown.frame + 2);
+}
+
 const answer = (levelIndex) => levels[levelIndex][2].map((node) => `node_${node}`);
 
 test('the page loads with the sound held back, and the logo hands over to the main menu', async () => {
@@ -156,7 +162,7 @@ test('level 1 is won by tapping its answer path', async () => {
 test('the progress survives a reload', async () => {
   // The saved data of the frame is written at its end; a reload afterwards finds it.
   await page.reload();
-  const menu = await waitFor('the main menu after the reload', (state) => state.scene === 'MainMenu' && state.gameData && state.gameData.levelPassed !== undefined, 20);
+  const menu = await mainMenuWithProgress();
   assert.equal(menu.gameData.levelPassed, 1);
   const stored = await page.evaluate(() => JSON.parse(window.localStorage.getItem('strokewise.prefs')));
   assert.equal(stored.i.levelPassed, 1);
@@ -168,12 +174,29 @@ test('damaged saved data is kept aside and the game starts fresh', async () => {
   await page.goto(new URL('/no-game-here', base).href);
   await page.evaluate(() => window.localStorage.setItem('strokewise.prefs', '{"i": {"levelPassed": 1'));
   await page.goto(base);
-  const menu = await waitFor('the main menu after the reload', (state) => state.scene === 'MainMenu' && state.gameData && state.gameData.levelPassed !== undefined, 20);
+  const menu = await mainMenuWithProgress();
   assert.equal(menu.gameData.levelPassed, 0);
   const aside = await page.evaluate(() => Object.keys(window.localStorage)
     .filter((key) => key.startsWith('strokewise.prefs.corrupt-'))
     .map((key) => window.localStorage.getItem(key)));
   assert.deepEqual(aside, ['{"i": {"levelPassed": 1']);
+});
+
+test('a save keeps what another tab of the game saved meanwhile', async () => {
+  await new Promise((resolve) => setTimeout(resolve, 1200));  // the menu's fade in
+  // Another tab's save, made while this one runs.
+  await page.evaluate(() => {
+    const stored = JSON.parse(window.localStorage.getItem('strokewise.prefs') || '{"i": {}, "f": {}, "s": {}}');
+    stored.s.fromAnotherTab = 'kept';
+    window.localStorage.setItem('strokewise.prefs', JSON.stringify(stored));
+  });
+  const before = named(await dump(), 'ToggleSfx').isOn;
+  await tap('ToggleSfx');
+  await waitFor('the sound toggle', (state) => named(state, 'ToggleSfx').isOn !== before, 5);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  const stored = await page.evaluate(() => JSON.parse(window.localStorage.getItem('strokewise.prefs')));
+  assert.equal(stored.s.fromAnotherTab, 'kept');
+  assert.ok(Object.keys(stored.i).length + Object.keys(stored.f).length > 0, JSON.stringify(stored));
 });
 
 // The desktop program, for level 12's picture; none when no desktop build exists.
