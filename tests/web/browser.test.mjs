@@ -206,7 +206,7 @@ function desktopProgram() {
   return candidates.find((file) => file && existsSync(file));
 }
 
-test('level 12 looks as it does in the desktop build', async (t) => {
+test('level 12 looks as it does in the desktop build, and a mouse plays it', async (t) => {
   const desktop = desktopProgram();
   if (!desktop) {
     t.skip('no desktop build to compare with');
@@ -246,6 +246,14 @@ test('level 12 looks as it does in the desktop build', async (t) => {
     }
     return { share: differing / (one.width * one.height) };
   }, desktopData, webData);
+  // A mouse plays too: two clicks walk the first bar of the answer.
+  const walked = (await dump()).gameData.nLink;
+  for (const node of answer(11).slice(0, 2)) {
+    const point = await toPage(named(await dump(), node).pos);
+    await page.mouse.click(point.x, point.y);
+    await new Promise((resolve) => setTimeout(resolve, 120));
+  }
+  await waitFor('a bar walked with the mouse', (state) => state.gameData.nLink !== walked, 5);
   assert.equal(result.size, undefined, `picture sizes differ: ${result.size}`);
   console.log(`# level 12: ${(100 * result.share).toFixed(2)} % of the pixels differ clearly from the desktop's`);
   // Shapes are drawn by the same rasteriser; only the text is drawn by another font library.
