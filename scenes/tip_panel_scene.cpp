@@ -11,6 +11,7 @@ namespace {
 
 constexpr sw::Color kBadgeInk{0.07f, 0.09f, 0.20f, 1};
 constexpr sw::Color kBadgeEdge{0.07f, 0.09f, 0.20f, 0.55f};
+constexpr sw::Color kCountdownInk{1.0f, 0.86f, 0.45f, 0.9f};
 
 TipPanel* tipPanelOf(sw::Runtime& runtime) {
     sw::GameObject* panel = runtime.find("TipPanel");
@@ -58,14 +59,13 @@ void decorateHintButton(sw::Runtime& runtime, sw::GameObject& canvas) {
                                             {40, 40}, "+", 30, sw::Text::Weight::Bold, kBadgeInk);
 }
 
-// The free-hint countdown, right under the hint button where a player out of hints looks.
+// The free-hint countdown, right under the hint button where a player out of hints looks; in the
+// badges' yellow, so it reads as part of the hint button.
 void makeCountdownLabel(sw::Runtime& runtime, sw::GameObject& canvas) {
     const sw::GameObject* button = canvas.child("btnTip");
     const float x = button != nullptr ? button->localPosition().x : 0;
-    sw::Text& label =
-        style::makeLabel(runtime, "lb_notip", canvas, {x, 12 - sw::Canvas::referenceHeight / 2},
-                         {300, 22}, "", 18, sw::Text::Weight::SemiBold, style::kInkSoft);
-    (void)label;
+    style::makeLabel(runtime, "lb_notip", canvas, {x, 12 - sw::Canvas::referenceHeight / 2},
+                     {320, 22}, "", 19, sw::Text::Weight::SemiBold, kCountdownInk);
 }
 
 // Hints for a video: the button is pressable while a video is ready; the badge says how many.

@@ -2,8 +2,8 @@
 # Builds the Debian package with CPack from a configured build tree and checks it: every file a
 # desktop install needs is in it at its place (and nothing else), the icons have the sizes their
 # folders name, the desktop entry and AppStream file pass their validators, and the package
-# depends on the SDL2, curl and SQLite runtime libraries. For a release build, the installed size
-# is also held to 2 MiB.
+# depends on the SDL2, curl and SQLite runtime libraries; the unpacked program starts headless and
+# reads its own assets. For a release build, the installed size is also held to 2 MiB.
 #   usage: scripts/check-package.sh [BUILD_DIR]   (default: build/release, else build/ci)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -89,6 +89,16 @@ if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net --explain \
     "$unpacked/usr/share/metainfo/org.strokewise.Strokewise.metainfo.xml" >/dev/null ||
     fail "the AppStream metainfo does not validate"
+fi
+
+# The unpacked program starts, finds its assets beside itself in ../share/strokewise/assets and
+# quits cleanly; its saved data goes to a scratch folder.
+mkdir -p "$unpacked/data"
+if ! start_log="$(printf 'wait 1\nquit\n' | XDG_DATA_HOME="$unpacked/data" SDL_AUDIODRIVER=dummy \
+  "$unpacked/usr/bin/strokewise" --headless --script - 2>&1)"; then
+  fail "the packaged program does not start:"$'\n'"$start_log"
+elif ! grep -qF "$unpacked/usr/share/strokewise/assets/levels.json" <<<"$start_log"; then
+  fail "the packaged program did not read its own levels:"$'\n'"$start_log"
 fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"

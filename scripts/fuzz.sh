@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
-build=build/fuzz
+build="${FUZZ_BUILD:-build/fuzz}"
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSTROKEWISE_FUZZ=ON -DSTROKEWISE_TESTS=OFF -DSTROKEWISE_BENCH=OFF >/dev/null
 cmake --build "$build" --target strokewise_fuzz_targets -j"${FUZZ_JOBS:-$(nproc)}"

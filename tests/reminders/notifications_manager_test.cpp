@@ -282,6 +282,33 @@ TEST(DesktopReminders, ThePendingScheduleSurvivesARestartAndPassedOnesDrop) {
     EXPECT_EQ(ids, (std::vector<int>{3, 4}));
 }
 
+TEST(DesktopReminders, TheManagerOverTheDesktopServiceKeepsOneOfEachFromTheLatestStart) {
+    DesktopRun run("manager");
+    run.runtime.provideService<sw::LocalNotifications>(run.open(false));
+    const auto start = [&run](const json& list) {
+        run.runtime.settings().setJson("NotificationsManager.ReminderNotifications", list.dump());
+        sw::GameObject& object = run.runtime.createObject("NotificationsManager");
+        object.addComponent<NotificationsManager>().readSettings(run.runtime.settings(),
+                                                                 run.runtime.log());
+        run.runtime.runFrame(1.0 / 60);
+        run.runtime.destroy(object);
+    };
+    start(reminders({24, 72, 168, 336}));
+    run.runtime.time().moveWallClock(3600);
+    start(reminders({24, 72}));
+    const long long now = run.runtime.time().wallClock();
+    const json saved = run.saved();
+    ASSERT_EQ(saved["pending"].size(), 4u);
+    const long long first = now - 3600;  // the earlier start
+    const long long expected[] = {now + 24 * 3600, now + 72 * 3600, first + 168 * 3600,
+                                  first + 336 * 3600};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE("id " + std::to_string(i + 1));
+        EXPECT_EQ(saved["pending"][i]["id"], i + 1);
+        EXPECT_EQ(saved["pending"][i]["fireAtEpoch"], expected[i]);
+    }
+}
+
 TEST(DesktopReminders, AScheduleFileThatIsNoScheduleStartsAfresh) {
     DesktopRun run("bad");
     sw::Files::writeAll(run.dir + "/notifications.json", "{ not json");
