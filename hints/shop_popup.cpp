@@ -9,6 +9,10 @@ void ShopPopup::awake() {
 }
 
 void ShopPopup::update() {
+    // Keys come here while the popup is up (a house ad takes them while it shows, then lets go).
+    if (runtime().keyFocus() == nullptr) {
+        runtime().setKeyFocus(this);
+    }
     // The countdown under the hint button is covered by the popup: say it here as well.
     sw::GameObject* mirror = gameObject().findDescendant("lb_freeTip");
     sw::Text* text = mirror != nullptr ? mirror->getComponent<sw::Text>() : nullptr;
@@ -21,6 +25,12 @@ void ShopPopup::update() {
     mirror->setActive(running);
     if (running) {
         text->text = source->text;
+    }
+}
+
+void ShopPopup::onKey(std::string_view key) {
+    if (key == "escape") {
+        OnCloseButtonClick();
     }
 }
 

@@ -20,6 +20,8 @@ class ShopPopup : public sw::ComponentOf<ShopPopup> {
 
     void awake() override;
     void update() override;
+    // Escape (a phone's back key) closes the popup rather than the screen beneath it.
+    void onKey(std::string_view key) override;
     bool receive(std::string_view method, const sw::Value& arg) override;
 
     void OnVideoRewardClick();

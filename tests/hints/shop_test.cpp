@@ -115,6 +115,19 @@ TEST_F(VideoHints, CloseFiresTheTriggerAtOnceAndRemovesThePopupOneGameSecondLate
     EXPECT_NE(PyloNode::currentNode().get(), nullptr);
 }
 
+TEST_F(VideoHints, EscapeClosesThePopupAndNotTheScreen) {
+    seconds(1.2);  // the screen's own fade from black is over, so it would take a key to leave
+    openShop();
+    frames(1);
+    runtime().pushKey("escape");
+    frames(1);
+    EXPECT_EQ(popup()->getComponent<sw::Animator>()->firedTriggers().size(), 1u);
+    seconds(1.1);
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_EQ(runtime().sceneName(), "Game");
+    EXPECT_EQ(find("mask"), nullptr) << "the screen began to leave";
+}
+
 TEST_F(VideoHints, ThePopupWaitsWhileAnAdHoldsGameTime) {
     openShop();
     ASSERT_TRUE(tap("btnVideo"));
