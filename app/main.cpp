@@ -13,6 +13,7 @@
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/script.h"
+#include "platform/frame_loop.h"
 #include "platform/sqlite_prefs.h"
 #include "platform/window.h"
 #include "scenes/saved_data_objects.h"
@@ -124,19 +125,17 @@ int runScript(sw::Runtime& runtime, const Options& options, sw::platform::Window
     return runner.run(in, std::cout, *options.script);
 }
 
-void runWindow(sw::Runtime& runtime, sw::platform::Window& window) {
-    sw::SteadyClock clock;
-    double last = clock.now();
-    bool soundOpened = false;
-    while (!runtime.quitRequested() && window.pumpEvents(runtime)) {
-        const double now = clock.now();
-        // A long stall (a dragged window, a debugger) must not leap the game ahead.
-        const double delta = std::min(now - last, 0.1);
-        last = now;
-        runtime.runFrame(delta);
-        window.present();
-        openSoundOnce(runtime, soundOpened);
+void runWindow(sw::Runtime& runtime, sw::platform::Window& window, const std::string& dataDir) {
+    if (auto placement = sw::platform::loadWindowPlacement(dataDir, runtime.log())) {
+        window.place(*placement);
     }
+    // Only a frame that looks different is drawn and shown; a still screen sleeps.
+    runtime.setDrawOnlyWhenChanged(true);
+    sw::SteadyClock clock;
+    bool soundOpened = false;
+    sw::platform::runFrameLoop(runtime, window, clock,
+                               [&] { openSoundOnce(runtime, soundOpened); });
+    sw::platform::saveWindowPlacement(dataDir, window.placement(), runtime.log());
 }
 
 }  // namespace
@@ -228,7 +227,7 @@ int main(int argc, char** argv) {
     if (options.script) {
         status = runScript(runtime, options, window.get());
     } else if (window) {
-        runWindow(runtime, *window);
+        runWindow(runtime, *window, dataDir);
     }
     recorder.reset();
     runtime.quit();

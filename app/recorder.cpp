@@ -1,5 +1,6 @@
 #include "app/recorder.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/runtime.h"
@@ -27,7 +28,7 @@ std::unique_ptr<SessionRecorder> SessionRecorder::start(sw::Runtime& runtime,
 
 SessionRecorder::SessionRecorder(sw::Runtime& runtime, std::ofstream out)
     : runtime_(runtime), out_(std::move(out)) {
-    writtenFrame_ = runtime_.time().frameCount();
+    startRealTime_ = runtime_.time().realTime();
     out_ << "# A strokewise session; play it again with: strokewise --headless --script FILE\n"
          << "wallclock " << runtime_.time().wallClockText() << "\n";
     out_.flush();
@@ -51,10 +52,10 @@ SessionRecorder::~SessionRecorder() {
 }
 
 void SessionRecorder::catchUp() {
-    const long long now = runtime_.time().frameCount();
-    if (now > writtenFrame_) {
-        out_ << "frames " << (now - writtenFrame_) << "\n";
-        writtenFrame_ = now;
+    const long long now = std::llround((runtime_.time().realTime() - startRealTime_) * 60.0);
+    if (now > writtenFrames_) {
+        out_ << "frames " << (now - writtenFrames_) << "\n";
+        writtenFrames_ = now;
     }
     out_.flush();  // a session that ends in a crash keeps what came before
 }

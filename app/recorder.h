@@ -11,9 +11,10 @@ class Runtime;
 // Writes a session as a script of the runner's own commands, so that
 // `strokewise --headless --script FILE` plays it again: first the wall clock it started at
 // ("wallclock"), then every pointer event as a canvas point ("press", "drag", "release") and every
-// key ("keypress"), each after the "frames" that ran before it, frame for frame. Each frame
-// replays as 1/60 s: a scripted session replays exactly, a window's session as closely as its
-// frames kept to 60 a second.
+// key ("keypress"), each after the "frames" that ran before it. The frames are counted from the
+// real time that passed, a frame a sixtieth of a second, as the runner plays them: a scripted
+// session replays exactly, and a window's session, whose frames come only when something is due,
+// replays with the same time between its events.
 class SessionRecorder {
   public:
     // Null, with `error` set, when the file cannot be written.
@@ -25,8 +26,9 @@ class SessionRecorder {
 
   private:
     SessionRecorder(sw::Runtime& runtime, std::ofstream out);
-    void catchUp();  // "frames N" for the frames run since the last line
+    void catchUp();  // "frames N" for the time run since the last line
     sw::Runtime& runtime_;
     std::ofstream out_;
-    long long writtenFrame_ = 0;
+    double startRealTime_ = 0;
+    long long writtenFrames_ = 0;
 };

@@ -37,6 +37,9 @@ class AudioDevice {
     virtual void update(double /*realTime*/) {}
     // Names of the clips that are sounding now.
     std::vector<std::string> playingClips();
+    // Holds every voice where it is (a minimised window) and lets them go on again.
+    virtual void setPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
 
   protected:
     struct Voice {
@@ -47,6 +50,7 @@ class AudioDevice {
     std::map<int, Voice> voices_;
     int nextVoice_ = 1;
     double now_ = 0;
+    bool paused_ = false;
 };
 
 // Plays nothing but keeps the books: what plays, and for how long a one-shot clip would sound.

@@ -59,15 +59,50 @@ GameObject* hitTest(Runtime& runtime, Vec2 point) {
     return topmost;
 }
 
+namespace {
+// The pressOnSlide button a pointer at this point is over, if any.
+Button* slideButtonAt(Runtime& runtime, Vec2 point) {
+    Button* button = controlOf<Button>(hitTest(runtime, point));
+    return button != nullptr && button->pressOnSlide ? button : nullptr;
+}
+}  // namespace
+
+// Each button the pointer enters is pressed, except the one pressed last: a shaky finger that
+// slips off a dot and back on has not walked it twice.
+void PointerTracker::slide(Runtime& runtime, Vec2 point) {
+    Button* over = slideButtonAt(runtime, point);
+    if (!sliding_) {
+        if (over == slideStart_.get()) {
+            return;
+        }
+        sliding_ = true;
+        slideLast_ = slideStart_;
+        if (Button* start = slideStart_.get()) {
+            start->press();
+        }
+        over = slideButtonAt(runtime, point);  // the press may have changed the board
+    }
+    if (over != nullptr && !slideLast_.is(over)) {
+        slideLast_ = over;
+        over->press();
+    }
+}
+
 void PointerTracker::handle(Runtime& runtime, const PointerEvent& event) {
     switch (event.type) {
         case PointerEvent::Type::Down:
             down_ = true;
             downPoint_ = lastPoint_ = event.point;
             downTime_ = runtime.time().realTime();
+            slideStart_ = slideButtonAt(runtime, event.point);
+            slideLast_.reset();
+            sliding_ = false;
             return;
         case PointerEvent::Type::Move:
             lastPoint_ = event.point;
+            if (down_ && slideStart_) {
+                slide(runtime, event.point);
+            }
             return;
         case PointerEvent::Type::Up:
             break;
@@ -76,6 +111,16 @@ void PointerTracker::handle(Runtime& runtime, const PointerEvent& event) {
         return;
     }
     down_ = false;
+    if (slideStart_ || sliding_) {
+        const bool slid = sliding_ || slideButtonAt(runtime, event.point) != slideStart_.get();
+        if (slid) {
+            slide(runtime, event.point);  // where it was let go, if no move came before
+            slideStart_.reset();
+            sliding_ = false;
+            return;
+        }
+        slideStart_.reset();
+    }
     const float dx = event.point.x - downPoint_.x;
     const float dy = event.point.y - downPoint_.y;
     GameObject* pressed = hitTest(runtime, downPoint_);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/types.h"
+#include "engine/ui.h"
+#include "engine/weak.h"
 
 namespace sw {
 
@@ -26,7 +28,14 @@ class PointerTracker {
     void handle(Runtime& runtime, const PointerEvent& event);
 
   private:
+    void slide(Runtime& runtime, Vec2 point);
+
     bool down_ = false;
+    // A drag from a pressOnSlide button: the one it started on, the one pressed last, and
+    // whether it has left the first yet.
+    Weak<Button> slideStart_;
+    Weak<Button> slideLast_;
+    bool sliding_ = false;
     Vec2 downPoint_;
     Vec2 lastPoint_;
     double downTime_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/types.h"
@@ -48,5 +49,10 @@ class Renderer {
 
 // Draws every active object of the runtime's scene, depth first in sibling order.
 void drawScene(Runtime& runtime, Renderer& renderer);
+
+// A hash of everything drawScene would hand a renderer (each shape, text and colour, in order,
+// and the margin colour). Two equal signatures draw the same picture, so a window need not draw
+// again; it reads the drawn state itself, so any component's change shows, however it is made.
+std::uint64_t sceneSignature(Runtime& runtime);
 
 }  // namespace sw

@@ -1,6 +1,7 @@
 #include "engine/runtime.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/render.h"
 
@@ -414,8 +415,9 @@ void Runtime::runFrame(double realDelta) {
     runUpdates();
     resumeDue(false);
     tweener_.step(time_.deltaTime(), time_.unscaledDeltaTime());
+    drewLastFrame_ = false;
     if (drawEveryFrame_) {
-        draw();
+        drawIfChanged();
     }
     resumeDue(true);
     destroyPending();
@@ -431,6 +433,71 @@ void Runtime::draw() {
     if (renderer_ != nullptr) {
         drawScene(*this, *renderer_);
     }
+}
+
+void Runtime::drawIfChanged() {
+    if (renderer_ == nullptr) {
+        return;
+    }
+    if (drawOnlyWhenChanged_) {
+        const std::uint64_t signature = sceneSignature(*this);
+        if (signature == drawnSignature_ && !redrawRequested_) {
+            return;
+        }
+        drawnSignature_ = signature;
+    }
+    redrawRequested_ = false;
+    drawScene(*this, *renderer_);
+    drewLastFrame_ = true;
+    ++framesDrawn_;
+}
+
+double Runtime::secondsUntilDue() {
+    if (tweener_.runningCount() > 0 || !pendingDestroy_.empty() || !pendingScene_.empty() ||
+        !pointerQueue_.empty() || !keyQueue_.empty()) {
+        return 0;
+    }
+    for (const auto& request : http_->sent()) {
+        if (!request->done) {
+            return 0;
+        }
+    }
+    if (renderer_ != nullptr && drawOnlyWhenChanged_ && sceneSignature(*this) != drawnSignature_) {
+        return 0;
+    }
+    std::vector<Weak<Component>> components;
+    collectComponents(*world_, components);
+    for (auto& weak : components) {
+        if (const Component* component = weak.get();
+            component != nullptr && !component->started_ && component->isActiveAndEnabled()) {
+            return 0;
+        }
+    }
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const auto& entry : routines_) {
+        if (entry->cancelled || entry->routine.done()) {
+            continue;
+        }
+        const RoutineWait& wait = entry->routine.handle().promise().wait;
+        switch (wait.kind) {
+            case RoutineWait::Kind::GameSeconds:
+                // Game time runs at the time scale; stopped, it never gets there by itself.
+                if (time_.timeScale() > 0) {
+                    soonest =
+                        std::min(soonest, (wait.until - time_.gameTime()) / time_.timeScale());
+                }
+                break;
+            case RoutineWait::Kind::RealSeconds:
+                soonest = std::min(soonest, wait.until - time_.realTime());
+                break;
+            case RoutineWait::Kind::NextFrame:
+            case RoutineWait::Kind::Condition:
+            case RoutineWait::Kind::EndOfFrame:
+            case RoutineWait::Kind::None:
+                return 0;
+        }
+    }
+    return std::max(soonest, 0.0);
 }
 
 void Runtime::quit() {

@@ -155,6 +155,20 @@ class Runtime {
     void draw();
     // Draw in every frame (a window) or only when asked, for a screenshot (--headless).
     void setDrawEveryFrame(bool draw) { drawEveryFrame_ = draw; }
+    // With drawing in every frame: draw only the frames whose picture differs from the last one
+    // drawn (sceneSignature), or after requestRedraw (a window uncovered or resized).
+    void setDrawOnlyWhenChanged(bool onlyWhenChanged) { drawOnlyWhenChanged_ = onlyWhenChanged; }
+    void requestRedraw() { redrawRequested_ = true; }
+    // Whether the last frame drew (and so has a picture to show), and how many frames drew.
+    bool drewLastFrame() const { return drewLastFrame_; }
+    long long framesDrawn() const { return framesDrawn_; }
+    // Real seconds from now until the next frame could change anything by itself: 0 while a tween
+    // runs, a routine waits for a frame or a condition, an HTTP reply or input is awaited, a
+    // scene load or destruction is pending, a component has yet to start, or the picture changed
+    // after it was drawn (late in the frame: a scene load, an end-of-frame routine); the next due
+    // timed routine otherwise; infinity when nothing is scheduled at all. Input can come at any
+    // time and is not counted.
+    double secondsUntilDue();
     // Disables every component (so saves made on disable happen) and writes saved data.
     void quit();
     bool quitRequested() const { return quitRequested_; }
@@ -185,6 +199,7 @@ class Runtime {
     bool isDue(const RoutineWait& wait) const;
     void runUpdates();
     void destroyPending();
+    void drawIfChanged();
     void performSceneLoad(const std::string& name);
     void dispatchInput();
     void collectComponents(GameObject& object, std::vector<Weak<Component>>& out) const;
@@ -225,6 +240,11 @@ class Runtime {
     Runtime* previous_ = nullptr;
 
     bool drawEveryFrame_ = false;
+    bool drawOnlyWhenChanged_ = false;
+    bool redrawRequested_ = true;
+    bool drewLastFrame_ = false;
+    long long framesDrawn_ = 0;
+    std::uint64_t drawnSignature_ = 0;
     std::vector<Weak<GameObject>> pendingDestroy_;
 
     friend GameObject* worldOf(const Runtime&);

@@ -33,6 +33,10 @@ class Image : public ComponentOf<Image> {
     // Outline drawn inside the shape's edge; 0 for none.
     float outlineWidth = 0;
     Color outlineColor{1, 1, 1, 1};
+    // A Bar drawn broken: dashes of about this length along its width with gaps of `dashGap`
+    // between, a dash at each end; 0 for a solid bar.
+    float dashLength = 0;
+    float dashGap = 0;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -57,6 +61,9 @@ class Button : public ComponentOf<Button> {
     void press();  // what a tap does: the listeners run if the button is interactable
     // Shown while disabled: the object's images are dimmed to this alpha factor.
     float disabledAlpha = 0.4f;
+    // A drag that starts on a button with this set presses it as it leaves, then each such button
+    // it enters, as taps would (the dots of a board drawn in one stroke).
+    bool pressOnSlide = false;
 };
 
 class Toggle : public ComponentOf<Toggle> {

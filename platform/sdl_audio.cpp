@@ -184,6 +184,17 @@ class MixerAudioDevice final : public AudioDevice {
         return channel && Mix_Playing(*channel) != 0;
     }
 
+    void setPaused(bool paused) override {
+        if (paused != paused_) {
+            if (paused) {
+                Mix_Pause(-1);
+            } else {
+                Mix_Resume(-1);
+            }
+        }
+        AudioDevice::setPaused(paused);
+    }
+
     void update(double realTime) override {
         now_ = realTime;
         std::vector<int> finished;

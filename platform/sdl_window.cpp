@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,7 +98,29 @@ class SdlWindow final : public Window {
         return open;
     }
 
+    bool waitEvents(Runtime& runtime, double seconds, bool& arrived) override {
+        SDL_Event event;
+        const int milliseconds = static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000.0));
+        arrived = SDL_WaitEventTimeout(&event, milliseconds) != 0;
+        bool open = true;
+        if (arrived && !handle(event, runtime)) {
+            open = false;
+        }
+        return pumpEvents(runtime) && open;
+    }
+
+    bool minimised() const override { return minimised_; }
+
     void present() override {
+        if (!shown_) {
+            shown_ = true;
+            SDL_ShowWindow(window_.get());
+            // Full screen once the window is on screen: set on a hidden window, some window
+            // managers (and none at all) leave it at its old size with a full-screen picture.
+            if (fullscreenWhenShown_) {
+                SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+            }
+        }
         SDL_RenderPresent(renderer_.get());
         pace();
     }
@@ -106,7 +130,58 @@ class SdlWindow final : public Window {
         SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 
+    WindowPlacement placement() const override {
+        WindowPlacement placement = windowed_;
+        placement.fullscreen =
+            shown_ ? (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0
+                   : fullscreenWhenShown_;
+        return placement;
+    }
+
+    void place(const WindowPlacement& placement) override {
+        WindowPlacement onScreen = placement;
+        if (!onSomeDisplay(placement)) {
+            onScreen.x = SDL_WINDOWPOS_CENTERED;
+            onScreen.y = SDL_WINDOWPOS_CENTERED;
+        }
+        SDL_SetWindowSize(window_.get(), onScreen.width, onScreen.height);
+        SDL_SetWindowPosition(window_.get(), onScreen.x, onScreen.y);
+        rememberWindowed();
+        if (placement.fullscreen && shown_) {
+            SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        fullscreenWhenShown_ = placement.fullscreen;
+    }
+
+    // The size and position to keep: those of the window while it is neither full screen nor
+    // minimised nor maximised, so leaving full screen next time finds the old window.
+    void rememberWindowed() {
+        const Uint32 flags = SDL_GetWindowFlags(window_.get());
+        if ((flags &
+             (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
+            return;
+        }
+        SDL_GetWindowSize(window_.get(), &windowed_.width, &windowed_.height);
+        SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
+    }
+
   private:
+    // A window at least partly on a display now connected, with its title bar reachable.
+    static bool onSomeDisplay(const WindowPlacement& placement) {
+        const int displays = SDL_GetNumVideoDisplays();
+        for (int display = 0; display < displays; ++display) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+                continue;
+            }
+            const SDL_Rect top{placement.x, placement.y, placement.width, 40};
+            if (SDL_HasIntersection(&bounds, &top) == SDL_TRUE) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Without working vertical sync (a software renderer, a virtual display) the frame loop
     // would spin as fast as it can; a frame is kept to at least a sixtieth of a second, less a
     // little so a real vertical sync still sets the beat.
@@ -156,13 +231,7 @@ class SdlWindow final : public Window {
                 runtime.prefs().save();
                 return true;
             case SDL_WINDOWEVENT:
-                // A minimised window is the desktop's background.
-                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                    runtime.setApplicationPaused(true);
-                } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
-                    runtime.setApplicationPaused(false);
-                }
-                return event.window.event != SDL_WINDOWEVENT_CLOSE;
+                return handleWindowEvent(event.window, runtime);
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 // Touches arrive as finger events too; their mouse copies would tap twice.
@@ -223,12 +292,49 @@ class SdlWindow final : public Window {
         }
     }
 
+    bool handleWindowEvent(const SDL_WindowEvent& event, Runtime& runtime) {
+        switch (event.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                return false;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                // A minimised window is the desktop's background. The window is hidden until its
+                // first frame, and that is no minimising.
+                if (shown_) {
+                    minimised_ = true;
+                    runtime.setApplicationPaused(true);
+                }
+                return true;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                minimised_ = false;
+                runtime.setApplicationPaused(false);
+                runtime.requestRedraw();
+                return true;
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                rememberWindowed();
+                runtime.requestRedraw();
+                return true;
+            case SDL_WINDOWEVENT_EXPOSED:
+                runtime.requestRedraw();
+                return true;
+            default:
+                return true;
+        }
+    }
+
     std::unique_ptr<VideoSubsystem> video_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     Painter painter_;
     std::optional<SDL_FingerID> finger_;
     Uint64 lastPresent_ = 0;
+    bool minimised_ = false;
+    bool shown_ = false;
+    bool fullscreenWhenShown_ = false;
+    WindowPlacement windowed_;
 };
 
 // The largest window of the canvas's shape that leaves room on the display: 540 x 960 on a big
@@ -260,9 +366,9 @@ std::unique_ptr<Window> openWindow(const std::string& assetsDir, std::string& er
     int width = 0;
     int height = 0;
     startingSize(width, height);
-    std::unique_ptr<SDL_Window, WindowDeleter> window(
-        SDL_CreateWindow("Strokewise", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                         height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow(
+        "Strokewise", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
     if (!window) {
         error = std::string("could not open a window: ") + SDL_GetError();
         return nullptr;
@@ -277,8 +383,10 @@ std::unique_ptr<Window> openWindow(const std::string& assetsDir, std::string& er
         error = std::string("could not draw in the window: ") + SDL_GetError();
         return nullptr;
     }
-    return std::make_unique<SdlWindow>(std::move(video), std::move(window), std::move(renderer),
-                                       assetsDir);
+    auto opened = std::make_unique<SdlWindow>(std::move(video), std::move(window),
+                                              std::move(renderer), assetsDir);
+    opened->rememberWindowed();
+    return opened;
 }
 
 std::unique_ptr<Renderer> createOffscreenRenderer(const std::string& assetsDir,

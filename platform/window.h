@@ -6,6 +6,7 @@
 #include "engine/audio.h"
 #include "engine/http.h"
 #include "engine/render.h"
+#include "platform/window_placement.h"
 
 namespace sw {
 class Runtime;
@@ -23,9 +24,19 @@ class Window {
     // coordinates, Escape and the phone's back key as "escape", Enter as "enter". F11 is handled
     // here. Answers false once the player has closed the window.
     virtual bool pumpEvents(Runtime& runtime) = 0;
+    // As pumpEvents, but first waits up to `seconds` for an event to come. `arrived` tells
+    // whether one came. A window uncovered or resized asks the runtime for a redraw.
+    virtual bool waitEvents(Runtime& runtime, double seconds, bool& arrived) = 0;
+    // Minimised (or, on a phone, sent to the background): the game's frames stop until it is back.
+    virtual bool minimised() const = 0;
     // Shows the frame drawn since the last call.
     virtual void present() = 0;
     virtual void toggleFullscreen() = 0;
+    // Where the window is: its windowed size and position, and whether it fills the screen.
+    virtual WindowPlacement placement() const = 0;
+    // Puts the window there; a place on no display now connected is replaced by the centre of the
+    // first one.
+    virtual void place(const WindowPlacement& placement) = 0;
 };
 
 // Opens the window; none (with the reason in `error`) when there is no display.

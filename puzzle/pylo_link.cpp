@@ -10,6 +10,8 @@ constexpr sw::Color kLinkColours[] = {
     {0.15f, 0.97f, 0.47f, 1},  // walked
     {1, 0, 0, 1},              // walked twice: the attempt failed
 };
+constexpr float kFailedDash = 24;
+constexpr float kFailedGap = 12;
 }  // namespace
 
 void PyloLink::changeState(std::int32_t state_) {
@@ -19,6 +21,11 @@ void PyloLink::changeState(std::int32_t state_) {
     }
     if (state_ == 2) {
         GameData::getInstance().isfail = true;
+    }
+    // A failed bar is also drawn broken, so the failure reads without telling red from green.
+    if (sw::Image* image = gameObject().getComponent<sw::Image>()) {
+        image->dashLength = state_ == 2 ? kFailedDash : 0;
+        image->dashGap = state_ == 2 ? kFailedGap : 0;
     }
     startColourTween(gameObject(), kLinkColours[state_]);
 }

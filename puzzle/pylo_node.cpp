@@ -18,6 +18,8 @@ constexpr sw::Color kNodeColours[] = {
     {0.15f, 0.82f, 0.67f, 1},  // on the path
     {0, 1, 0, 1},              // head of the path
 };
+constexpr float kRingSpace = 13;  // between the dot and its ring
+constexpr float kRingWidth = 4;
 
 // The board's shared head, one per Runtime.
 struct PyloNodeBoard {
@@ -52,6 +54,12 @@ sw::Weak<sw::Image>& PyloNode::currentNode() {
     return sw::Runtime::current().singleton<PyloNodeBoard>().currentNode;
 }
 
+void PyloNode::awake() {
+    if (sw::Button* button = gameObject().getComponent<sw::Button>()) {
+        button->pressOnSlide = true;
+    }
+}
+
 void PyloNode::OnClick() {
     GameData& data = GameData::getInstance();
     if (data.isLock || data.isfail) {
@@ -65,6 +73,7 @@ void PyloNode::OnClick() {
     if (!head) {
         changeState(1);
         head = ownImage;
+        showRing(true);
         return;
     }
     const std::optional<std::int32_t> index = nodeIndexOf(gameObject());
@@ -90,8 +99,10 @@ void PyloNode::OnClick() {
     changeState(2);
     if (PyloNode* oldHead = head->gameObject().getComponent<PyloNode>()) {
         oldHead->changeState(1);
+        oldHead->showRing(false);
     }
     head = ownImage;
+    showRing(true);
     data.nLink -= 1;
     if (data.nLink == 0) {
         runtime().log().info("win");
@@ -107,6 +118,27 @@ void PyloNode::changeState(std::int32_t state_) {
         return;
     }
     startColourTween(gameObject(), kNodeColours[state_]);
+}
+
+// The head of the stroke (the dot the next bar starts from) carries a ring, so it stands out
+// from the walked dots by shape as well as by colour. Made on the dot the first time it leads.
+void PyloNode::showRing(bool shown) {
+    sw::GameObject* ring = gameObject().child("ring");
+    if (ring == nullptr) {
+        if (!shown) {
+            return;
+        }
+        const sw::Vec2 size = gameObject().size();
+        ring = &runtime().createObject("ring", &gameObject());
+        ring->setSize({size.x + kRingSpace * 2, size.y + kRingSpace * 2});
+        sw::Image& image = ring->addComponent<sw::Image>();
+        image.shape = sw::Shape::Circle;
+        image.color = {0, 0, 0, 0};
+        image.outlineWidth = kRingWidth;
+        image.outlineColor = kNodeColours[2];
+        image.raycastTarget = false;
+    }
+    ring->setActive(shown);
 }
 
 void PyloNode::OnUpdateTween(sw::Color value) {

@@ -17,9 +17,14 @@ class PyloNode : public sw::ComponentOf<PyloNode> {
 
     std::int32_t state = 0;  // 0 untouched, 1 on the path, 2 head of the path
 
+    // The dot's button also takes a drag: sliding onto a dot walks it as a tap does.
+    void awake() override;
     void OnClick();
     void changeState(std::int32_t state_);
     void OnUpdateTween(sw::Color value);
 
     bool receive(std::string_view method, const sw::Value& arg) override;
+
+  private:
+    void showRing(bool shown);
 };

@@ -2,6 +2,7 @@
 // updates. The frame loop must leave the rest of a 16 ms frame to drawing.
 #include <benchmark/benchmark.h>
 
+#include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
 
@@ -57,6 +58,25 @@ void BM_FrameOf500ObjectsWith100Tweens(benchmark::State& state) {
     state.counters["tweens"] = runtime.tweener().runningCount();
 }
 BENCHMARK(BM_FrameOf500ObjectsWith100Tweens)->Unit(benchmark::kMicrosecond);
+
+// What a window pays each still frame to learn that nothing changed: the signature of a scene of
+// 300 objects (a full puzzle screen has about 150), each a shape, every third with a label.
+void BM_SignatureOf300Objects(benchmark::State& state) {
+    sw::Runtime runtime;
+    sw::GameObject& canvas = runtime.createObject("Canvas");
+    for (int i = 0; i < 300; ++i) {
+        sw::GameObject& object = runtime.createObject("node_" + std::to_string(i), &canvas);
+        object.setLocalPosition({static_cast<float>(i), static_cast<float>(i * 2), 0});
+        object.addComponent<sw::Image>().shape = sw::Shape::Circle;
+        if (i % 3 == 0) {
+            object.addComponent<sw::Text>().text = "LEVEL " + std::to_string(i);
+        }
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sw::sceneSignature(runtime));
+    }
+}
+BENCHMARK(BM_SignatureOf300Objects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

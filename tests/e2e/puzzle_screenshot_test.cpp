@@ -114,4 +114,82 @@ TEST(PuzzleScreenshot, DotsAreDrawnWhereTheyStandInTheDotColour) {
     EXPECT_GT(checked, 20);
 }
 
+// A failed stroke on level 1 as drawn: the bar walked twice is broken into dashes (red with the
+// background between them), the bar walked once is solid, and a ring stands around the head.
+TEST(PuzzleScreenshot, AFailedBarIsDrawnBrokenAndTheHeadRinged) {
+    const std::string dir = e2e::freshDir("puzzle_failed_shot");
+    const std::string png = dir + "/failed.png";
+    // The level's first two links, then the second again.
+    const e2e::GameRun first =
+        e2e::runGame({"--headless", "--level", "1"}, "frames 2\ndump\nquit\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const json before = json::parse(first.dumps().at(0));
+    std::map<std::string, std::pair<float, float>> dots;
+    for (const json& object : before["objects"]) {
+        const std::string path = object["path"];
+        if (object["name"] == "dot" && path.find("/node_") != std::string::npos) {
+            const std::string node = path.substr(path.find("/node_") + 6);
+            dots[node.substr(0, node.find('/'))] = {object["pos"][0], object["pos"][1]};
+        }
+    }
+    // Any dot with two neighbours: walk a-b, b-c, then c-b again.
+    std::string a, b, c;
+    for (const json& object : before["objects"]) {
+        const std::string name = object["name"];
+        if (name.rfind("linkLine_", 0) != 0) {
+            continue;
+        }
+        const std::string ends = name.substr(9);
+        const std::string x = ends.substr(0, ends.find('_'));
+        const std::string y = ends.substr(ends.find('_') + 1);
+        if (a.empty()) {
+            a = x;
+            b = y;
+        } else if (c.empty() && (x == b || y == b) && x != a && y != a) {
+            c = x == b ? y : x;
+        }
+    }
+    ASSERT_FALSE(c.empty()) << "level 1 has a path of two links";
+    const e2e::GameRun run =
+        e2e::runGame({"--headless", "--level", "1"},
+                     "frames 2\ntap node_" + a + "\ntap node_" + b + "\ntap node_" + c +
+                         "\ntap node_" + b + "\nwait 0.6\nscreenshot " + png + "\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Picture picture(png);
+    ASSERT_TRUE(picture.ok()) << IMG_GetError();
+
+    // Along a bar, clear of the dots at its ends: how many samples are in the bar's colour.
+    const auto along = [&](const std::string& from, const std::string& to, auto isBar) {
+        const auto [x1, y1] = dots.at(from);
+        const auto [x2, y2] = dots.at(to);
+        const float length = std::hypot(x2 - x1, y2 - y1);
+        int on = 0;
+        int samples = 0;
+        for (float d = 50; d <= length - 50; d += 2, ++samples) {
+            on +=
+                isBar(picture.at(x1 + (x2 - x1) * d / length, y1 + (y2 - y1) * d / length)) ? 1 : 0;
+        }
+        return std::pair{on, samples};
+    };
+    const auto red = [](Rgb colour) { return colour.r > 200 && colour.g < 90 && colour.b < 90; };
+    const auto green = [](Rgb colour) { return colour.g > 200 && colour.r < 120; };
+    const auto [redOn, redSamples] = along(b, c, red);
+    EXPECT_GT(redOn, redSamples / 3) << "the failed bar is red";
+    EXPECT_LT(redOn, redSamples * 9 / 10) << "with gaps between its dashes";
+    const auto [greenOn, greenSamples] = along(a, b, green);
+    EXPECT_EQ(greenOn, greenSamples) << "the walked bar is whole";
+
+    // The ring: a green circle around the head, apart from the dot, with the background between.
+    const auto [hx, hy] = dots.at(c);
+    int ringHits = 0;
+    for (int step = 0; step < 16; ++step) {
+        const float turn = static_cast<float>(step) * 3.14159265f / 8;
+        const Rgb onRing = picture.at(hx + 41 * std::cos(turn), hy + 41 * std::sin(turn));
+        ringHits += green(onRing) ? 1 : 0;
+    }
+    EXPECT_GE(ringHits, 12) << "bars may cross it here and there";
+    const Rgb between = picture.at(hx + 35, hy + 1);
+    EXPECT_FALSE(green(between)) << "a gap between the dot and its ring";
+}
+
 }  // namespace

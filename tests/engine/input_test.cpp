@@ -131,4 +131,57 @@ TEST(Input, ADragAcrossASwipeAreaIsASwipeNotATap) {
     EXPECT_EQ(board.pressedA, 0);
 }
 
+// Slides: a drag from a pressOnSlide button presses it as it leaves, then each such button it
+// enters once per entry, never the one it pressed last again; other buttons are not slid onto.
+TEST(Slide, EachButtonEnteredIsPressedOnceAndTheLastOneNotAgain) {
+    Board board;
+    int pressedC = 0;
+    int plain = 0;
+    board.button("a", {100, 100}, &board.pressedA).pressOnSlide = true;
+    board.button("b", {300, 100}, &board.pressedB).pressOnSlide = true;
+    board.button("c", {500, 100}, &pressedC).pressOnSlide = true;
+    board.button("plain", {300, 300}, &plain);
+    const sw::Vec2 path[] = {
+        {110, 100},  // wobbling on a: no slide yet
+        {200, 100},  // off a: a is pressed
+        {120, 100},  // back onto a: not again
+        {300, 110},  // b
+        {380, 100},  // off b and straight back
+        {300, 90},   //
+        {300, 300},  // over a button that takes no slides
+        {500, 100},  // c
+        {300, 100},  // b again, after c: pressed
+    };
+    board.runtime.pushPointer({sw::PointerEvent::Type::Down, {100, 100}});
+    std::vector<int> afterEach;
+    for (const sw::Vec2 point : path) {
+        board.runtime.pushPointer({sw::PointerEvent::Type::Move, point});
+        board.runtime.runFrame(1.0 / 60);
+        afterEach.push_back(board.pressedA * 100 + board.pressedB * 10 + pressedC);
+    }
+    EXPECT_EQ(afterEach, (std::vector<int>{0, 100, 100, 110, 110, 110, 110, 111, 121}));
+    board.runtime.pushPointer({sw::PointerEvent::Type::Up, {300, 100}});
+    board.runtime.runFrame(1.0 / 60);
+    EXPECT_EQ(board.pressedB, 2) << "letting go on the last one is no extra tap";
+    EXPECT_EQ(plain, 0);
+}
+
+TEST(Slide, ADragFromElsewhereOrAPlainButtonSlidesOntoNothing) {
+    Board board;
+    board.button("a", {100, 100}, &board.pressedA).pressOnSlide = true;
+    int plain = 0;
+    board.button("plain", {300, 300}, &plain);
+    for (const sw::Vec2 start : {sw::Vec2{100, 400}, sw::Vec2{300, 300}}) {
+        board.runtime.pushPointer({sw::PointerEvent::Type::Down, start});
+        board.runtime.pushPointer({sw::PointerEvent::Type::Move, {100, 100}});
+        board.runtime.pushPointer({sw::PointerEvent::Type::Up, {100, 100}});
+        board.runtime.runFrame(1.0 / 60);
+    }
+    EXPECT_EQ(board.pressedA, 0);
+    EXPECT_EQ(plain, 0);
+    // Pressed and let go on it without leaving: a tap.
+    board.tap(100, 100);
+    EXPECT_EQ(board.pressedA, 1);
+}
+
 }  // namespace

@@ -206,3 +206,65 @@ TEST_F(DummyWindow, DrawsTheCanvasIntoTheWindowAndScreenshotsItAtCanvasSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DummyWindow, MinimisingIsSeenAndComingBackAsksForARedraw) {
+    auto windowEvent = [](Uint8 what) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = what;
+        SDL_PushEvent(&event);
+    };
+    window->present();  // the window shows with its first frame
+    EXPECT_FALSE(window->minimised());
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    bool arrived = false;
+    EXPECT_TRUE(window->waitEvents(runtime, 1.0, arrived));
+    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(window->minimised());
+    EXPECT_TRUE(runtime.applicationPaused()) << "the game hears it went to the background";
+
+    runtime.setRenderer(&window->renderer());
+    runtime.setDrawEveryFrame(true);
+    runtime.setDrawOnlyWhenChanged(true);
+    frame();
+    frame();
+    ASSERT_FALSE(runtime.drewLastFrame()) << "a still scene";
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_TRUE(frame());
+    EXPECT_FALSE(window->minimised());
+    EXPECT_FALSE(runtime.applicationPaused());
+    EXPECT_TRUE(runtime.drewLastFrame()) << "the picture is drawn again on return";
+    frame();
+    windowEvent(SDL_WINDOWEVENT_EXPOSED);
+    frame();
+    EXPECT_TRUE(runtime.drewLastFrame()) << "an uncovered window is drawn again";
+
+    // Nothing comes: the wait ends by itself.
+    EXPECT_TRUE(window->waitEvents(runtime, 0.01, arrived));
+    EXPECT_FALSE(arrived);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DummyWindow, APlacementIsTakenAndOnePastEveryDisplayIsBroughtBack) {
+    window->place({20, 30, 360, 640, false});
+    sw::platform::WindowPlacement placed = window->placement();
+    EXPECT_EQ(placed.width, 360);
+    EXPECT_EQ(placed.height, 640);
+    EXPECT_FALSE(placed.fullscreen);
+    EXPECT_EQ(placed.x, 20);
+    EXPECT_EQ(placed.y, 30);
+
+    // A screen that was on the right is gone: the window comes back onto the first display.
+    window->place({90000, 30, 360, 640, false});
+    placed = window->placement();
+    SDL_Rect bounds;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+    EXPECT_LT(placed.x, bounds.x + bounds.w);
+}
+
+}  // namespace

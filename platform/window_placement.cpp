@@ -1,0 +1,104 @@
+#include "platform/window_placement.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/files.h"
+#include "engine/log.h"
+
+namespace sw::platform {
+
+namespace {
+constexpr int kSmallest = 100;
+constexpr int kLargest = 16384;    // wider than any screen made
+constexpr int kFarthest = 100000;  // a position beyond a wall of screens is no position
+
+std::optional<int> member(const nlohmann::json& object, const char* name, int low, int high,
+                          std::string& error) {
+    const auto found = object.find(name);
+    if (found == object.end() || !found->is_number_integer()) {
+        error = std::string("member ") + name + " must be a whole number";
+        return std::nullopt;
+    }
+    const auto value = found->get<long long>();
+    if (value < low || value > high) {
+        error = std::string("member ") + name + " is out of range";
+        return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+std::string pathIn(const std::string& dataDir) {
+    return Files::combine(dataDir, "window.json");
+}
+}  // namespace
+
+std::optional<WindowPlacement> parseWindowPlacement(const std::string& text, std::string& error) {
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        error = "not a JSON object";
+        return std::nullopt;
+    }
+    WindowPlacement placement;
+    const auto x = member(json, "x", -kFarthest, kFarthest, error);
+    const auto y = member(json, "y", -kFarthest, kFarthest, error);
+    const auto width = member(json, "width", kSmallest, kLargest, error);
+    const auto height = member(json, "height", kSmallest, kLargest, error);
+    if (!x || !y || !width || !height) {
+        return std::nullopt;
+    }
+    const auto fullscreen = json.find("fullscreen");
+    if (fullscreen == json.end() || !fullscreen->is_boolean()) {
+        error = "member fullscreen must be true or false";
+        return std::nullopt;
+    }
+    placement.x = *x;
+    placement.y = *y;
+    placement.width = *width;
+    placement.height = *height;
+    placement.fullscreen = fullscreen->get<bool>();
+    return placement;
+}
+
+std::string formatWindowPlacement(const WindowPlacement& placement) {
+    const nlohmann::json json = {{"x", placement.x},
+                                 {"y", placement.y},
+                                 {"width", placement.width},
+                                 {"height", placement.height},
+                                 {"fullscreen", placement.fullscreen}};
+    return json.dump() + "\n";
+}
+
+std::optional<WindowPlacement> loadWindowPlacement(const std::string& dataDir, Log& log) {
+    const std::string path = pathIn(dataDir);
+    if (!Files::exists(path)) {
+        return std::nullopt;
+    }
+    const auto text = Files::readAll(path);
+    std::string error = "cannot be read";
+    std::optional<WindowPlacement> placement;
+    if (text) {
+        placement = parseWindowPlacement(*text, error);
+    }
+    if (!placement) {
+        log.error("Window placement " + path + " ignored: " + error);
+    }
+    return placement;
+}
+
+void saveWindowPlacement(const std::string& dataDir, const WindowPlacement& placement, Log& log) {
+    const std::string path = pathIn(dataDir);
+    const std::string fresh = path + ".new";
+    std::error_code failure;
+    std::filesystem::create_directories(dataDir, failure);
+    if (!Files::writeAll(fresh, formatWindowPlacement(placement))) {
+        log.error("Window placement not saved: cannot write " + fresh);
+        return;
+    }
+    std::filesystem::rename(fresh, path, failure);
+    if (failure) {
+        log.error("Window placement not saved: " + failure.message());
+    }
+}
+
+}  // namespace sw::platform

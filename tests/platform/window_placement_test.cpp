@@ -1,0 +1,71 @@
+// The window's place kept in DATA_DIR/window.json: read back as written, and bad content ignored
+// with a line in the log.
+#include <gtest/gtest.h>
+
+#include "engine/files.h"
+#include "engine/log.h"
+#include "picture.h"
+#include "platform/window_placement.h"
+
+namespace {
+
+using sw::platform::WindowPlacement;
+
+bool loggedError(const sw::Log& log, const std::string& part) {
+    for (const auto& line : log.captured()) {
+        if (line.level == sw::LogLevel::Error && line.text.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(WindowPlacement, WhatIsSavedIsReadBackAndAMissingFileIsNoPlacement) {
+    picture::TempDir dir;
+    sw::Log log;
+    log.setEchoToStderr(false);
+    log.setCapture(true);
+    EXPECT_FALSE(sw::platform::loadWindowPlacement(dir.path(), log));
+    const WindowPlacement placement{-40, 25, 600, 1000, true};
+    sw::platform::saveWindowPlacement(dir.path(), placement, log);
+    const auto read = sw::platform::loadWindowPlacement(dir.path(), log);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, placement);
+    EXPECT_FALSE(sw::Files::exists(sw::Files::combine(dir.path(), "window.json.new")));
+    EXPECT_TRUE(log.captured().empty());
+}
+
+TEST(WindowPlacement, BadContentIsIgnoredWithALogLine) {
+    const char* const bad[] = {
+        "",
+        "not json",
+        "[1, 2]",
+        R"({"x": 0, "y": 0, "width": 540, "height": 960})",
+        R"({"x": 0, "y": 0, "width": 540, "height": 960, "fullscreen": 1})",
+        R"({"x": "0", "y": 0, "width": 540, "height": 960, "fullscreen": false})",
+        R"({"x": 0, "y": 0, "width": 5.5, "height": 960, "fullscreen": false})",
+        R"({"x": 0, "y": 0, "width": -540, "height": 960, "fullscreen": false})",
+        R"({"x": 0, "y": 0, "width": 540, "height": 99999999999, "fullscreen": false})",
+        R"({"x": 1e308, "y": 0, "width": 540, "height": 960, "fullscreen": false})",
+    };
+    for (const char* text : bad) {
+        picture::TempDir dir;
+        ASSERT_TRUE(sw::Files::writeAll(sw::Files::combine(dir.path(), "window.json"), text));
+        sw::Log log;
+        log.setEchoToStderr(false);
+        log.setCapture(true);
+        EXPECT_FALSE(sw::platform::loadWindowPlacement(dir.path(), log)) << text;
+        EXPECT_TRUE(loggedError(log, "window.json ignored: ")) << text;
+    }
+}
+
+TEST(WindowPlacement, ParsesWhatItFormats) {
+    const WindowPlacement placement{100, 200, 360, 640, false};
+    std::string error;
+    const auto parsed =
+        sw::platform::parseWindowPlacement(sw::platform::formatWindowPlacement(placement), error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(*parsed, placement);
+}
+
+}  // namespace
