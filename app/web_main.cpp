@@ -32,7 +32,7 @@ struct WebGame {
     double last = 0;
     bool soundOpened = false;
     bool quitLogged = false;
-    double frameMs = 0;  // the game's own work in a frame, smoothed
+    double frameMs = 0;  // the game's own work in a drawn frame, smoothed
     std::string dump;
 };
 
@@ -111,11 +111,16 @@ void runOneFrame() {
     // A hidden tab gets no frames; coming back must not leap the game ahead.
     const double delta = std::clamp(now - g.last, 0.0, 0.1);
     g.last = now;
-    g.canvas->fitToPage();
+    if (g.canvas->fitToPage()) {
+        g.runtime.requestRedraw();
+    }
     g.runtime.runFrame(delta);
-    g.canvas->present();
-    const double spent = emscripten_get_now() - now * 1000.0;
-    g.frameMs = g.frameMs == 0 ? spent : g.frameMs * 0.95 + spent * 0.05;
+    // A still picture is neither drawn again nor shown again: the canvas keeps it.
+    if (g.runtime.drewLastFrame()) {
+        g.canvas->present();
+        const double spent = emscripten_get_now() - now * 1000.0;
+        g.frameMs = g.frameMs == 0 ? spent : g.frameMs * 0.95 + spent * 0.05;
+    }
     if (!g.soundOpened) {
         g.soundOpened = true;
         g.runtime.log().info("First frame shown");
@@ -170,7 +175,7 @@ void provideWebServices(sw::Runtime& runtime, const Options& options) {
 }  // namespace
 
 // For the page and its tests: the game's state as the script runner's dump prints it, and the
-// time of a frame's work in milliseconds.
+// time of a drawn frame's work in milliseconds.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sw_web_dump() {
     if (game == nullptr) {
         return "{}";
@@ -213,6 +218,7 @@ int main() {
     game->canvas = std::make_unique<sw::platform::web::WebCanvas>(runtime, kAssets);
     runtime.setRenderer(&game->canvas->renderer());
     runtime.setDrawEveryFrame(true);
+    runtime.setDrawOnlyWhenChanged(true);
 
     provideWebServices(runtime, options);
     registerScenes(runtime);

@@ -132,20 +132,20 @@ WebCanvas::WebCanvas(Runtime& runtime, const std::string& assetsDir)
     emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
-    fitToPage();
+    (void)fitToPage();
 }
 
 WebCanvas::~WebCanvas() {
     emscripten_html5_remove_all_event_listeners();
 }
 
-void WebCanvas::fitToPage() {
+bool WebCanvas::fitToPage() {
     double cssWidth = 0;
     double cssHeight = 0;
     if (emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight) !=
             EMSCRIPTEN_RESULT_SUCCESS ||
         cssWidth <= 0 || cssHeight <= 0) {
-        return;
+        return false;
     }
     double ratio = swPixelRatio();
     if (cssWidth * cssHeight * ratio * ratio > kLargestFramePixels) {
@@ -157,10 +157,12 @@ void WebCanvas::fitToPage() {
     int shownWidth = 0;
     int shownHeight = 0;
     emscripten_get_canvas_element_size(kCanvas, &shownWidth, &shownHeight);
-    if (width != shownWidth || height != shownHeight) {
-        emscripten_set_canvas_element_size(kCanvas, width, height);
-    }
     painter_.resize(width, height);
+    if (width == shownWidth && height == shownHeight) {
+        return false;
+    }
+    emscripten_set_canvas_element_size(kCanvas, width, height);
+    return true;
 }
 
 Vec2 WebCanvas::toCanvas(double cssX, double cssY) const {

@@ -27,8 +27,9 @@ class WebCanvas {
     WebCanvas& operator=(const WebCanvas&) = delete;
 
     SoftPainter& renderer() { return painter_; }
-    // Follows the canvas's size on the page; called before each frame.
-    void fitToPage();
+    // Follows the canvas's size on the page; called before each frame. Answers whether the size
+    // changed (the canvas is then blank until the next frame is drawn).
+    bool fitToPage();
     // Puts the frame drawn since the last call on the canvas.
     void present();
 
