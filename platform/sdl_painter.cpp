@@ -16,6 +16,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "platform/label_layout.h"
 #include "platform/soft_raster.h"
 
 namespace sw::platform {
@@ -28,7 +29,6 @@ constexpr float kFeather = 0.5f;
 // Label textures kept for reuse; a screen shows a few dozen, tweened ones a few more.
 constexpr std::size_t kTextCacheSize = 256;
 constexpr std::size_t kFontCacheSize = 24;
-constexpr int kLargestFontPixels = 1024;
 
 struct TextureDeleter {
     void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
@@ -120,35 +120,11 @@ int quarterSteps(float radiusPixels) {
     return std::clamp(static_cast<int>(std::ceil(kPi * 0.5f / step)), 2, 64);
 }
 
-struct TextKey {
-    std::string text;
-    int pixelSize;
-    Text::Weight weight;
-    int boxWidth;  // pixels; longer lines wrap to it
-    TextAlign align;
-    friend bool operator<(const TextKey& a, const TextKey& b) {
-        return std::tie(a.text, a.pixelSize, a.weight, a.boxWidth, a.align) <
-               std::tie(b.text, b.pixelSize, b.weight, b.boxWidth, b.align);
-    }
-};
-
 struct TextTexture {
     TexturePtr texture;
     int width = 0;
     int height = 0;
 };
-
-const char* fontFile(Text::Weight weight) {
-    switch (weight) {
-        case Text::Weight::SemiBold:
-            return "fonts/Inter-SemiBold.otf";
-        case Text::Weight::Bold:
-            return "fonts/Inter-Bold.otf";
-        case Text::Weight::Regular:
-            break;
-    }
-    return "fonts/Inter-Regular.otf";
-}
 
 // Our rasteriser writes 32-bit pixels with red, green and blue in SDL's ARGB8888 places.
 bool rasterCompatible(const SDL_Surface& surface) {
@@ -495,31 +471,17 @@ struct Painter::State {
     }
 
     void drawText(const TextDraw& draw) {
-        if (draw.text == nullptr || draw.text->empty() || fit.scale <= 0 || draw.fontSize <= 0) {
+        const TextKey key = labelKey(draw, fit.scale);
+        if (key.text.empty()) {
             return;
         }
-        // Beyond this a label is a mistake, and would cost a screen's worth of memory per glyph.
-        const int pixelSize = std::clamp(static_cast<int>(std::lround(draw.fontSize * fit.scale)),
-                                         1, kLargestFontPixels);
-        const int boxWidth = static_cast<int>(std::floor(std::abs(draw.size.x) * fit.scale));
-        const TextTexture* rendered =
-            textTexture({*draw.text, pixelSize, draw.weight, boxWidth, draw.align});
+        const TextTexture* rendered = textTexture(key);
         if (rendered == nullptr) {
             return;
         }
         const float width = static_cast<float>(rendered->width);
         const float height = static_cast<float>(rendered->height);
-        const float halfBox = std::abs(draw.size.x) * 0.5f;
-        const float halfText = width / fit.scale * 0.5f;
-        float along = 0;
-        if (draw.align == TextAlign::Left) {
-            along = -halfBox + halfText;
-        } else if (draw.align == TextAlign::Right) {
-            along = halfBox - halfText;
-        }
-        const float turn = draw.rotation * kPi / 180.0f;
-        const Vec2 centre{draw.centre.x + along * std::cos(turn),
-                          draw.centre.y + along * std::sin(turn)};
+        const Vec2 centre = labelMiddle(draw, width, fit.scale);
         const SDL_Color tint = toSdl(draw.color);
         SDL_SetTextureColorMod(rendered->texture.get(), tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(rendered->texture.get(), tint.a);

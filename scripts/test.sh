@@ -20,4 +20,13 @@ bash scripts/soak.sh 30 build/ci/app/strokewise
 # The .deb made from the ci build: its file list, icons, desktop entry, metadata and dependencies.
 bash scripts/check-package.sh build/ci
 
-# The browser build in a headless browser.
+# The browser build in a headless browser. Building it also keeps the shared code compiling with
+# emscripten. The tests drive Debian's chromium with puppeteer-core (its own browser download is
+# skipped) and compare level 12 with the desktop program's picture.
+cmake --preset web
+cmake --build --preset web -j"$(nproc)"
+(
+  cd tests/web
+  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
+  STROKEWISE_DESKTOP="$PWD/../../build/ci/app/strokewise" node --test --test-timeout=120000 browser.test.mjs
+)

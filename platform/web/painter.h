@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render.h"
+#include "platform/canvas_fit.h"
+#include "platform/soft_raster.h"
+
+namespace sw::platform::web {
+
+// Draws the engine's shapes, sprites and labels into a pixel buffer of its own with our software
+// rasteriser; labels are laid out and drawn with stb_truetype. The page's canvas shows the buffer
+// (WebCanvas). Nothing here talks to the browser, so the painter can be judged in a screenshot.
+class SoftPainter final : public Renderer {
+  public:
+    explicit SoftPainter(std::string assetsDir);
+    ~SoftPainter() override;
+    SoftPainter(const SoftPainter&) = delete;
+    SoftPainter& operator=(const SoftPainter&) = delete;
+
+    // The output's size in pixels; takes effect at the next frame.
+    void resize(int width, int height);
+
+    void beginFrame(Color margin) override;
+    void drawImage(const ImageDraw& image) override;
+    void drawText(const TextDraw& text) override;
+    void endFrame() override {}
+    // The canvas area of the last frame, at 720 x 1280, as a PNG.
+    std::string screenshot(const std::string& path) override;
+
+    // The last frame: 32-bit ARGB pixels, row after row.
+    const std::vector<std::uint32_t>& pixels() const { return pixels_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const Fit& fit() const { return fit_; }
+
+  private:
+    struct Fonts;
+    std::string assetsDir_;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    PixelBuffer buffer_;
+    Fit fit_;
+    std::unique_ptr<Fonts> fonts_;
+};
+
+}  // namespace sw::platform::web

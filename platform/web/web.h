@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/http.h"
+#include "engine/log.h"
+#include "engine/notifications.h"
+#include "engine/prefs.h"
+#include "engine/url_opener.h"
+#include "platform/web/painter.h"
+
+namespace sw {
+class Runtime;
+}
+
+namespace sw::platform::web {
+
+// The page's <canvas>: sized to its place on the page at the screen's pixel density, showing the
+// painter's frames, and turning mouse, touch and keys into the runtime's input.
+class WebCanvas {
+  public:
+    WebCanvas(Runtime& runtime, const std::string& assetsDir);
+    ~WebCanvas();
+    WebCanvas(const WebCanvas&) = delete;
+    WebCanvas& operator=(const WebCanvas&) = delete;
+
+    SoftPainter& renderer() { return painter_; }
+    // Follows the canvas's size on the page; called before each frame. Answers whether the size
+    // changed (the canvas is then blank until the next frame is drawn).
+    bool fitToPage();
+    // Puts the frame drawn since the last call on the canvas.
+    void present();
+
+    // For the event handlers: a point in the canvas element's CSS pixels to canvas units.
+    Vec2 toCanvas(double cssX, double cssY) const;
+    Runtime& runtime() { return runtime_; }
+    long touch = -1;  // the finger that draws; others are ignored
+    bool mouseDown = false;
+
+  private:
+    Runtime& runtime_;
+    SoftPainter painter_;
+    double pixelRatio_ = 1;
+    std::vector<std::uint32_t> rgba_;
+};
+
+// Web Audio: clips decoded here (WAV, Ogg Vorbis), played by the browser. Browsers keep sound
+// locked until the player's first tap or key; until then the game runs silently.
+std::unique_ptr<AudioDevice> openAudioDevice(const std::string& assetsDir, std::string& error);
+
+// HTTP through the browser's fetch; replies arrive between frames.
+std::unique_ptr<HttpClient> createHttpClient();
+
+// Saved data in the browser's localStorage, all of it in one item written at once.
+std::unique_ptr<PrefsStore> openPrefsStore(Log& log);
+
+// Web addresses (http and https only) open in a new tab.
+std::unique_ptr<UrlOpener> createUrlOpener(Log& log);
+
+// Reminders while the page is open: a browser notification when the player has allowed them,
+// else a banner over the game. A page cannot wake itself once closed, so the schedule is only
+// kept (in localStorage, "strokewise.reminders") for the next visit to replace.
+std::unique_ptr<LocalNotifications> createNotifications(Runtime& runtime);
+// {"pending":[{"id":1,"title":...,"text":...,"fireAt":"2026-05-04T15:00:02"}]}
+std::string pendingRemindersJson(const LocalNotifications& notifications);
+
+}  // namespace sw::platform::web

@@ -1,0 +1,265 @@
+// The browser build in a real headless Chromium: the page loads, the logo hands over to the main
+// menu, a tap on Play reaches level selection, level 1 is won by tapping its answer path, the
+// progress survives a reload, and level 12 looks as it does in the desktop build.
+//
+//   STROKEWISE_WEB_DIR   the folder of strokewise.html (default build/web/app)
+//   STROKEWISE_DESKTOP   the desktop program, for level 12's picture (default: the first built)
+//   STROKEWISE_SHOTS     where the screenshots go (default build/web/shots)
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
+
+const source = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const webDir = process.env.STROKEWISE_WEB_DIR || path.join(source, 'build/web/app');
+const shots = process.env.STROKEWISE_SHOTS || path.join(source, 'build/web/shots');
+const levels = JSON.parse(readFileSync(path.join(source, 'assets/levels.json'), 'utf8'));
+// A phone: a tall narrow window at twice the density, touch only.
+const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+let server;
+let browser;
+let page;
+let base;
+let userDir;
+const pageErrors = [];
+
+before(async () => {
+  assert.ok(existsSync(path.join(webDir, 'strokewise.html')), `no browser build in ${webDir}`);
+  mkdirSync(shots, { recursive: true });
+  server = await serve(webDir);
+  base = `http://127.0.0.1:${server.address().port}/strokewise.html`;
+  userDir = mkdtempSync(path.join(os.tmpdir(), 'strokewise-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${userDir}`,
+    // As a phone's browser does: no sound before the player touches the page.
+    '--autoplay-policy=document-user-activation-required'];
+  // Chromium's sandbox cannot start as root; everywhere else it stays on.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
+  });
+  page = await browser.newPage();
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+  page.on('console', (message) => {
+    if (process.env.STROKEWISE_WEB_LOG) console.log(`page: ${message.text()}`);
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  if (userDir) rmSync(userDir, { recursive: true, force: true });
+});
+
+// The game's state, as the script runner's dump has it; null before the game runs.
+async function dump() {
+  return page.evaluate(() => (window.Module && Module._sw_web_dump && Module.calledRun
+    ? JSON.parse(Module.UTF8ToString(Module._sw_web_dump())) : null));
+}
+
+async function waitFor(what, check, seconds = 15) {
+  const end = Date.now() + seconds * 1000;
+  let last = null;
+  while (Date.now() < end) {
+    last = await dump();
+    if (last && check(last)) return last;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.fail(`${what} did not happen within ${seconds} s (scene: ${last && last.scene})`);
+}
+
+const named = (state, name) => state.objects.find((object) => object.name === name);
+
+// A canvas point (720 x 1280, y up) in the page, through the same aspect fit as the game.
+async function toPage([x, y]) {
+  const { width, height } = await page.evaluate(() => {
+    const rect = document.getElementById('canvas').getBoundingClientRect();
+    return { width: rect.width, height: rect.height };
+  });
+  const scale = Math.min(width / 720, height / 1280);
+  return { x: (width - 720 * scale) / 2 + x * scale, y: (height - 1280 * scale) / 2 + (1280 - y) * scale };
+}
+
+// A finger's tap on the named object, as a player makes it.
+async function tap(name) {
+  const object = named(await dump(), name);
+  assert.ok(object, `no active object ${name}`);
+  const point = await toPage(object.pos);
+  await page.touchscreen.tap(point.x, point.y);
+  // The press and release are taken in the next frame.
+  await new Promise((resolve) => setTimeout(resolve, 120));
+}
+
+// The main menu once it has read the saved progress (in its first frame's start).
+async function mainMenuWithProgress() {
+  const shown = await waitFor('the main menu', (state) => state.scene === 'MainMenu', 20);
+  return waitFor('the saved progress', (state) => state.frame > shown.frame + 2);
+}
+
+const answer = (levelIndex) => levels[levelIndex][2].map((node) => `node_${node}`);
+
+test('the page loads with the sound held back, and the logo hands over to the main menu', async () => {
+  await page.setViewport(phone);
+  // Sound opens after the first frame. Puppeteer's own calls into the page count as a player's
+  // gesture, so none is made before then: the page must find the sound locked, as on a phone.
+  const firstFrame = new Promise((resolve) => {
+    page.on('console', (message) => message.text().includes('First frame shown') && resolve());
+  });
+  await page.goto(base);
+  await firstFrame;
+  await waitFor('the logo', (state) => state.scene === 'Logo');
+  assert.equal(await page.evaluate(() => Module.swAudio.context.state), 'suspended');
+  const menu = await waitFor('the main menu', (state) => state.scene === 'MainMenu' && named(state, 'btnStart'));
+  assert.equal(named(menu, 'txtTitle').text, 'Strokewise');
+  await new Promise((resolve) => setTimeout(resolve, 1200));  // the fade in
+  await page.screenshot({ path: path.join(shots, 'main-menu.png') });
+  // The page does not scroll: the canvas is the window.
+  const page_ = await page.evaluate(() => ({
+    scrollable: document.documentElement.scrollHeight > window.innerHeight,
+    canvas: [document.getElementById('canvas').width, document.getElementById('canvas').height],
+  }));
+  assert.equal(page_.scrollable, false);
+  assert.deepEqual(page_.canvas, [phone.width * 2, phone.height * 2]);
+});
+
+test('a tap on Play reaches level selection, and the tap lets the sound out', async () => {
+  await tap('btnStart');
+  const state = await waitFor('level selection', (now) => now.scene === 'LevelMenu' && named(now, 'levelButton(Clone)'));
+  assert.ok(state.audio.playing.includes('bgmusic'), `playing: ${state.audio.playing}`);
+  const sound = await page.evaluate(() => ({
+    state: Module.swAudio.context.state,
+    looping: Object.values(Module.swAudio.voices).filter((source) => source.loop).length,
+  }));
+  assert.deepEqual(sound, { state: 'running', looping: 1 });
+});
+
+test('level 1 is won by tapping its answer path', async () => {
+  await new Promise((resolve) => setTimeout(resolve, 1500));  // the fade in
+  await tap('levelButton(Clone)');
+  await waitFor('level 1', (state) => state.scene === 'Game' && named(state, 'node_1'));
+  await new Promise((resolve) => setTimeout(resolve, 1500));  // the board settles
+  const path_ = answer(0);
+  for (const [i, node] of path_.entries()) {
+    await tap(node);
+    if (i === Math.floor(path_.length / 2)) {
+      await page.screenshot({ path: path.join(shots, 'mid-stroke.png') });
+    }
+  }
+  const won = await waitFor('the win panel', (state) => named(state, 'btnContinue'));
+  assert.equal(won.gameData.levelPassed, 1);
+  await new Promise((resolve) => setTimeout(resolve, 1500));  // the panel's entrance
+  await page.screenshot({ path: path.join(shots, 'win-panel.png') });
+  const frameMs = await page.evaluate(() => Module._sw_web_frame_ms());
+  console.log(`# a frame's work in the page: ${frameMs.toFixed(2)} ms at ${phone.width * 2} x ${phone.height * 2} pixels`);
+});
+
+test('the progress survives a reload', async () => {
+  // The saved data of the frame is written at its end; a reload afterwards finds it.
+  await page.reload();
+  const menu = await mainMenuWithProgress();
+  assert.equal(menu.gameData.levelPassed, 1);
+  const stored = await page.evaluate(() => JSON.parse(window.localStorage.getItem('strokewise.prefs')));
+  assert.equal(stored.i.levelPassed, 1);
+});
+
+test('damaged saved data is kept aside and the game starts fresh', async () => {
+  // Damaged while no game runs (a running game would write its own state over it when the page
+  // goes): from another page of the same site.
+  await page.goto(new URL('/no-game-here', base).href);
+  await page.evaluate(() => window.localStorage.setItem('strokewise.prefs', '{"i": {"levelPassed": 1'));
+  await page.goto(base);
+  const menu = await mainMenuWithProgress();
+  assert.equal(menu.gameData.levelPassed, 0);
+  const aside = await page.evaluate(() => Object.keys(window.localStorage)
+    .filter((key) => key.startsWith('strokewise.prefs.corrupt-'))
+    .map((key) => window.localStorage.getItem(key)));
+  assert.deepEqual(aside, ['{"i": {"levelPassed": 1']);
+});
+
+test('a save keeps what another tab of the game saved meanwhile', async () => {
+  await new Promise((resolve) => setTimeout(resolve, 1200));  // the menu's fade in
+  // Another tab's save, made while this one runs.
+  await page.evaluate(() => {
+    const stored = JSON.parse(window.localStorage.getItem('strokewise.prefs') || '{"i": {}, "f": {}, "s": {}}');
+    stored.s.fromAnotherTab = 'kept';
+    window.localStorage.setItem('strokewise.prefs', JSON.stringify(stored));
+  });
+  const before = named(await dump(), 'ToggleSfx').isOn;
+  await tap('ToggleSfx');
+  await waitFor('the sound toggle', (state) => named(state, 'ToggleSfx').isOn !== before, 5);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  const stored = await page.evaluate(() => JSON.parse(window.localStorage.getItem('strokewise.prefs')));
+  assert.equal(stored.s.fromAnotherTab, 'kept');
+  assert.ok(Object.keys(stored.i).length + Object.keys(stored.f).length > 0, JSON.stringify(stored));
+});
+
+// The desktop program, for level 12's picture; none when no desktop build exists.
+function desktopProgram() {
+  const candidates = [process.env.STROKEWISE_DESKTOP,
+    ...['ci', 'dev', 'release'].map((preset) => path.join(source, `build/${preset}/app/strokewise`))];
+  return candidates.find((file) => file && existsSync(file));
+}
+
+test('level 12 looks as it does in the desktop build, and a mouse plays it', async (t) => {
+  const desktop = desktopProgram();
+  if (!desktop) {
+    t.skip('no desktop build to compare with');
+    return;
+  }
+  const desktopShot = path.join(shots, 'level12-desktop.png');
+  execFileSync(desktop, ['--headless', '--level', '12', '--script', '-', '--data-dir', mkdtempSync(path.join(os.tmpdir(), 'strokewise-data-'))],
+    { input: `wait 1.5\nscreenshot ${desktopShot}\nquit\n`, env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, stdio: ['pipe', 'ignore', 'ignore'] });
+  // A desktop window of the canvas's own size, in a tab of its own.
+  await page.close();
+  page = await browser.newPage();
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+  await page.setViewport({ width: 720, height: 1280, deviceScaleFactor: 1 });
+  await page.goto(`${base}?level=12`);
+  await waitFor('level 12', (state) => state.scene === 'Game' && named(state, 'node_1'));
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const frameMs = await page.evaluate(() => Module._sw_web_frame_ms());
+  console.log(`# a frame's work in the page: ${frameMs.toFixed(2)} ms at 720 x 1280 pixels`);
+  const webShot = path.join(shots, 'level12-web.png');
+  await page.screenshot({ path: webShot });
+  // Both pictures compared in the page itself: pixels whose colour differs clearly.
+  const [desktopData, webData] = [desktopShot, webShot].map((file) => readFileSync(file).toString('base64'));
+  const result = await page.evaluate(async (a, b) => {
+    const pixels = async (data) => {
+      const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return { width: image.width, height: image.height, data: context.getImageData(0, 0, image.width, image.height).data };
+    };
+    const [one, two] = [await pixels(a), await pixels(b)];
+    if (one.width !== two.width || one.height !== two.height) return { size: [one.width, one.height, two.width, two.height] };
+    let differing = 0;
+    for (let i = 0; i < one.data.length; i += 4) {
+      const delta = Math.max(Math.abs(one.data[i] - two.data[i]), Math.abs(one.data[i + 1] - two.data[i + 1]), Math.abs(one.data[i + 2] - two.data[i + 2]));
+      if (delta > 40) differing += 1;
+    }
+    return { share: differing / (one.width * one.height) };
+  }, desktopData, webData);
+  // A mouse plays too: two clicks walk the first bar of the answer.
+  const walked = (await dump()).gameData.nLink;
+  for (const node of answer(11).slice(0, 2)) {
+    const point = await toPage(named(await dump(), node).pos);
+    await page.mouse.click(point.x, point.y);
+    await new Promise((resolve) => setTimeout(resolve, 120));
+  }
+  await waitFor('a bar walked with the mouse', (state) => state.gameData.nLink !== walked, 5);
+  assert.equal(result.size, undefined, `picture sizes differ: ${result.size}`);
+  console.log(`# level 12: ${(100 * result.share).toFixed(2)} % of the pixels differ clearly from the desktop's`);
+  // Shapes are drawn by the same rasteriser; only the text is drawn by another font library.
+  assert.ok(result.share < 0.01, `${(100 * result.share).toFixed(2)} % of the pixels differ`);
+});
+
+test('no script error on the page', () => {
+  assert.deepEqual(pageErrors, []);
+});
