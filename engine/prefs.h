@@ -42,6 +42,9 @@ class PrefsStore {
     // What the player should be told about the storage now (it is in use by another program, it
     // cannot be written, ...); empty while all is well. A notice on screen shows it.
     const std::string& problem() const { return problem_; }
+    // Whether the problem lasts while it is so (a locked file); a passing one (damaged data set
+    // aside for a fresh start) is shown for a while and then let go.
+    bool problemLasts() const { return problemLasts_; }
 
   protected:
     // Storage: every change (none = deleted) in one atomic write. Answers whether it worked; on
@@ -54,7 +57,10 @@ class PrefsStore {
     void load(const std::string& key, Stored value) { values_[key] = std::move(value); }
     // For subclasses' destructors: one last, patient write of what is still pending.
     void saveBeforeClosing();
-    void setProblem(std::string text) { problem_ = std::move(text); }
+    void setProblem(std::string text, bool lasts = true) {
+        problem_ = std::move(text);
+        problemLasts_ = lasts;
+    }
 
   private:
     void set(const std::string& key, Stored value);
@@ -63,6 +69,7 @@ class PrefsStore {
     std::map<std::string, std::optional<Stored>> changes_;
     int saveCount_ = 0;
     std::string problem_;
+    bool problemLasts_ = true;
 };
 
 // Keeps everything in memory: tests, and a game whose storage could not be opened.

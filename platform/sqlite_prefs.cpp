@@ -131,7 +131,7 @@ class SqlitePrefsStore final : public PrefsStore {
         return SQLITE_OK;
     }
 
-    void setOpenProblem(std::string text) { setProblem(std::move(text)); }
+    void setOpenProblem(std::string text, bool lasts = true) { setProblem(std::move(text), lasts); }
 
   protected:
     bool persist(const std::map<std::string, std::optional<Stored>>& changes,
@@ -399,6 +399,11 @@ std::unique_ptr<PrefsStore> openPrefsStore(const std::string& dataDir, Log& log,
               aside + " and starting fresh");
     Attempt fresh = tryOpen(path, log, retrySeconds);
     if (fresh.store) {
+        fresh.store->setOpenProblem(
+            "Saved progress was damaged and could not be read. It is kept "
+            "aside as " +
+                std::filesystem::path(aside).filename().string() + "; the game starts fresh.",
+            false);
         return std::move(fresh.store);
     }
     return inMemory(

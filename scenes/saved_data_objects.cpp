@@ -12,13 +12,29 @@ class SavedDataNotice : public sw::ComponentOf<SavedDataNotice> {
         const std::string& problem = runtime().prefs().problem();
         sw::GameObject& self = gameObject();
         const auto& roots = runtime().roots();
-        if (!roots.empty() && roots.back().get() != &self) {
+        if (!roots.empty() && roots.back().get() != &self) {  // a scene was loaded after it
             self.setAsLastSibling();
         }
         if (problem == shown_) {
+            // A passing problem is shown for a while, then let go.
+            if (!problem.empty() && !letGo_ && !runtime().prefs().problemLasts() &&
+                runtime().time().realTime() - shownSince_ > kPassingSeconds) {
+                letGo_ = true;
+                show("");
+            }
             return;
         }
         shown_ = problem;
+        shownSince_ = runtime().time().realTime();
+        letGo_ = false;
+        show(problem);
+    }
+
+  private:
+    static constexpr double kPassingSeconds = 10;
+
+    void show(const std::string& problem) {
+        sw::GameObject& self = gameObject();
         sw::GameObject* banner = self.children().empty() ? nullptr : self.children()[0].get();
         if (banner == nullptr) {
             return;
@@ -31,8 +47,9 @@ class SavedDataNotice : public sw::ComponentOf<SavedDataNotice> {
         }
     }
 
-  private:
     std::string shown_;
+    double shownSince_ = 0;
+    bool letGo_ = false;
 };
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 class TroubledStore final : public sw::PrefsStore {
   public:
     bool writable = false;
-    void say(std::string text) { setProblem(std::move(text)); }
+    void say(std::string text, bool lasts = true) { setProblem(std::move(text), lasts); }
 
   protected:
     bool persist(const std::map<std::string, std::optional<Stored>>&, bool) override {
@@ -41,6 +41,25 @@ TEST(SavedDataNotice, ShowsTheStoresProblemAboveTheSceneAndGoesWhenItIsOver) {
     store.say("");
     runtime.runFrame(1.0 / 60);
     EXPECT_EQ(runtime.find("savedDataBanner"), nullptr);
+}
+
+TEST(SavedDataNotice, APassingProblemIsShownForTenSecondsALastingOneStays) {
+    for (const bool lasts : {false, true}) {
+        SCOPED_TRACE(lasts ? "lasting" : "passing");
+        sw::Runtime runtime;
+        auto owned = std::make_unique<TroubledStore>();
+        owned->say("Saved progress was damaged ...", lasts);
+        runtime.setPrefs(std::move(owned));
+        placeSavedDataNotice(runtime);
+        for (int frame = 0; frame < 9 * 60; ++frame) {
+            runtime.runFrame(1.0 / 60);
+        }
+        EXPECT_NE(runtime.find("savedDataBanner"), nullptr);
+        for (int frame = 0; frame < 2 * 60; ++frame) {
+            runtime.runFrame(1.0 / 60);
+        }
+        EXPECT_EQ(runtime.find("savedDataBanner") != nullptr, lasts);
+    }
 }
 
 }  // namespace

@@ -139,6 +139,9 @@ TEST_F(SavedData, AFileThatIsNotOurDatabaseIsMovedAsideAndTheGameStartsFresh) {
     EXPECT_EQ(log_.captured()[0].level, sw::LogLevel::Error);
     EXPECT_NE(log_.captured()[0].text.find("moved aside"), std::string::npos);
     EXPECT_EQ(onDisk("levelPassed"), "int:2");
+    EXPECT_NE(prefs->problem().find("kept aside as prefs.sqlite3.corrupt-"), std::string::npos)
+        << "the player is told where the old progress went";
+    EXPECT_FALSE(prefs->problemLasts());
 }
 
 TEST_F(SavedData, ADatabaseWithAnotherTableShapeIsMovedAsideToo) {
