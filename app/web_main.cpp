@@ -12,6 +12,7 @@
 #include "engine/runtime.h"
 #include "engine/script.h"
 #include "platform/desktop_ad_network.h"
+#include "platform/desktop_game_services.h"
 #include "platform/desktop_social_network.h"
 #include "platform/web/web.h"
 #include "scenes/ads_objects.h"
@@ -169,7 +170,9 @@ void provideWebServices(sw::Runtime& runtime, const Options& options) {
                                   : sw::platform::web::pendingRemindersJson(*service);
     });
 
-    // Game services.
+    // Game services: the desktop's, drawn by the game: the local player signs in; the best
+    // total is kept in the saved data.
+    runtime.provideService<sw::GameServices>(sw::platform::createDesktopGameServices(runtime));
 }
 
 }  // namespace

@@ -80,6 +80,18 @@ class FetchHttpClient final : public HttpClient {
         return request;
     }
 
+    std::shared_ptr<HttpRequest> postFormWithTimeout(
+        const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
+        double timeoutSeconds) override {
+        auto request = std::make_shared<HttpRequest>();
+        request->method = "POST";
+        request->url = url;
+        request->form = std::move(fields);
+        request->timeoutSeconds = timeoutSeconds;
+        start(request);
+        return request;
+    }
+
     // The browser advances requests itself and calls back between frames.
     void poll() override {}
 
@@ -96,6 +108,11 @@ class FetchHttpClient final : public HttpClient {
         std::strncpy(attr.requestMethod, request->method.c_str(), sizeof(attr.requestMethod) - 1);
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
         attr.timeoutMSecs = kTotalTimeoutMs;
+        if (request->timeoutSeconds > 0) {
+            // At least a millisecond: 0 would mean no limit at all.
+            attr.timeoutMSecs = static_cast<unsigned>(
+                std::clamp(request->timeoutSeconds * 1000.0, 1.0, 86'400'000.0));
+        }
         attr.onsuccess = finished;
         attr.onerror = finished;
         attr.userData = transfer;

@@ -214,7 +214,7 @@ test('level 12 looks as it does in the desktop build, and a mouse plays it', asy
   }
   const desktopShot = path.join(shots, 'level12-desktop.png');
   execFileSync(desktop, ['--headless', '--level', '12', '--script', '-', '--data-dir', mkdtempSync(path.join(os.tmpdir(), 'strokewise-data-'))],
-    { input: `wait 1.5\nscreenshot ${desktopShot}\nquit\n`, env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, stdio: ['pipe', 'ignore', 'ignore'] });
+    { input: `wait 3.6\nscreenshot ${desktopShot}\nquit\n`, env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, stdio: ['pipe', 'ignore', 'ignore'] });
   // A desktop window of the canvas's own size, in a tab of its own.
   await page.close();
   page = await browser.newPage();
@@ -222,7 +222,7 @@ test('level 12 looks as it does in the desktop build, and a mouse plays it', asy
   await page.setViewport({ width: 720, height: 1280, deviceScaleFactor: 1 });
   await page.goto(`${base}?level=12`);
   await waitFor('level 12', (state) => state.scene === 'Game' && named(state, 'node_1'));
-  await new Promise((resolve) => setTimeout(resolve, 1500));
+  await new Promise((resolve) => setTimeout(resolve, 3600));  // as the desktop: past the sign-in note (3 s)
   const frameMs = await page.evaluate(() => Module._sw_web_frame_ms());
   console.log(`# a frame's work in the page: ${frameMs.toFixed(2)} ms at 720 x 1280 pixels`);
   const webShot = path.join(shots, 'level12-web.png');
