@@ -43,13 +43,18 @@ GameObject& overlayRoot(Runtime& runtime, const std::string& name) {
     return root;
 }
 
-// Keeps the sheet drawn above the scene (a scene loaded under it puts its roots last) and
-// answers once.
+// Keeps the sheet drawn above the scene (a scene loaded under it puts its roots last), takes the
+// keys while it shows (Escape cancels the sheet only, not the screen beneath) and answers once.
 class SheetAnswer : public ComponentOf<SheetAnswer> {
   public:
     std::shared_ptr<std::function<void(bool)>> answer;
 
-    void update() override { gameObject().setAsLastSibling(); }
+    void update() override {
+        gameObject().setAsLastSibling();
+        if (runtime().keyFocus() == nullptr) {
+            runtime().setKeyFocus(this);
+        }
+    }
     void onKey(std::string_view key) override {
         if (key == "escape") {
             give(false);

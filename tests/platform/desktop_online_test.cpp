@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/game_services.h"
 #include "engine/runtime.h"
@@ -16,6 +18,13 @@
 #include "platform/desktop_social_network.h"
 
 namespace {
+
+// Hears the keys that reach the scene.
+class KeyWitness : public sw::ComponentOf<KeyWitness> {
+  public:
+    std::vector<std::string> keys;
+    void onKey(std::string_view key) override { keys.emplace_back(key); }
+};
 
 class DesktopOnlineTest : public ::testing::Test {
   protected:
@@ -95,12 +104,20 @@ TEST_F(DesktopOnlineTest, TheSignInSheetLogsTheProfileInOrCancels) {
     frames(1);
     EXPECT_EQ(runtime.find("SocialSignInSheet"), nullptr);
 
+    // Escape cancels the sheet and nothing else: the screen beneath (whose Escape may quit the
+    // game) does not hear it.
+    KeyWitness& beneath = runtime.createObject("screen").addComponent<KeyWitness>();
     login();
     frames(1);
     runtime.pushKey("escape");
     frames(1);
     EXPECT_EQ(answers, 2);
     EXPECT_TRUE(last.cancelled);
+    EXPECT_TRUE(beneath.keys.empty());
+    frames(1);
+    runtime.pushKey("escape");
+    frames(1);
+    EXPECT_EQ(beneath.keys, std::vector<std::string>{"escape"}) << "once the sheet has gone";
 
     login();
     frames(1);
