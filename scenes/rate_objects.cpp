@@ -1,9 +1,29 @@
+#include <string_view>
+
 #include "engine/runtime.h"
 #include "rate/rate_events.h"
 #include "rate/rate_manager.h"
 #include "scenes/style.h"
 
 namespace {
+
+// While the form shows it takes the keys: Escape is "Not now", and the screen beneath does not
+// hear it (its Escape would leave that screen with the form still up).
+class RateFormKeys : public sw::ComponentOf<RateFormKeys> {
+  public:
+    void update() override {
+        if (runtime().keyFocus() == nullptr) {
+            runtime().setKeyFocus(this);
+        }
+    }
+    void onKey(std::string_view key) override {
+        if (key == "escape") {
+            if (RateManager* manager = RateManager::Instance()) {
+                manager->closeEvent();
+            }
+        }
+    }
+};
 
 // The rate form's template: a dimmed screen that catches every tap, a card with a question,
 // "Rate now" (the rate button, tagged) and "Not now". Kept inactive under the manager.
@@ -15,6 +35,7 @@ sw::GameObject& makeRateDialogTemplate(sw::Runtime& runtime, sw::GameObject& par
     root.setSize({sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
     root.addComponent<sw::Canvas>();
     root.addComponent<RateEvents>();
+    root.addComponent<RateFormKeys>();
 
     sw::Image& shade = root.addComponent<sw::Image>();
     shade.color = {0, 0, 0, 0.6f};

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analytics/analytics_manager.h"
@@ -156,6 +157,31 @@ TEST(RateManager, ClosingCallsTheCallbackIfAnyAndMarksNothing) {
         EXPECT_EQ(run.runtime.prefs().getInt("RateManager::rated"), 0);
         EXPECT_TRUE(run.opener->opened.empty());
     }
+}
+
+// Hears the keys that reach the screen beneath the form.
+class KeyWitness : public sw::ComponentOf<KeyWitness> {
+  public:
+    int escapes = 0;
+    void onKey(std::string_view key) override { escapes += key == "escape" ? 1 : 0; }
+};
+
+TEST(RateManager, EscapeClosesTheFormAsNotNowAndTheScreenBeneathDoesNotHearIt) {
+    RateRun run(true);
+    KeyWitness& beneath = run.runtime.createObject("screen").addComponent<KeyWitness>();
+    run.play(16 * kMinute);
+    int closed = 0;
+    ASSERT_TRUE(run.manager().tryToShowRate([&closed] { ++closed; }));
+    run.play(1.0 / 60);  // the form is up and takes the keys
+    run.runtime.pushKey("escape");
+    run.play(1.0 / 60);
+    EXPECT_FALSE(run.formShown());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(beneath.escapes, 0);
+    EXPECT_EQ(run.runtime.prefs().getInt("RateManager::rated"), 0);
+    run.runtime.pushKey("escape");
+    run.play(1.0 / 60);
+    EXPECT_EQ(beneath.escapes, 1) << "once the form has gone";
 }
 
 TEST(RateManager, AFormWithoutTheTaggedButtonCanOnlyBeClosed) {
