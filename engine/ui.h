@@ -111,4 +111,11 @@ class Animator : public ComponentOf<Animator> {
     std::vector<std::string> fired_;
 };
 
+class Runtime;
+
+// Whether a control the player can press (a button or a toggle, active, on screen) lies across the
+// band of screen heights from `low` to `high` (canvas units from the foot), leaving out the
+// objects under `except`. Notes and banners use it to keep clear of the screen's controls.
+bool controlAcrossBand(const Runtime& runtime, const GameObject& except, float low, float high);
+
 }  // namespace sw

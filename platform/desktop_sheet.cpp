@@ -74,37 +74,10 @@ class SheetAnswer : public ComponentOf<SheetAnswer> {
 constexpr float kToastHeight = 56;
 constexpr float kToastFromCentre = Canvas::referenceHeight / 2 - 34;
 
-bool within(const GameObject& object, const GameObject& root) {
-    for (const GameObject* at = &object; at != nullptr; at = at->parent()) {
-        if (at == &root) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Whether a control the player can press lies across the band at canvas height `centre`.
 bool controlAcross(const Runtime& runtime, const GameObject& own, float centre) {
     const float low = Canvas::referenceHeight / 2 + centre - kToastHeight / 2;
-    const float high = low + kToastHeight;
-    bool found = false;
-    runtime.visitActive([&](GameObject& object) {
-        if (found || object.getComponentInParent<Canvas>() == nullptr || within(object, own)) {
-            return;
-        }
-        const bool pressable =
-            object.getComponent<Button>() != nullptr || object.getComponent<Toggle>() != nullptr;
-        if (!pressable) {
-            return;
-        }
-        const Vec3 at = object.position();
-        const Vec2 scale = object.worldScale();
-        const float halfWidth = object.size().x * scale.x / 2;
-        const float halfHeight = object.size().y * scale.y / 2;
-        found = at.x + halfWidth > 0 && at.x - halfWidth < Canvas::referenceWidth &&
-                at.y + halfHeight > low && at.y - halfHeight < high;
-    });
-    return found;
+    return controlAcrossBand(runtime, own, low, low + kToastHeight);
 }
 
 // Goes after its time, and stays above the scene meanwhile: at the foot of the screen, or at the
