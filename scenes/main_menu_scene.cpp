@@ -103,9 +103,9 @@ void buildMainMenuScene(sw::Runtime& runtime) {
     style::makeLabel(runtime, "txtTagline", panelObject, {0, 62}, {680, 50},
                      "Every bar, one stroke", 32, sw::Text::Weight::Regular, style::kInkSoft);
 
-    sw::Button& start = makeMenuButton(runtime, "btnStart", panelObject, {0, -130}, {440, 120},
+    sw::Button& start = makeMenuButton(runtime, "btnStart", panelObject, {0, -94}, {440, 120},
                                        "Play", style::kButtonStrong, 48);
-    sw::Button& rate = makeMenuButton(runtime, "btnRate", panelObject, {0, -275}, {440, 100},
+    sw::Button& rate = makeMenuButton(runtime, "btnRate", panelObject, {0, -239}, {440, 100},
                                       "Rate Strokewise", style::kButton, 34);
     panel.btnStart = start.gameObject().getComponentInChildren<sw::Text>();
     panel.btnReview = rate.gameObject().getComponentInChildren<sw::Text>();
@@ -114,9 +114,9 @@ void buildMainMenuScene(sw::Runtime& runtime) {
     }
 
     sw::Toggle& music =
-        makeMuteToggle(runtime, "ToggleMusic", panelObject, {-110, -440}, "Music", true);
+        makeMuteToggle(runtime, "ToggleMusic", panelObject, {-110, -404}, "Music", true);
     sw::Toggle& sfx =
-        makeMuteToggle(runtime, "ToggleSfx", panelObject, {110, -440}, "Sound", false);
+        makeMuteToggle(runtime, "ToggleSfx", panelObject, {110, -404}, "Sound", false);
     // Both are placed unticked: the start-up ticks one only when its sound was muted before, and
     // the music object starts the background music by itself when the music is on.
     music.setIsOnWithoutNotify(false);

@@ -1,6 +1,7 @@
 #include "scenes/saved_data_objects.h"
 
 #include "engine/runtime.h"
+#include "engine/ui.h"
 #include "scenes/style.h"
 
 namespace {
@@ -15,6 +16,7 @@ class SavedDataNotice : public sw::ComponentOf<SavedDataNotice> {
         if (!roots.empty() && roots.back().get() != &self) {  // a scene was loaded after it
             self.setAsLastSibling();
         }
+        placeClearOfControls();
         if (problem == shown_) {
             // A passing problem is shown for a while, then let go.
             if (!problem.empty() && !letGo_ && !runtime().prefs().problemLasts() &&
@@ -33,6 +35,23 @@ class SavedDataNotice : public sw::ComponentOf<SavedDataNotice> {
   private:
     static constexpr double kPassingSeconds = 10;
 
+    // At the top of the screen, or at the foot where the top has controls (the menus' back and
+    // share buttons); taps go through it, but a player should still see the controls.
+    void placeClearOfControls() {
+        sw::GameObject& self = gameObject();
+        sw::GameObject* banner = self.children().empty() ? nullptr : self.children()[0].get();
+        if (banner == nullptr || !banner->activeSelf()) {
+            return;
+        }
+        const float height = banner->size().y;
+        const float top = sw::Canvas::referenceHeight - kMargin - height;
+        const bool topTaken = sw::controlAcrossBand(runtime(), self, top, top + height);
+        const bool footTaken =
+            topTaken && sw::controlAcrossBand(runtime(), self, kMargin, kMargin + height);
+        const float fromCentre = sw::Canvas::referenceHeight / 2 - kMargin - height / 2;
+        banner->setLocalPosition({0, topTaken && !footTaken ? -fromCentre : fromCentre, 0});
+    }
+
     void show(const std::string& problem) {
         sw::GameObject& self = gameObject();
         sw::GameObject* banner = self.children().empty() ? nullptr : self.children()[0].get();
@@ -47,6 +66,8 @@ class SavedDataNotice : public sw::ComponentOf<SavedDataNotice> {
         }
     }
 
+    static constexpr float kMargin = 8;
+
     std::string shown_;
     double shownSince_ = 0;
     bool letGo_ = false;
@@ -60,12 +81,12 @@ void placeSavedDataNotice(sw::Runtime& runtime) {
     root.setLocalPosition({sw::Canvas::referenceWidth / 2, sw::Canvas::referenceHeight / 2, 0});
     root.setSize({sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
     sw::Image& banner = style::makeShape(runtime, "savedDataBanner", root,
-                                         {0, sw::Canvas::referenceHeight / 2 - 70},
-                                         {sw::Canvas::referenceWidth - 40, 110},
-                                         sw::Shape::RoundedRect, {0.55f, 0.16f, 0.18f, 0.94f});
+                                         {0, sw::Canvas::referenceHeight / 2 - 50},
+                                         {sw::Canvas::referenceWidth - 24, 84},
+                                         sw::Shape::RoundedRect, {0.55f, 0.16f, 0.18f, 0.96f});
     banner.cornerRadius = 18;
     style::makeLabel(runtime, "savedDataMessage", banner.gameObject(), {0, 0},
-                     {sw::Canvas::referenceWidth - 80, 100}, "", 24);
+                     {sw::Canvas::referenceWidth - 56, 76}, "", 23);
     banner.gameObject().setActive(false);
     root.addComponent<SavedDataNotice>();
     runtime.markPersistent(root);
