@@ -62,4 +62,41 @@ TEST(SavedDataNotice, APassingProblemIsShownForTenSecondsALastingOneStays) {
     }
 }
 
+// The banner keeps the screen's controls in sight: at the top, unless the top has a control (the
+// menus' back and share buttons); then at the foot, unless that is taken too.
+TEST(SavedDataNotice, TheBannerSitsAtTheTopOrAtTheFootWhereTheTopHasControls) {
+    struct Case {
+        const char* what;
+        bool buttonAtTop, buttonAtFoot, bannerAtTop;
+    } const cases[] = {
+        {"no controls", false, false, true},
+        {"a control at the top", true, false, false},
+        {"controls at both ends", true, true, true},
+        {"a control at the foot only", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sw::Runtime runtime;
+        auto owned = std::make_unique<TroubledStore>();
+        owned->say("Saved progress cannot be read (database is locked).");
+        runtime.setPrefs(std::move(owned));
+        placeSavedDataNotice(runtime);
+        sw::GameObject& canvas = style::makeCanvas(runtime);
+        if (c.buttonAtTop) {
+            style::makeButton(runtime, "btnBack", canvas, {-280, 560}, {88, 88}, "",
+                              style::kButton);
+        }
+        if (c.buttonAtFoot) {
+            style::makeButton(runtime, "btnMain", canvas, {-261, -564}, {150, 76}, "Home",
+                              style::kButton);
+        }
+        runtime.runFrame(1.0 / 60);
+        runtime.runFrame(1.0 / 60);
+        const sw::GameObject* banner = runtime.find("savedDataBanner");
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->position().y > sw::Canvas::referenceHeight / 2, c.bannerAtTop)
+            << "banner at " << banner->position().y;
+    }
+}
+
 }  // namespace
