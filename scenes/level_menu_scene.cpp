@@ -11,6 +11,8 @@ namespace {
 constexpr sw::Color kLockedFace{1, 1, 1, 0.06f};
 constexpr sw::Color kOpenFace{1, 1, 1, 0.16f};
 // Opaque, so the shackle's lower half does not show through the body.
+// An unwon star's place: opaque, so the arms of its shape read as one.
+constexpr sw::Color kStarSlot{0.40f, 0.44f, 0.62f, 1};
 constexpr sw::Color kLockInk{0.70f, 0.73f, 0.84f, 1};
 
 LevelMenu* menuOf(sw::GameObject& control) {
@@ -36,7 +38,14 @@ sw::GameObject& makeLevelButtonTemplate(sw::Runtime& runtime, sw::GameObject& pa
     face.cornerRadius = 14;
     face.color = kLockedFace;
     button.addComponent<sw::Button>();
-    style::makeLabel(runtime, "number", button, {0, 4}, {52, 30}, "1", 21, sw::Text::Weight::Bold);
+    sw::Text& number = style::makeLabel(runtime, "number", button, {0, 4}, {52, 30}, "1", 21,
+                                        sw::Text::Weight::Bold);
+    // Three dim places for the stars, so one or two won stars read as "of three". They hang under
+    // the number, which a locked level hides, and the won stars are drawn over them.
+    for (int s = 1; s <= 3; ++s) {
+        style::makeStarIcon(runtime, "slot" + std::to_string(s), number.gameObject(),
+                            {static_cast<float>(s - 2) * 13.5f, -18.5f}, 13, kStarSlot);
+    }
     for (int s = 1; s <= 3; ++s) {
         style::makeStarIcon(runtime, "star" + std::to_string(s), button,
                             {static_cast<float>(s - 2) * 13.5f, -14.5f}, 13, style::kStar)
