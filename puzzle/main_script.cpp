@@ -376,6 +376,9 @@ sw::Routine MainScript::waitAsecond() {
         if (sw::Text* label = timeTxt.get()) {
             label->text = std::to_string(timeCount);
         }
+        if (const auto& ticked = runtime().singleton<PuzzleHooks>().clockTicked) {
+            ticked(timeCount);
+        }
     }
 }
 

@@ -18,4 +18,6 @@ struct PuzzleHooks {
     std::function<void(std::int32_t)> showInterstitial;
     // The win panel's "Share_Button" was pressed.
     std::function<void()> sharePressed;
+    // The clock has just shown this many seconds left (the screen's look may follow it).
+    std::function<void(std::int32_t)> clockTicked;
 };

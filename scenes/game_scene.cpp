@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "engine/runtime.h"
 #include "puzzle/main_script.h"
 #include "puzzle/puzzle_hooks.h"
@@ -144,6 +146,23 @@ void makeWinPanel(sw::Runtime& runtime, sw::GameObject& canvas) {
         });
 }
 
+// The clock's warning, after each second: the seconds turn red for the last ten, and the pill
+// too once time is up (the board stays, and a win then scores nothing), so running out never
+// goes unnoticed.
+void cueClock(sw::Runtime& runtime, std::int32_t left) {
+    constexpr sw::Color kClockWarning{1.0f, 0.42f, 0.40f, 1};
+    constexpr sw::Color kClockOut{0.62f, 0.18f, 0.20f, 1};
+    sw::GameObject* clock = runtime.find("clock");
+    sw::Image* pill = clock != nullptr ? clock->getComponent<sw::Image>() : nullptr;
+    sw::GameObject* label = clock != nullptr ? clock->child("timeTxt") : nullptr;
+    sw::Text* time = label != nullptr ? label->getComponent<sw::Text>() : nullptr;
+    if (pill == nullptr || time == nullptr) {
+        return;
+    }
+    time->color = left <= 10 && left > 0 ? kClockWarning : style::kInk;
+    pill->color = left <= 0 ? kClockOut : style::kButton;
+}
+
 // The clock: a small dial beside the seconds left.
 void makeClock(sw::Runtime& runtime, sw::GameObject& canvas) {
     sw::Image& pill = style::makeShape(runtime, "clock", canvas, {262, 575}, {156, 64},
@@ -214,6 +233,9 @@ void buildGameScene(sw::Runtime& runtime) {
             }
         });
 
+    runtime.singleton<PuzzleHooks>().clockTicked = [&runtime](std::int32_t left) {
+        cueClock(runtime, left);
+    };
     buildTipPanelPieces(runtime, canvas);
     makeWinPanel(runtime, canvas);
     main.mask = &style::makeFadeMask(runtime, canvas);

@@ -38,6 +38,31 @@ TEST(Clock, CountsDownOnceASecondAndStopsAtZero) {
     EXPECT_EQ(game.runtime().sceneName(), "Game");  // running out ends nothing
 }
 
+// The last ten seconds read red, and the clock's pill turns red once the time is up.
+TEST(Clock, WarnsInTheLastTenSecondsAndShowsWhenTimeIsUp) {
+    PuzzleFixture game;
+    game.play(0);
+    const sw::Text& label = *game.find("timeTxt")->getComponent<sw::Text>();
+    const sw::Image& pill = *game.find("clock")->getComponent<sw::Image>();
+    const sw::Color calm = label.color;
+    const sw::Color pillCalm = pill.color;
+    auto same = [](sw::Color a, sw::Color b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    game.seconds(109);
+    EXPECT_EQ(label.text, "11");
+    EXPECT_TRUE(same(label.color, calm));
+    game.seconds(1);
+    EXPECT_EQ(label.text, "10");
+    EXPECT_FALSE(same(label.color, calm)) << "the last ten seconds";
+    EXPECT_GT(label.color.r, label.color.g);
+    EXPECT_TRUE(same(pill.color, pillCalm));
+    game.seconds(10);
+    EXPECT_EQ(label.text, "0");
+    EXPECT_FALSE(same(pill.color, pillCalm)) << "time is up";
+    EXPECT_GT(pill.color.r, pill.color.b);
+}
+
 TEST(Clock, StopsAtTheWin) {
     PuzzleFixture game;
     game.play(0);
