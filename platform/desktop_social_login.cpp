@@ -98,21 +98,22 @@ void DesktopSocialLogin::logInWithReadPermissions(
     Runtime* rt = &loginRuntime_;
     auto token = token_;
     const DesktopSocialProfile profile = profile_;
-    showDesktopSheet(loginRuntime_, text,
-                     [rt, token, profile, done = std::move(done)](bool confirmed) {
-                         SocialLoginResult result;
-                         if (confirmed) {
-                             *token = SocialAccessToken{profile.userId, randomToken()};
-                             rt->prefs().setString(kSessionKey, profile.userId);
-                             rt->log().info("Social network: signed in as " + profile.firstName);
-                         } else {
-                             result.cancelled = true;
-                             result.error = "cancelled";
-                         }
-                         if (done) {
-                             done(result);
-                         }
-                     });
+    showDesktopSheet(
+        loginRuntime_, text, [rt, token, profile, done = std::move(done)](bool confirmed) {
+            SocialLoginResult result;
+            if (confirmed) {
+                *token = SocialAccessToken{profile.userId, randomToken()};
+                rt->prefs().setString(kSessionKey, profile.userId);
+                rt->log().info("Social network: signed in as " + profile.firstName);
+                showDesktopToast(*rt, "SocialSignInNote", "Signed in as " + profile.firstName);
+            } else {
+                result.cancelled = true;
+                result.error = "cancelled";
+            }
+            if (done) {
+                done(result);
+            }
+        });
 }
 
 SocialGraphResult DesktopSocialLogin::answerGraph(const DesktopSocialProfile& profile,

@@ -126,6 +126,10 @@ TEST_F(DesktopOnlineTest, TheSignInSheetLogsTheProfileInOrCancels) {
     EXPECT_EQ(answers, 3) << "once";
     EXPECT_FALSE(last.cancelled);
     EXPECT_TRUE(sdk->isLoggedIn());
+    const sw::GameObject* note = runtime.find("SocialSignInNote");
+    ASSERT_NE(note, nullptr) << "the player sees that the sign-in went through";
+    const sw::Text* said = note->findDescendant("Text")->getComponent<sw::Text>();
+    EXPECT_EQ(said->text, "Signed in as Zoë");
     auto token = sdk->currentAccessToken();
     ASSERT_TRUE(token.has_value());
     EXPECT_EQ(token->userId, "777");
