@@ -1,5 +1,8 @@
 #include "hints/shop_popup.h"
 
+#include <string>
+
+#include "core/game_data.h"
 #include "engine/runtime.h"
 #include "hints/video_reward.h"
 
@@ -12,6 +15,15 @@ void ShopPopup::update() {
     // Keys come here while the popup is up (a house ad takes them while it shows, then lets go).
     if (runtime().keyFocus() == nullptr) {
         runtime().setKeyFocus(this);
+    }
+    // After a reward the popup stays: its title then says what the player has now.
+    if (sw::GameObject* title = gameObject().findDescendant("lb_title")) {
+        if (sw::Text* label = title->getComponent<sw::Text>()) {
+            const std::int32_t hints = GameData::getInstance().tipRemain;
+            label->text = hints <= 0   ? "Out of hints"
+                          : hints == 1 ? "You have 1 hint"
+                                       : "You have " + std::to_string(hints) + " hints";
+        }
     }
     // The countdown under the hint button is covered by the popup: say it here as well.
     sw::GameObject* mirror = gameObject().findDescendant("lb_freeTip");

@@ -156,6 +156,12 @@ TEST(HintsEndToEnd, AWatchedVideoInTheShopGivesThreeHints) {
     EXPECT_EQ(after["gameData"]["tipRemain"], 3);
     EXPECT_EQ(after["timeScale"], 1);
     EXPECT_NE(objectNamed(after, "ShopPopup(Clone)"), nullptr) << "the popup stays after a reward";
+    const json* before = objectAt(shop, "Canvas/ShopPopup(Clone)/card/lb_title");
+    const json* now = objectAt(after, "Canvas/ShopPopup(Clone)/card/lb_title");
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ((*before)["text"], "Out of hints");
+    EXPECT_EQ((*now)["text"], "You have 3 hints") << "no longer out of hints";
     EXPECT_EQ(e2e::storedInt(dir, "tipRemain"), 3);
 }
 
