@@ -71,6 +71,12 @@ class LocalStoragePrefs final : public PrefsStore {
             log_.error(std::string("Saved data in the browser (") + kItem + ") cannot be read; " +
                        (kept ? "moved aside to " + aside : "could not move it aside") +
                        ", starting fresh");
+            if (kept) {
+                setProblem(
+                    "Saved progress was damaged and could not be read. It is kept aside as " +
+                        aside + "; the game starts fresh.",
+                    false);
+            }
             mirror_.clear();
         }
     }
