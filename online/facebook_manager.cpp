@@ -117,7 +117,7 @@ void FacebookManager::initialiseSdk() {
             },
             [](bool isGameShown) {
                 if (FacebookManager* live = Instance()) {
-                    live->OnHideUnity(isGameShown);
+                    live->OnHideGame(isGameShown);
                 }
             });
     }
@@ -144,7 +144,7 @@ void FacebookManager::onApplicationPause(bool paused) {
     }
 }
 
-void FacebookManager::OnHideUnity(bool isGameShown) {
+void FacebookManager::OnHideGame(bool isGameShown) {
     runtime().log().info(std::string("FBManager Is game showing? ") +
                          (isGameShown ? "True" : "False"));
 }

@@ -90,7 +90,7 @@ class FacebookManager : public sw::ComponentOf<FacebookManager> {
     bool loggedIn() const;
     void initialiseSdk();
     void OnInitComplete();
-    void OnHideUnity(bool isGameShown);
+    void OnHideGame(bool isGameShown);
     void AuthCallback(const sw::SocialLoginResult& result);
     void GetScores();
     void FBAPICallbackName(const sw::SocialGraphResult& result);

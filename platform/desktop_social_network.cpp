@@ -13,39 +13,13 @@
 #include <vector>
 
 #include "engine/runtime.h"
+#include "platform/desktop_later.h"
 #include "platform/desktop_social_login.h"
 
 namespace sw::platform {
 namespace {
 
 using json = nlohmann::json;
-
-// Runs callbacks in the frame after they were queued, from the frame's updates: an SDK answers on
-// the main thread, never from inside the call that asked.
-class NextFrameCalls : public ComponentOf<NextFrameCalls> {
-  public:
-    void queue(std::function<void()> call) {
-        pending_.push_back({runtime().time().frameCount(), std::move(call)});
-    }
-    void update() override {
-        const long long frame = runtime().time().frameCount();
-        std::vector<std::function<void()>> due;
-        for (auto it = pending_.begin(); it != pending_.end();) {
-            if (it->first < frame) {
-                due.push_back(std::move(it->second));
-                it = pending_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto& call : due) {
-            call();
-        }
-    }
-
-  private:
-    std::vector<std::pair<long long, std::function<void()>>> pending_;
-};
 
 // The login half is DesktopSocialLogin's (platform/desktop_social_login.h).
 class DesktopSocialNetwork final : public DesktopSocialLogin {
@@ -62,8 +36,8 @@ class DesktopSocialNetwork final : public DesktopSocialLogin {
                     std::function<void(bool)> /*onHideGame*/) override {
         // The desktop never covers the game, so onHideGame is never called.
         // Copies only: the SDK may be replaced while the call waits for its frame.
-        calls().queue([initialized = initialized_, rt = &runtime_, path = path_,
-                       done = std::move(onInitComplete)] {
+        calls_.post([initialized = initialized_, rt = &runtime_, path = path_,
+                     done = std::move(onInitComplete)] {
             if (!*initialized) {
                 *initialized = true;
                 rt->log().info("Social network: initialised (events in " + path + ")");
@@ -89,17 +63,6 @@ class DesktopSocialNetwork final : public DesktopSocialLogin {
     }
 
   private:
-    NextFrameCalls& calls() {
-        if (NextFrameCalls* existing = pump_.get()) {
-            return *existing;
-        }
-        GameObject& object = runtime_.createObject("SocialNetworkSDK");
-        runtime_.markPersistent(object);
-        NextFrameCalls& added = object.addComponent<NextFrameCalls>();
-        pump_ = &added;
-        return added;
-    }
-
     // One write of the whole line, so a crash leaves at most the one line unfinished; if the last
     // run left one, it is ended first so the new line starts on its own.
     void append(const json& line) {
@@ -131,7 +94,7 @@ class DesktopSocialNetwork final : public DesktopSocialLogin {
     std::string path_;
     std::string appId_;
     std::shared_ptr<bool> initialized_ = std::make_shared<bool>(false);
-    Weak<NextFrameCalls> pump_;
+    LaterCalls calls_{runtime_, "SocialNetworkSDK"};
 };
 
 }  // namespace
