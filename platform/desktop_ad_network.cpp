@@ -194,6 +194,10 @@ void DesktopAdNetwork::refreshView() {
         if (rewarded) {
             show.parts.countdown->text =
                 whole > 0 ? "Reward in " + std::to_string(whole) + " s" : "Reward earned!";
+            // Once earned, the request to watch on has said its piece.
+            if (GameObject* ask = root->child("adReward"); ask != nullptr && whole == 0) {
+                ask->setActive(false);
+            }
         } else {
             show.parts.countdown->text = whole > 0
                                              ? "You can close this in " + std::to_string(whole)

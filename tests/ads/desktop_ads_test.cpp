@@ -85,6 +85,7 @@ TEST_F(HouseAds, ARewardedVideoMidRoundStopsTheClockAndTheTweensUntilItEnds) {
     EXPECT_DOUBLE_EQ(gameTime(), frozen);
     EXPECT_EQ(tweenTimes(), tweens);
     EXPECT_EQ(countdownText(), "Reward in 11 s");  // the ad's own countdown runs on real time
+    EXPECT_NE(game.find("adReward"), nullptr) << "the player is told to watch on";
     EXPECT_FALSE(AdvertisementManager::IsRewardedVideoReady());  // one ad at a time
     // Taps land on the ad, not on the board or the buttons below it.
     const int nLink = GameData::getInstance().nLink;
@@ -94,6 +95,7 @@ TEST_F(HouseAds, ARewardedVideoMidRoundStopsTheClockAndTheTweensUntilItEnds) {
 
     game.seconds(11.5);
     EXPECT_EQ(countdownText(), "Reward earned!");
+    EXPECT_EQ(game.find("adReward"), nullptr) << "no call to watch on once it is earned";
     ASSERT_TRUE(game.tap("btnAdClose"));
     EXPECT_EQ(results, std::vector<AdResult>{AdResult::Finished});
     EXPECT_FLOAT_EQ(game.runtime().time().timeScale(), 1);
