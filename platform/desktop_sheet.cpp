@@ -43,13 +43,18 @@ GameObject& overlayRoot(Runtime& runtime, const std::string& name) {
     return root;
 }
 
-// Keeps the sheet drawn above the scene (a scene loaded under it puts its roots last) and
-// answers once.
+// Keeps the sheet drawn above the scene (a scene loaded under it puts its roots last), takes the
+// keys while it shows (Escape cancels the sheet only, not the screen beneath) and answers once.
 class SheetAnswer : public ComponentOf<SheetAnswer> {
   public:
     std::shared_ptr<std::function<void(bool)>> answer;
 
-    void update() override { gameObject().setAsLastSibling(); }
+    void update() override {
+        gameObject().setAsLastSibling();
+        if (runtime().keyFocus() == nullptr) {
+            runtime().setKeyFocus(this);
+        }
+    }
     void onKey(std::string_view key) override {
         if (key == "escape") {
             give(false);
@@ -66,7 +71,44 @@ class SheetAnswer : public ComponentOf<SheetAnswer> {
     }
 };
 
-// Goes after its time, and stays above the scene meanwhile.
+constexpr float kToastHeight = 56;
+constexpr float kToastFromCentre = Canvas::referenceHeight / 2 - 34;
+
+bool within(const GameObject& object, const GameObject& root) {
+    for (const GameObject* at = &object; at != nullptr; at = at->parent()) {
+        if (at == &root) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a control the player can press lies across the band at canvas height `centre`.
+bool controlAcross(const Runtime& runtime, const GameObject& own, float centre) {
+    const float low = Canvas::referenceHeight / 2 + centre - kToastHeight / 2;
+    const float high = low + kToastHeight;
+    bool found = false;
+    runtime.visitActive([&](GameObject& object) {
+        if (found || object.getComponentInParent<Canvas>() == nullptr || within(object, own)) {
+            return;
+        }
+        const bool pressable =
+            object.getComponent<Button>() != nullptr || object.getComponent<Toggle>() != nullptr;
+        if (!pressable) {
+            return;
+        }
+        const Vec3 at = object.position();
+        const Vec2 scale = object.worldScale();
+        const float halfWidth = object.size().x * scale.x / 2;
+        const float halfHeight = object.size().y * scale.y / 2;
+        found = at.x + halfWidth > 0 && at.x - halfWidth < Canvas::referenceWidth &&
+                at.y + halfHeight > low && at.y - halfHeight < high;
+    });
+    return found;
+}
+
+// Goes after its time, and stays above the scene meanwhile: at the foot of the screen, or at the
+// head where the scene has controls at its foot (the puzzle screen's row of buttons).
 class Toast : public ComponentOf<Toast> {
   public:
     double until = 0;
@@ -74,6 +116,13 @@ class Toast : public ComponentOf<Toast> {
         gameObject().setAsLastSibling();
         if (runtime().time().realTime() >= until) {
             runtime().destroy(gameObject());
+            return;
+        }
+        if (GameObject* note = gameObject().child("note")) {
+            const bool footTaken = controlAcross(runtime(), gameObject(), -kToastFromCentre);
+            const bool headTaken = controlAcross(runtime(), gameObject(), kToastFromCentre);
+            const float y = footTaken && !headTaken ? kToastFromCentre : -kToastFromCentre;
+            note->setLocalPosition({0, y, 0});
         }
     }
 };
@@ -121,8 +170,8 @@ void showDesktopSheet(Runtime& runtime, const SheetText& text, std::function<voi
 void showDesktopToast(Runtime& runtime, const std::string& objectName, const std::string& text) {
     GameObject& root = overlayRoot(runtime, objectName);
     root.addComponent<Toast>().until = runtime.time().realTime() + 3.0;
-    // At the foot of the screen, clear of the menus' buttons.
-    GameObject& note = child(runtime, "note", root, {0, -606}, {640, 56});
+    // At the foot of the screen, clear of the menus' buttons (Toast moves it off other controls).
+    GameObject& note = child(runtime, "note", root, {0, -kToastFromCentre}, {640, kToastHeight});
     Image& image = note.addComponent<Image>();
     image.shape = Shape::RoundedRect;
     image.cornerRadius = 36;

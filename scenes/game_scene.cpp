@@ -188,8 +188,9 @@ void buildGameScene(sw::Runtime& runtime) {
     noBoard.gameObject().setActive(false);
     main.noBoardMessage = &noBoard.gameObject();
 
-    const float row = -575;
-    const sw::Vec2 buttonSize{150, 84};
+    // The row sits a little above the foot, so the free-hint countdown fits under the hint button.
+    const float row = -564;
+    const sw::Vec2 buttonSize{150, 76};
     auto navigation = [](sw::GameObject& self) {
         if (MainScript* screen = mainScriptOf(self)) {
             screen->buttonHandler(self);

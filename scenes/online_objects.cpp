@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/runtime.h"
 #include "engine/social_network.h"
@@ -12,10 +13,27 @@
 
 namespace {
 
-// Keeps its root drawn above the scene built after it.
+// Keeps its root drawn above the scene built after it; where the scene fades in and out under a
+// black mask, its controls move into the scene's canvas just under that mask, so they fade with
+// the menu instead of standing on the black.
 class DrawnOnTop : public sw::ComponentOf<DrawnOnTop> {
   public:
-    void start() override { gameObject().setAsLastSibling(); }
+    void start() override {
+        gameObject().setAsLastSibling();
+        sw::GameObject* canvas = runtime().find("Canvas");
+        sw::GameObject* mask = canvas != nullptr ? canvas->child("mask") : nullptr;
+        if (mask == nullptr) {
+            return;
+        }
+        std::vector<sw::GameObject*> controls;
+        for (const auto& child : gameObject().children()) {
+            controls.push_back(child.get());
+        }
+        for (sw::GameObject* control : controls) {
+            control->setParent(canvas);
+        }
+        mask->setAsLastSibling();
+    }
 };
 
 std::string quoted(const std::string& text) {

@@ -11,7 +11,7 @@ namespace {
 
 constexpr sw::Color kBadgeInk{0.07f, 0.09f, 0.20f, 1};
 constexpr sw::Color kBadgeEdge{0.07f, 0.09f, 0.20f, 0.55f};
-constexpr sw::Color kCountdownInk{1.0f, 0.86f, 0.45f, 0.9f};
+constexpr sw::Color kCountdownInk{1.0f, 0.86f, 0.45f, 1};
 
 TipPanel* tipPanelOf(sw::Runtime& runtime) {
     sw::GameObject* panel = runtime.find("TipPanel");
@@ -64,8 +64,11 @@ void decorateHintButton(sw::Runtime& runtime, sw::GameObject& canvas) {
 void makeCountdownLabel(sw::Runtime& runtime, sw::GameObject& canvas) {
     const sw::GameObject* button = canvas.child("btnTip");
     const float x = button != nullptr ? button->localPosition().x : 0;
-    style::makeLabel(runtime, "lb_notip", canvas, {x, 12 - sw::Canvas::referenceHeight / 2},
-                     {320, 22}, "", 19, sw::Text::Weight::SemiBold, kCountdownInk);
+    const float below = button != nullptr ? button->localPosition().y - button->size().y / 2
+                                          : 40 - sw::Canvas::referenceHeight / 2;
+    const float foot = -sw::Canvas::referenceHeight / 2;
+    style::makeLabel(runtime, "lb_notip", canvas, {x, (below + foot) / 2}, {340, below - foot}, "",
+                     24, sw::Text::Weight::SemiBold, kCountdownInk);
 }
 
 // Hints for a video: the button is pressable while a video is ready; the badge says how many.

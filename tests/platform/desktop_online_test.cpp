@@ -6,15 +6,25 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/game_services.h"
 #include "engine/runtime.h"
+#include "engine/ui.h"
 #include "engine/url_opener.h"
 #include "platform/desktop_game_services.h"
 #include "platform/desktop_social_login.h"
 #include "platform/desktop_social_network.h"
 
 namespace {
+
+// Hears the keys that reach the scene.
+class KeyWitness : public sw::ComponentOf<KeyWitness> {
+  public:
+    std::vector<std::string> keys;
+    void onKey(std::string_view key) override { keys.emplace_back(key); }
+};
 
 class DesktopOnlineTest : public ::testing::Test {
   protected:
@@ -94,12 +104,20 @@ TEST_F(DesktopOnlineTest, TheSignInSheetLogsTheProfileInOrCancels) {
     frames(1);
     EXPECT_EQ(runtime.find("SocialSignInSheet"), nullptr);
 
+    // Escape cancels the sheet and nothing else: the screen beneath (whose Escape may quit the
+    // game) does not hear it.
+    KeyWitness& beneath = runtime.createObject("screen").addComponent<KeyWitness>();
     login();
     frames(1);
     runtime.pushKey("escape");
     frames(1);
     EXPECT_EQ(answers, 2);
     EXPECT_TRUE(last.cancelled);
+    EXPECT_TRUE(beneath.keys.empty());
+    frames(1);
+    runtime.pushKey("escape");
+    frames(1);
+    EXPECT_EQ(beneath.keys, std::vector<std::string>{"escape"}) << "once the sheet has gone";
 
     login();
     frames(1);
@@ -200,6 +218,50 @@ TEST_F(DesktopOnlineTest, TheGameServicesSignTheLocalPlayerInAndKeepTheBestTotal
     EXPECT_EQ(runtime.prefs().getString(key), "80");
     frames(60 * 4);
     EXPECT_EQ(runtime.find("GameServicesNote"), nullptr) << "the note goes after a while";
+}
+
+}  // namespace
+
+namespace {
+
+// The note sits at the foot, unless a control of the scene is there: then it goes to the top.
+TEST(DesktopNote, TheSignInNoteKeepsClearOfTheControlsAtTheFoot) {
+    struct Case {
+        const char* what;
+        std::optional<float> controlHeight;  // canvas units from the centre
+        bool noteAtTop;
+    } const cases[] = {
+        {"no control", std::nullopt, false},
+        {"a button at the foot", -564.0f, true},
+        {"a button in the middle", 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sw::Runtime scene;
+        scene.log().setEchoToStderr(false);
+        sw::GameObject& canvas = scene.createObject("Canvas");
+        canvas.addComponent<sw::Canvas>();
+        canvas.setLocalPosition(
+            {sw::Canvas::referenceWidth / 2, sw::Canvas::referenceHeight / 2, 0});
+        canvas.setSize({sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
+        if (c.controlHeight) {
+            sw::GameObject& button = scene.createObject("btn", &canvas);
+            button.setLocalPosition({87, *c.controlHeight, 0});
+            button.setSize({150, 76});
+            button.addComponent<sw::Button>();
+        }
+        auto services = sw::platform::createDesktopGameServices(scene);
+        services->authenticate(nullptr);
+        for (int i = 0; i < 3; ++i) {
+            scene.runFrame(1.0 / 60);
+        }
+        const sw::GameObject* root = scene.find("GameServicesNote");
+        ASSERT_NE(root, nullptr);
+        const sw::GameObject* note = root->child("note");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->position().y > sw::Canvas::referenceHeight / 2, c.noteAtTop)
+            << "note at " << note->position().y;
+    }
 }
 
 }  // namespace
