@@ -193,9 +193,14 @@ class DesktopNotifications final : public LocalNotifications {
             runtime_.log().info("Reminders: " + path_ + " is not a schedule; starting afresh");
             return;
         }
+        // A title or text that is there must be text; value() would throw on anything else.
+        const auto textOrAbsent = [](const json& entry, const char* key) {
+            return !entry.contains(key) || entry[key].is_string();
+        };
         for (const json& entry : saved["pending"]) {
             if (entry.is_object() && entry.value("id", json()).is_number_integer() &&
-                entry.value("fireAtEpoch", json()).is_number_integer()) {
+                entry.value("fireAtEpoch", json()).is_number_integer() &&
+                textOrAbsent(entry, "title") && textOrAbsent(entry, "text")) {
                 PendingNotification notification;
                 notification.id = entry["id"].get<int>();
                 notification.title = entry.value("title", "");

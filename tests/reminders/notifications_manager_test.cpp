@@ -319,4 +319,19 @@ TEST(DesktopReminders, AScheduleFileThatIsNoScheduleStartsAfresh) {
                                            "afresh"));
 }
 
+TEST(DesktopReminders, AnEntryWhoseTitleOrTextIsNoTextIsDroppedAndTheRestKept) {
+    DesktopRun run("badentry");
+    sw::Files::writeAll(run.dir + "/notifications.json",
+                        R"({"pending":[{"id":1,"title":5,"text":"X","fireAtEpoch":1777900000},
+                                       {"id":2,"title":"T","text":["X"],"fireAtEpoch":1777900000},
+                                       {"id":3,"title":"T","fireAtEpoch":1777900000}]})");
+    std::unique_ptr<sw::LocalNotifications> service;
+    ASSERT_NO_THROW(service = run.open(false));
+    const auto pending = service->pending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].id, 3);
+    EXPECT_EQ(pending[0].title, "T");
+    EXPECT_EQ(pending[0].text, "");
+}
+
 }  // namespace
