@@ -191,14 +191,14 @@ void RateManager::closeEvent() {
         return;
     }
     form->setActive(false);
+    // This form is let go before the callback runs: a callback that shows the form again must
+    // not destroy at once the form whose button is still being pressed.
+    dialog.reset();
+    runtime().destroy(*form);
     if (closeCallback) {
         // The callback may show the form again; keep our own copy while it runs.
         CloseCallback callback = closeCallback;
         callback();
-    }
-    runtime().destroy(*form);
-    if (dialog.is(form)) {
-        dialog.reset();
     }
 }
 

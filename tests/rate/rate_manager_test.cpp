@@ -158,6 +158,23 @@ TEST(RateManager, ClosingCallsTheCallbackIfAnyAndMarksNothing) {
     }
 }
 
+TEST(RateManager, ACloseCallbackThatShowsTheFormAgainLeavesOneFreshForm) {
+    RateRun run(true);
+    int closed = 0;
+    CloseCallback again = [&run, &closed] {
+        ++closed;
+        run.manager().showRate();
+    };
+    run.manager().showRate(again);
+    run.press("btnNotNow");
+    EXPECT_EQ(closed, 1);
+    ASSERT_TRUE(run.formShown());
+    EXPECT_TRUE(run.runtime.find("RateDialog(Clone)")->activeSelf());
+    run.press("btnNotNow");  // the fresh form closes as any other
+    EXPECT_FALSE(run.formShown());
+    EXPECT_EQ(closed, 1) << "the form shown from the callback was shown without one";
+}
+
 TEST(RateManager, AFormWithoutTheTaggedButtonCanOnlyBeClosed) {
     RateRun run(true);
     run.manager().OK_button_tag = "another_tag";  // the form's button keeps "OK_button"
