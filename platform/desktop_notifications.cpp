@@ -184,8 +184,18 @@ class DesktopNotifications final : public LocalNotifications {
     }
 
     void load() {
-        auto text = Files::readAll(path_);
+        std::error_code absent;
+        if (!std::filesystem::exists(path_, absent)) {
+            return;
+        }
+        // A few reminders; anything but a small regular file (a FIFO would wait forever) is
+        // refused.
+        constexpr std::size_t kMaxScheduleBytes = 1 << 20;
+        std::string why;
+        auto text = Files::readBounded(path_, kMaxScheduleBytes, why);
         if (!text) {
+            runtime_.log().info("Reminders: cannot read " + path_ + " (" + why +
+                                "); starting afresh");
             return;
         }
         const json saved = json::parse(*text, nullptr, false);

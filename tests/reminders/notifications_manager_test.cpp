@@ -1,6 +1,7 @@
 // Reminders: what the manager cancels and schedules at each start, in release and development
 // builds, and the desktop service behind it (user timers, or a kept schedule).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -317,6 +318,16 @@ TEST(DesktopReminders, AScheduleFileThatIsNoScheduleStartsAfresh) {
     EXPECT_TRUE(run.runtime.log().contains("Reminders: " + run.dir +
                                            "/notifications.json is not a schedule; starting "
                                            "afresh"));
+}
+
+TEST(DesktopReminders, AScheduleThatIsNoRegularFileIsNotWaitedOn) {
+    DesktopRun run("fifo");
+    const std::string path = run.dir + "/notifications.json";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);  // no writer: a plain read would wait for one
+    auto service = run.open(false);
+    EXPECT_TRUE(service->pending().empty());
+    EXPECT_TRUE(run.runtime.log().contains("Reminders: cannot read " + path +
+                                           " (not a regular file); starting afresh"));
 }
 
 TEST(DesktopReminders, AnEntryWhoseTitleOrTextIsNoTextIsDroppedAndTheRestKept) {
