@@ -2,6 +2,7 @@
 // rated mark), what its form does, and the play time kept when the game is sent away.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,15 @@ TEST(RateManager, LongPlayAsksAtEveryCheckUntilTheThresholdPassesIt) {
     }
     EXPECT_EQ(thresholds, (std::vector<int>{110, 130, 150, 170, 190, 210}));
     EXPECT_FALSE(run.formShown());
+}
+
+TEST(RateManager, AThresholdSavedAtTheFarEndStaysThereOnceTheFormIsShown) {
+    RateRun run(false, kRelease0, {}, {{"RateManager::nextInterval", INT32_MAX}});
+    run.manager().showRate();  // shown by hand: the threshold moves on
+    EXPECT_EQ(run.manager()._nextInterval, INT32_MAX);
+    run.press("btnNotNow");
+    run.play(30 * kMinute);
+    EXPECT_FALSE(run.manager().tryToShowRate()) << "never asked at every check";
 }
 
 TEST(RateManager, ADevelopmentBuildIgnoresLevelsAndCountsAMinuteEveryTenSeconds) {
