@@ -184,8 +184,18 @@ class DesktopNotifications final : public LocalNotifications {
     }
 
     void load() {
-        auto text = Files::readAll(path_);
+        std::error_code absent;
+        if (!std::filesystem::exists(path_, absent)) {
+            return;
+        }
+        // A few reminders; anything but a small regular file (a FIFO would wait forever) is
+        // refused.
+        constexpr std::size_t kMaxScheduleBytes = 1 << 20;
+        std::string why;
+        auto text = Files::readBounded(path_, kMaxScheduleBytes, why);
         if (!text) {
+            runtime_.log().info("Reminders: cannot read " + path_ + " (" + why +
+                                "); starting afresh");
             return;
         }
         const json saved = json::parse(*text, nullptr, false);
@@ -193,9 +203,14 @@ class DesktopNotifications final : public LocalNotifications {
             runtime_.log().info("Reminders: " + path_ + " is not a schedule; starting afresh");
             return;
         }
+        // A title or text that is there must be text; value() would throw on anything else.
+        const auto textOrAbsent = [](const json& entry, const char* key) {
+            return !entry.contains(key) || entry[key].is_string();
+        };
         for (const json& entry : saved["pending"]) {
             if (entry.is_object() && entry.value("id", json()).is_number_integer() &&
-                entry.value("fireAtEpoch", json()).is_number_integer()) {
+                entry.value("fireAtEpoch", json()).is_number_integer() &&
+                textOrAbsent(entry, "title") && textOrAbsent(entry, "text")) {
                 PendingNotification notification;
                 notification.id = entry["id"].get<int>();
                 notification.title = entry.value("title", "");

@@ -1,6 +1,8 @@
 #include "rate/rate_manager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "core/game_data.h"
@@ -150,7 +152,9 @@ bool RateManager::makeDecision() {
 
 void RateManager::launchForm() {
     sw::Runtime& rt = runtime();
-    _nextInterval += intervalMinutes;
+    // Held within an int: a threshold saved at the far end must not wrap round to ask every time.
+    _nextInterval = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(_nextInterval) + intervalMinutes, INT32_MIN, INT32_MAX));
     sw::GameObject* form = rateDialog.get();
     if (form == nullptr) {
         rt.log().info("RateManager: no rate form to show");
@@ -191,14 +195,14 @@ void RateManager::closeEvent() {
         return;
     }
     form->setActive(false);
+    // This form is let go before the callback runs: a callback that shows the form again must
+    // not destroy at once the form whose button is still being pressed.
+    dialog.reset();
+    runtime().destroy(*form);
     if (closeCallback) {
         // The callback may show the form again; keep our own copy while it runs.
         CloseCallback callback = closeCallback;
         callback();
-    }
-    runtime().destroy(*form);
-    if (dialog.is(form)) {
-        dialog.reset();
     }
 }
 

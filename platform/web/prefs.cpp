@@ -1,5 +1,8 @@
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -71,6 +74,12 @@ class LocalStoragePrefs final : public PrefsStore {
             log_.error(std::string("Saved data in the browser (") + kItem + ") cannot be read; " +
                        (kept ? "moved aside to " + aside : "could not move it aside") +
                        ", starting fresh");
+            if (kept) {
+                setProblem(
+                    "Saved progress was damaged and could not be read. It is kept aside as " +
+                        aside + "; the game starts fresh.",
+                    false);
+            }
             mirror_.clear();
         }
     }
@@ -140,10 +149,16 @@ class LocalStoragePrefs final : public PrefsStore {
                 return std::nullopt;
             }
             for (const auto& [key, value] : members.items()) {
+                // Numbers beyond an int or a float are read as the nearest one, as on the
+                // desktop: a converted double out of a float's range is undefined.
                 if (kind == "i" && value.is_number_integer()) {
-                    values[key] = value.get<int>();
+                    const double number = value.get<double>();
+                    values[key] = number >= INT_MAX   ? INT_MAX
+                                  : number <= INT_MIN ? INT_MIN
+                                                      : value.get<int>();
                 } else if (kind == "f" && value.is_number()) {
-                    values[key] = value.get<float>();
+                    values[key] = static_cast<float>(
+                        std::clamp(value.get<double>(), -double(FLT_MAX), double(FLT_MAX)));
                 } else if (kind == "s" && value.is_string()) {
                     values[key] = value.get<std::string>();
                 } else {

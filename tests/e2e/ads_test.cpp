@@ -14,16 +14,8 @@
 
 namespace {
 
+using e2e::objectNamed;
 using nlohmann::json;
-
-const json* objectNamed(const json& dump, const std::string& name) {
-    for (const json& object : dump["objects"]) {
-        if (object["name"] == name) {
-            return &object;
-        }
-    }
-    return nullptr;
-}
 
 std::string textOf(const json& dump, const std::string& name) {
     const json* object = objectNamed(dump, name);

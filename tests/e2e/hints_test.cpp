@@ -14,16 +14,8 @@
 
 namespace {
 
+using e2e::objectNamed;
 using nlohmann::json;
-
-const json* objectNamed(const json& dump, const std::string& name) {
-    for (const json& object : dump["objects"]) {
-        if (object["name"] == name) {
-            return &object;
-        }
-    }
-    return nullptr;
-}
 
 const json* objectAt(const json& dump, const std::string& path) {
     for (const json& object : dump["objects"]) {

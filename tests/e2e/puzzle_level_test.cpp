@@ -9,6 +9,7 @@
 
 namespace {
 
+using e2e::objectNamed;
 using nlohmann::json;
 
 // The answer path of a level of the shipped levels.json, as node indices.
@@ -34,15 +35,6 @@ std::vector<std::string> answerPath(int index) {
         }
     }
     return path;
-}
-
-const json* objectNamed(const json& dump, const std::string& name) {
-    for (const json& object : dump["objects"]) {
-        if (object["name"] == name) {
-            return &object;
-        }
-    }
-    return nullptr;
 }
 
 std::string tapsOf(const std::vector<std::string>& path) {

@@ -114,4 +114,13 @@ std::optional<long long> storedInt(const std::string& dataDir, const std::string
     return value;
 }
 
+const nlohmann::json* objectNamed(const nlohmann::json& dump, const std::string& name) {
+    for (const nlohmann::json& object : dump["objects"]) {
+        if (object["name"] == name) {
+            return &object;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace e2e

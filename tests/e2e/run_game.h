@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,5 +26,8 @@ std::vector<std::string> answerPath(int levelIndex);
 
 // One integer from DATA_DIR/prefs.sqlite3, none if absent.
 std::optional<long long> storedInt(const std::string& dataDir, const std::string& key);
+
+// The first object of a dump (parsed) with this name, or none.
+const nlohmann::json* objectNamed(const nlohmann::json& dump, const std::string& name);
 
 }  // namespace e2e

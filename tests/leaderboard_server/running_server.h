@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "server.h"
 
@@ -15,8 +16,10 @@ namespace leaderboard_test {
 // The service on a free loopback port over a fresh database file, for one test.
 class RunningServer {
   public:
-    explicit RunningServer(const std::string& name, std::size_t maxRequestBytes = 16 * 1024)
-        : dir_(std::filesystem::temp_directory_path() /
+    explicit RunningServer(const std::string& name, std::size_t maxRequestBytes = 16 * 1024,
+                           std::string allowOrigin = "")
+        : allowOrigin_(std::move(allowOrigin)),
+          dir_(std::filesystem::temp_directory_path() /
                ("strokewise-lb-" + name + "-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
@@ -34,6 +37,7 @@ class RunningServer {
         options.port = 0;
         options.database = database();
         options.maxRequestBytes = maxRequestBytes;
+        options.allowOrigin = allowOrigin_;
         server_ = std::make_unique<leaderboard::Server>(options);
         std::string error;
         if (!server_->open(error)) {
@@ -74,7 +78,16 @@ class RunningServer {
         return {result->status, result->body};
     }
 
+    // The reply's value of one header ("" when absent).
+    std::string headerOf(const std::string& path, const std::string& body,
+                         const std::string& name) {
+        httplib::Client client("127.0.0.1", port());
+        auto result = client.Post(path, body, "application/x-www-form-urlencoded");
+        return result ? result->get_header_value(name) : std::string();
+    }
+
   private:
+    std::string allowOrigin_;
     std::filesystem::path dir_;
     std::unique_ptr<leaderboard::Server> server_;
     std::thread thread_;

@@ -140,6 +140,19 @@ TEST(LeaderboardServer, RefusesARequestLargerThanItsLimit) {
         << "it goes on serving";
 }
 
+TEST(LeaderboardServer, LetsOnlyTheOriginItIsGivenReadItsRepliesFromAPage) {
+    const std::string body = "facebookId=1&name=Ada";
+    RunningServer closed("no-origin");
+    EXPECT_EQ(closed.headerOf("/players/add", body, "Access-Control-Allow-Origin"), "")
+        << "by default no page's scripts may read the replies";
+    RunningServer open("origin", 16 * 1024, "http://127.0.0.1:8080");
+    EXPECT_EQ(open.headerOf("/players/add", body, "Access-Control-Allow-Origin"),
+              "http://127.0.0.1:8080");
+    EXPECT_EQ(open.headerOf("/players/add", "name=", "Access-Control-Allow-Origin"),
+              "http://127.0.0.1:8080")
+        << "a refusal is readable too, so the page can tell why";
+}
+
 TEST(LeaderboardServer, StoresFormValuesFullOfSqlAsPlainTextInItsWalFile) {
     RunningServer server("sql");
     const std::string hostile = "Robert'); DROP TABLE players; --\" OR 1=1 &=+ Zoë";

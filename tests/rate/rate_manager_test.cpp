@@ -2,6 +2,7 @@
 // rated mark), what its form does, and the play time kept when the game is sent away.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,6 +121,15 @@ TEST(RateManager, LongPlayAsksAtEveryCheckUntilTheThresholdPassesIt) {
     EXPECT_FALSE(run.formShown());
 }
 
+TEST(RateManager, AThresholdSavedAtTheFarEndStaysThereOnceTheFormIsShown) {
+    RateRun run(false, kRelease0, {}, {{"RateManager::nextInterval", INT32_MAX}});
+    run.manager().showRate();  // shown by hand: the threshold moves on
+    EXPECT_EQ(run.manager()._nextInterval, INT32_MAX);
+    run.press("btnNotNow");
+    run.play(30 * kMinute);
+    EXPECT_FALSE(run.manager().tryToShowRate()) << "never asked at every check";
+}
+
 TEST(RateManager, ADevelopmentBuildIgnoresLevelsAndCountsAMinuteEveryTenSeconds) {
     RateRun run(true);  // afterLevel stays 20, no level passed
     run.play(900 - 0.5);
@@ -182,6 +192,23 @@ TEST(RateManager, EscapeClosesTheFormAsNotNowAndTheScreenBeneathDoesNotHearIt) {
     run.runtime.pushKey("escape");
     run.play(1.0 / 60);
     EXPECT_EQ(beneath.escapes, 1) << "once the form has gone";
+}
+
+TEST(RateManager, ACloseCallbackThatShowsTheFormAgainLeavesOneFreshForm) {
+    RateRun run(true);
+    int closed = 0;
+    CloseCallback again = [&run, &closed] {
+        ++closed;
+        run.manager().showRate();
+    };
+    run.manager().showRate(again);
+    run.press("btnNotNow");
+    EXPECT_EQ(closed, 1);
+    ASSERT_TRUE(run.formShown());
+    EXPECT_TRUE(run.runtime.find("RateDialog(Clone)")->activeSelf());
+    run.press("btnNotNow");  // the fresh form closes as any other
+    EXPECT_FALSE(run.formShown());
+    EXPECT_EQ(closed, 1) << "the form shown from the callback was shown without one";
 }
 
 TEST(RateManager, AFormWithoutTheTaggedButtonCanOnlyBeClosed) {

@@ -1,6 +1,7 @@
 // Reminders: what the manager cancels and schedules at each start, in release and development
 // builds, and the desktop service behind it (user timers, or a kept schedule).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -317,6 +318,31 @@ TEST(DesktopReminders, AScheduleFileThatIsNoScheduleStartsAfresh) {
     EXPECT_TRUE(run.runtime.log().contains("Reminders: " + run.dir +
                                            "/notifications.json is not a schedule; starting "
                                            "afresh"));
+}
+
+TEST(DesktopReminders, AScheduleThatIsNoRegularFileIsNotWaitedOn) {
+    DesktopRun run("fifo");
+    const std::string path = run.dir + "/notifications.json";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);  // no writer: a plain read would wait for one
+    auto service = run.open(false);
+    EXPECT_TRUE(service->pending().empty());
+    EXPECT_TRUE(run.runtime.log().contains("Reminders: cannot read " + path +
+                                           " (not a regular file); starting afresh"));
+}
+
+TEST(DesktopReminders, AnEntryWhoseTitleOrTextIsNoTextIsDroppedAndTheRestKept) {
+    DesktopRun run("badentry");
+    sw::Files::writeAll(run.dir + "/notifications.json",
+                        R"({"pending":[{"id":1,"title":5,"text":"X","fireAtEpoch":1777900000},
+                                       {"id":2,"title":"T","text":["X"],"fireAtEpoch":1777900000},
+                                       {"id":3,"title":"T","fireAtEpoch":1777900000}]})");
+    std::unique_ptr<sw::LocalNotifications> service;
+    ASSERT_NO_THROW(service = run.open(false));
+    const auto pending = service->pending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].id, 3);
+    EXPECT_EQ(pending[0].title, "T");
+    EXPECT_EQ(pending[0].text, "");
 }
 
 }  // namespace

@@ -180,6 +180,10 @@ test('damaged saved data is kept aside and the game starts fresh', async () => {
     .filter((key) => key.startsWith('strokewise.prefs.corrupt-'))
     .map((key) => window.localStorage.getItem(key)));
   assert.deepEqual(aside, ['{"i": {"levelPassed": 1']);
+  // The player is told, on the game's own notice.
+  const notice = menu.objects.filter((object) => object.path.startsWith('SavedDataNotice') && object.text);
+  assert.ok(notice.some((object) => object.text.includes('strokewise.prefs.corrupt-')), JSON.stringify(notice));
+  await page.screenshot({ path: path.join(shots, 'damaged-data-notice.png') });
 });
 
 test('a save keeps what another tab of the game saved meanwhile', async () => {

@@ -13,10 +13,13 @@ namespace {
 
 const char* kUsage =
     "usage: strokewise-leaderboard [--port N] [--db FILE] [--host ADDRESS] [--max-request BYTES]\n"
+    "                              [--allow-origin ORIGIN]\n"
     "  --port N             port to listen on (default 8765; 0 picks a free one and prints it)\n"
     "  --db FILE            the SQLite database (default leaderboard.sqlite3), made if missing\n"
     "  --host ADDRESS       address to bind (default 127.0.0.1: this machine only)\n"
-    "  --max-request BYTES  largest request body taken (default 16384)\n";
+    "  --max-request BYTES  largest request body taken (default 16384)\n"
+    "  --allow-origin ORIGIN  a web page origin whose scripts may use the service, as\n"
+    "                       http://127.0.0.1:8080 for the browser build (default: none)\n";
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "strokewise-leaderboard: %s\n%s", why.c_str(), kUsage);
@@ -53,6 +56,11 @@ int main(int argc, char** argv) {
                 return usage("--max-request takes a number of bytes from 256 up");
             }
             options.maxRequestBytes = static_cast<std::size_t>(*bytes);
+        } else if (arg == "--allow-origin") {
+            if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0) {
+                return usage("--allow-origin takes an origin such as http://127.0.0.1:8080");
+            }
+            options.allowOrigin = value;
         } else {
             return usage("unknown option " + arg);
         }

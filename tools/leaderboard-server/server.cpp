@@ -232,6 +232,11 @@ bool Server::open(std::string& error) {
     }
     impl_->http.set_payload_max_length(impl_->options.maxRequestBytes);
     impl_->http.set_tcp_nodelay(true);
+    if (!impl_->options.allowOrigin.empty()) {
+        // The client's form posts are simple requests: the one header is all a browser asks.
+        impl_->http.set_default_headers(
+            {{"Access-Control-Allow-Origin", impl_->options.allowOrigin}, {"Vary", "Origin"}});
+    }
     impl_->http.set_read_timeout(10, 0);
     impl_->http.set_write_timeout(10, 0);
     impl_->routes();

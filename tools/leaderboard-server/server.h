@@ -11,6 +11,9 @@ struct ServerOptions {
     int port = 8765;  // 0: any free port
     std::string database = "leaderboard.sqlite3";
     std::size_t maxRequestBytes = 16 * 1024;
+    // The web page origin (as "http://127.0.0.1:8080") whose scripts may read the replies: the
+    // browser build of the game served from there. Empty: none, as for the desktop game.
+    std::string allowOrigin;
 };
 
 // The leaderboard web service: the seven form paths of the game's client over a Store.
