@@ -10,9 +10,9 @@ namespace sw::platform {
 
 // Opens DATA_DIR/prefs.sqlite3 (creating the folder and the table as needed) and reads it.
 //
-// Only a file SQLite itself calls damaged or not a database (including a failed integrity check at open), or
-// a database without our table, is moved aside as prefs.sqlite3.corrupt-DATE for a fresh one. A
-// file that is locked, busy, unreadable or read-only is never moved: an error line and the
+// Only a file SQLite itself calls damaged or not a database (including a failed integrity check at
+// open), or a database without our table, is moved aside as prefs.sqlite3.corrupt-DATE for a fresh
+// one. A file that is locked, busy, unreadable or read-only is never moved: an error line and the
 // store's problem() say so, and the game plays on with its changes kept in memory. A file that
 // could not be read at all is never written in this run, so its progress cannot be overwritten
 // from a fresh start.

@@ -72,12 +72,7 @@ class FetchHttpClient final : public HttpClient {
 
     std::shared_ptr<HttpRequest> postForm(
         const std::string& url, std::vector<std::pair<std::string, std::string>> fields) override {
-        auto request = std::make_shared<HttpRequest>();
-        request->method = "POST";
-        request->url = url;
-        request->form = std::move(fields);
-        start(request);
-        return request;
+        return postFormWithTimeout(url, std::move(fields), 0);
     }
 
     std::shared_ptr<HttpRequest> postFormWithTimeout(
