@@ -64,14 +64,8 @@ AdvertisementManager* AdvertisementManager::Instance() {
 }
 
 void AdvertisementManager::awake() {
-    AdvertisementManagerSlot& slot = runtime().singleton<AdvertisementManagerSlot>();
-    if (slot.instance && !slot.instance.is(this)) {
-        // The same scene loaded again: the first front stays, this object goes with its adapter.
-        runtime().destroy(gameObject());
-        return;
-    }
-    slot.instance = this;
-    runtime().markPersistent(gameObject());
+    // The same scene loaded again: the first front stays, a copy goes with its adapter.
+    runtime().keepFirst(runtime().singleton<AdvertisementManagerSlot>().instance, *this);
 }
 
 void AdvertisementManager::RegisterAdManager(IAdManager* adManager) {

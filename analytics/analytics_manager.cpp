@@ -56,15 +56,10 @@ AnalyticsManager* AnalyticsManager::Instance() {
 void AnalyticsManager::awake() {
     sw::Runtime& rt = runtime();
     AnalyticsManagerState& state = rt.singleton<AnalyticsManagerState>();
-    if (state.instance && !state.instance.is(this)) {
-        // Everything on this object goes with it, its back end too.
-        gameObject().setActive(false);
-        rt.destroy(gameObject());
-        return;
+    if (!rt.keepFirst(state.instance, *this)) {
+        return;  // everything on a copy's object goes with it, its back end too
     }
-    state.instance = this;
     readSettings(rt.settings());
-    rt.markPersistent(gameObject());
     auto& hook = rt.singleton<PuzzleHooks>().trackLevelProgression;
     if (!hook) {
         hook = [](std::int32_t level) { TrackLevelProgression(level); };

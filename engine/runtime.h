@@ -102,6 +102,21 @@ class Runtime {
     void destroyNow(GameObject& object);
     // The object (moved to the root if need be) survives scene loads.
     void markPersistent(GameObject& object);
+    // The rule of the game's service singletons, for their awake: the first component to claim
+    // `slot` keeps it and its object survives scene loads; a later copy (its scene loaded again)
+    // is switched off and goes with its object at the end of the frame. Answers whether
+    // `component` holds the slot.
+    template <class T>
+    bool keepFirst(Weak<T>& slot, T& component) {
+        if (slot && !slot.is(&component)) {
+            component.gameObject().setActive(false);
+            destroy(component.gameObject());
+            return false;
+        }
+        slot = &component;
+        markPersistent(component.gameObject());
+        return true;
+    }
 
     // --- scenes
     void registerScene(const std::string& name, SceneBuilder builder);

@@ -157,13 +157,10 @@ std::vector<sw::SettingMember> LeaderboardManager::settingMembers() {
 void LeaderboardManager::awake() {
     sw::Runtime& rt = runtime();
     auto& live = rt.singleton<LiveLeaderboard>();
-    if (live.instance && live.instance.get() != this) {
+    if (!rt.keepFirst(live.instance, *this)) {
         duplicate_ = true;
-        rt.destroy(gameObject());
         return;
     }
-    live.instance = this;
-    rt.markPersistent(gameObject());
     const sw::Settings& settings = rt.settings();
     serverURL = settings.getString("LeaderboardManager.serverURL", serverURL);
     gameID = settings.getString("LeaderboardManager.gameID", gameID);

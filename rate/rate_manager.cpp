@@ -43,14 +43,10 @@ RateManager::Store RateManager::currentStore() {
 void RateManager::awake() {
     sw::Runtime& rt = runtime();
     RateManagerState& state = rt.singleton<RateManagerState>();
-    if (state.instance && !state.instance.is(this)) {
-        gameObject().setActive(false);
-        rt.destroy(gameObject());
+    if (!rt.keepFirst(state.instance, *this)) {
         return;
     }
-    state.instance = this;
     readSettings(rt.settings());
-    rt.markPersistent(gameObject());
     if (auto& hook = rt.singleton<PuzzleHooks>().tryToShowRate; !hook) {
         hook = [] {
             RateManager* manager = Instance();
