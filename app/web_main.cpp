@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct WebGame {
     bool quitLogged = false;
     double frameMs = 0;  // the game's own work in a drawn frame, smoothed
     std::string dump;
+    std::vector<std::shared_ptr<sw::HttpRequest>> requests;  // the page's tests' own
+    std::string requestText;
 };
 
 WebGame* game = nullptr;
@@ -49,11 +52,7 @@ EM_JS(char*, swPageQuery, (), {
 });
 // A problem that stops the game, told on the page where the game would be.
 EM_JS(void, swShowProblem, (const char* text), {
-    const status = document.getElementById("status");
-    if (status) {
-        status.textContent = UTF8ToString(text);
-        status.style.display = "";
-    }
+    if (Module.swProblem) Module.swProblem(UTF8ToString(text));
 });
 // clang-format on
 
@@ -112,6 +111,10 @@ void runOneFrame() {
     // A hidden tab gets no frames; coming back must not leap the game ahead.
     const double delta = std::clamp(now - g.last, 0.0, 0.1);
     g.last = now;
+    // Paused (a phone held sideways): the game stands still under the page's card.
+    if (!g.canvas->running()) {
+        return;
+    }
     if (g.canvas->fitToPage()) {
         g.runtime.requestRedraw();
     }
@@ -189,6 +192,45 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sw_web_dump() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE double sw_web_frame_ms() {
     return game == nullptr ? 0 : game->frameMs;
+}
+
+// For the page's tests of the HTTP client: a form POST through the game's own client (fields as
+// a JSON object of strings; a time-out in seconds, 0 for the client's own), answering a number for
+// sw_web_request, which tells how it went as JSON ({"done": false} while it runs).
+extern "C" EMSCRIPTEN_KEEPALIVE int sw_web_post(const char* url, const char* fieldsJson,
+                                                double timeoutSeconds) {
+    if (game == nullptr) {
+        return -1;
+    }
+    std::vector<std::pair<std::string, std::string>> fields;
+    const auto parsed = nlohmann::json::parse(fieldsJson, nullptr, false);
+    if (parsed.is_object()) {
+        for (const auto& [name, value] : parsed.items()) {
+            if (value.is_string()) {
+                fields.emplace_back(name, value.get<std::string>());
+            }
+        }
+    }
+    game->requests.push_back(
+        game->runtime.http().postFormWithTimeout(url, std::move(fields), timeoutSeconds));
+    return static_cast<int>(game->requests.size()) - 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sw_web_request(int id) {
+    if (game == nullptr || id < 0 || id >= static_cast<int>(game->requests.size())) {
+        return "null";
+    }
+    const sw::HttpRequest& request = *game->requests[static_cast<std::size_t>(id)];
+    nlohmann::json reply{{"done", request.done}};
+    if (request.done) {
+        reply.update({{"status", request.status},
+                      {"body", request.body},
+                      {"networkError", request.networkError},
+                      {"httpError", request.httpError},
+                      {"error", request.error}});
+    }
+    game->requestText = reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return game->requestText.c_str();
 }
 
 int main() {

@@ -19,6 +19,10 @@ class AudioClip {
     const std::string& name() const { return name_; }
     double length() const { return length_; }
 
+  protected:
+    // For a device that learns the length only once the clip's data has come.
+    void setLength(double lengthSeconds) { length_ = lengthSeconds; }
+
   private:
     std::string name_;
     double length_;

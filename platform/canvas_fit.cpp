@@ -1,6 +1,8 @@
 #include "platform/canvas_fit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 
 #include "engine/ui.h"
 
@@ -14,6 +16,35 @@ Fit fitCanvas(int width, int height) {
                                  static_cast<float>(height) / Canvas::referenceHeight);
     return {scale, (static_cast<float>(width) - Canvas::referenceWidth * scale) * 0.5f,
             (static_cast<float>(height) - Canvas::referenceHeight * scale) * 0.5f};
+}
+
+PixelRect canvasArea(const Fit& fit, int width, int height) {
+    const int left = static_cast<int>(std::lround(fit.offsetX));
+    const int top = static_cast<int>(std::lround(fit.offsetY));
+    return {std::clamp(left, 0, width), std::clamp(top, 0, height),
+            std::clamp(left + static_cast<int>(std::lround(Canvas::referenceWidth * fit.scale)), 0,
+                       width),
+            std::clamp(top + static_cast<int>(std::lround(Canvas::referenceHeight * fit.scale)), 0,
+                       height)};
+}
+
+void extendCanvasEdges(std::uint32_t* pixels, int width, int height, int pitch, PixelRect area) {
+    if (area.left >= area.right || area.top >= area.bottom) {
+        return;  // no canvas shows: nothing to extend
+    }
+    std::uint32_t* const first = pixels + static_cast<std::ptrdiff_t>(area.top) * pitch;
+    std::uint32_t* const last = pixels + static_cast<std::ptrdiff_t>(area.bottom - 1) * pitch;
+    const std::uint32_t above = first[area.left];
+    const std::uint32_t below = last[area.left];
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+        if (y < area.top || y >= area.bottom) {
+            std::fill(row, row + width, y < area.top ? above : below);
+            continue;
+        }
+        std::fill(row, row + area.left, row[area.left]);
+        std::fill(row + area.right, row + width, row[area.right - 1]);
+    }
 }
 
 Vec2 canvasToOutput(const Fit& fit, Vec2 canvas) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/types.h"
 
 namespace sw::platform {
@@ -14,6 +16,24 @@ struct Fit {
 };
 
 Fit fitCanvas(int width, int height);
+
+// Whole output pixels, right and bottom one past the last.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// The pixels the canvas covers in an output of that size, as the painters clip to it.
+PixelRect canvasArea(const Fit& fit, int width, int height);
+
+// Fills the margins of a frame (`pitch` pixels a row) around its canvas area with the colours at
+// the area's edges: each row's band at the left and right takes the row's first and last pixel,
+// the bands above and below the colour of the area's top and bottom left corner. The game's
+// background (and a dim over the whole canvas) then reaches the frame's borders with no seam;
+// something crossing a corner tints its band while it does. Pixels are copied, of any format.
+void extendCanvasEdges(std::uint32_t* pixels, int width, int height, int pitch, PixelRect area);
 
 // Canvas points (origin bottom-left, y up) to output points and back.
 Vec2 canvasToOutput(const Fit& fit, Vec2 canvas);

@@ -2,9 +2,11 @@
 #include <stb/stb_vorbis.h>
 
 #include <emscripten.h>
+#include <emscripten/fetch.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -21,24 +23,30 @@ namespace {
 EM_JS(int, swAudioOpen, (), {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return 0;
-    const audio = { context: new Context(), buffers: {}, voices: {} };
+    const audio = { context: new Context(), buffers: {}, voices: {}, held: false };
     Module.swAudio = audio;
     // Browsers hold sound back until the player touches the page; the first tap or key frees it.
     const unlock = () => {
-        if (audio.context.state !== "running") audio.context.resume();
+        if (audio.context.state !== "running" && !audio.held) audio.context.resume();
     };
     for (const type of ["pointerdown", "touchend", "mousedown", "keydown"]) {
         document.addEventListener(type, unlock, { capture: true, passive: true });
     }
-    // A game in a hidden tab (another app in front, a locked phone) is silent until it is back.
-    document.addEventListener("visibilitychange", () => {
-        if (document.hidden) {
+    // A game in a hidden tab (another app in front, a locked phone) or under the page's
+    // "Turn your phone upright" card is silent until it is back.
+    audio.hold = () => {
+        const held = document.hidden || !!Module.swSideways;
+        if (held && !audio.held) {
+            audio.held = true;
             audio.resumeOnShow = audio.context.state === "running";
             audio.context.suspend();
-        } else if (audio.resumeOnShow) {
-            audio.context.resume();
+        } else if (!held && audio.held) {
+            audio.held = false;
+            if (audio.resumeOnShow) audio.context.resume();
         }
-    });
+    };
+    document.addEventListener("visibilitychange", audio.hold);
+    audio.hold();
     return 1;
 });
 
@@ -151,6 +159,7 @@ struct VorbisDecode {
     int clip = 0;
     std::string bytes;  // the decoder reads from here
     stb_vorbis* decoder = nullptr;
+    unsigned frames = 0;  // the stream's length
     Pcm pcm;
     std::vector<std::vector<float>> channels;
     ~VorbisDecode() {
@@ -171,6 +180,7 @@ class WebClip final : public AudioClip {
     int id() const { return id_; }
     bool ready() const { return ready_; }
     void setReady() { ready_ = true; }
+    using AudioClip::setLength;
 
   private:
     int id_;
@@ -187,12 +197,14 @@ class WebAudioDevice final : public AudioDevice {
         }
         const std::string name = resourcePath.substr(resourcePath.find_last_of('/') + 1);
         std::shared_ptr<AudioClip> clip;
+        bool found = false;
         for (const char* ending : {".wav", ".ogg"}) {
             const std::string path = Files::combine(assetsDir_, resourcePath + ending);
             auto bytes = Files::readAll(path);
             if (!bytes) {
                 continue;
             }
+            found = true;
             if (std::string(ending) == ".ogg") {
                 clip = startVorbis(name, std::move(*bytes));
             } else if (auto pcm = decodeWave(*bytes)) {
@@ -205,6 +217,9 @@ class WebAudioDevice final : public AudioDevice {
                 break;
             }
             logError("could not read the sound " + path);
+        }
+        if (!clip && !found) {
+            clip = fetchLate(name, resourcePath);
         }
         cache_[resourcePath] = clip;
         return clip;
@@ -249,8 +264,25 @@ class WebAudioDevice final : public AudioDevice {
         });
     }
 
+    // A sound kept out of the preloaded data (the music, so the first screen comes sooner) has
+    // arrived from the page's folder.
+    void lateArrived(const std::shared_ptr<WebClip>& clip, std::string bytes) {
+        const std::size_t size = bytes.size();
+        std::unique_ptr<VorbisDecode> decode = openVorbis(std::move(bytes));
+        if (!decode) {
+            logError("could not read the sound " + clip->name() + " that came from the page");
+            return;
+        }
+        logInfo("Sound " + clip->name() + " arrived (" + std::to_string(size) + " bytes)");
+        decode->clip = clip->id();
+        clip->setLength(static_cast<double>(decode->frames) / decode->pcm.rate);
+        decodes_.push_back({clip, std::move(decode)});
+    }
+
+    std::shared_ptr<bool> alive() const { return alive_; }
+
   private:
-    std::shared_ptr<AudioClip> startVorbis(const std::string& name, std::string bytes) {
+    std::unique_ptr<VorbisDecode> openVorbis(std::string bytes) {
         auto decode = std::make_unique<VorbisDecode>();
         decode->bytes = std::move(bytes);
         int error = 0;
@@ -261,19 +293,31 @@ class WebAudioDevice final : public AudioDevice {
             return nullptr;
         }
         const stb_vorbis_info info = stb_vorbis_get_info(decode->decoder);
-        const unsigned frames = stb_vorbis_stream_length_in_samples(decode->decoder);
-        if (info.channels < 1 || info.sample_rate < 3000 || frames == 0) {
+        decode->frames = stb_vorbis_stream_length_in_samples(decode->decoder);
+        if (info.channels < 1 || info.sample_rate < 3000 || decode->frames == 0) {
             return nullptr;
         }
         decode->pcm.channels = info.channels;
         decode->pcm.rate = static_cast<int>(info.sample_rate);
         decode->channels.resize(static_cast<std::size_t>(info.channels));
+        return decode;
+    }
+
+    std::shared_ptr<AudioClip> startVorbis(const std::string& name, std::string bytes) {
+        std::unique_ptr<VorbisDecode> decode = openVorbis(std::move(bytes));
+        if (!decode) {
+            return nullptr;
+        }
         decode->clip = nextClip_++;
-        auto clip = std::make_shared<WebClip>(name, static_cast<double>(frames) / info.sample_rate,
-                                              decode->clip, false);
+        auto clip = std::make_shared<WebClip>(
+            name, static_cast<double>(decode->frames) / decode->pcm.rate, decode->clip, false);
         decodes_.push_back({clip, std::move(decode)});
         return clip;
     }
+
+    // Asks the page's server for a sound missing from the preloaded data; it plays once it has
+    // come and been decoded (music that waits for it starts then).
+    std::shared_ptr<AudioClip> fetchLate(const std::string& name, const std::string& resourcePath);
 
     // Decodes the waiting clips for a few milliseconds; a finished one starts what waits for it.
     void decodeSome() {
@@ -333,7 +377,53 @@ class WebAudioDevice final : public AudioDevice {
     std::map<int, float> waiting_;  // voices whose clip is still being decoded, with their volume
     std::map<std::string, std::shared_ptr<AudioClip>> cache_;  // none: missing or unreadable
     int nextClip_ = 1;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  public:
+    ~WebAudioDevice() override { *alive_ = false; }
 };
+
+struct LateSound {
+    WebAudioDevice* device;
+    std::shared_ptr<bool> deviceAlive;
+    std::shared_ptr<WebClip> clip;
+    std::string url;
+};
+
+void lateSoundDone(emscripten_fetch_t* fetch) {
+    std::unique_ptr<LateSound> late(static_cast<LateSound*>(fetch->userData));
+    if (*late->deviceAlive) {
+        if (fetch->status == 200) {
+            late->device->lateArrived(
+                late->clip, std::string(fetch->data, static_cast<std::size_t>(fetch->numBytes)));
+        } else {
+            logError("could not fetch the sound " + late->url + " (HTTP status " +
+                     std::to_string(fetch->status) + "); playing without it");
+        }
+    }
+    emscripten_fetch_close(fetch);
+}
+
+std::shared_ptr<AudioClip> WebAudioDevice::fetchLate(const std::string& name,
+                                                     const std::string& resourcePath) {
+    auto clip = std::make_shared<WebClip>(name, 0, nextClip_++, false);
+    auto late = std::make_unique<LateSound>(
+        LateSound{this, alive_, clip, Files::combine("assets", resourcePath + ".ogg")});
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.onsuccess = lateSoundDone;
+    attr.onerror = lateSoundDone;
+    attr.userData = late.get();
+    const std::string url = late->url;
+    if (emscripten_fetch(&attr, url.c_str()) == nullptr) {
+        logError("could not ask for the sound " + url);
+        return nullptr;
+    }
+    (void)late.release();  // lateSoundDone takes it back
+    return clip;
+}
 
 }  // namespace
 

@@ -28,6 +28,35 @@ EM_JS(void, swShowFrame, (const void* rgba, int width, int height), {
 });
 
 EM_JS(double, swPixelRatio, (), { return window.devicePixelRatio || 1; });
+
+// The safe area's insets in CSS pixels, as the page's probe element (#safe) is padded by
+// env(safe-area-inset-*): left, top, right, bottom into `out`.
+EM_JS(void, swSafeInsets, (double* out), {
+    const probe = document.getElementById("safe");
+    const style = probe ? getComputedStyle(probe) : null;
+    const sides = ["paddingLeft", "paddingTop", "paddingRight", "paddingBottom"];
+    for (let i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = style ? parseFloat(style[sides[i]]) || 0 : 0;
+});
+
+// Whether the page shows its "Turn your phone upright" card (its own style sheet decides), and
+// the sound held while it does.
+EM_JS(int, swUprightCardShown, (), {
+    const card = document.getElementById("upright");
+    const shown = !!card && getComputedStyle(card).display !== "none";
+    if (Module.swSideways !== shown) {
+        Module.swSideways = shown;
+        if (Module.swAudio) Module.swAudio.hold();
+    }
+    return shown ? 1 : 0;
+});
+
+// Where the game's 720 x 1280 area and the safe area lie on the page, in CSS pixels, for the
+// page's tests.
+EM_JS(void, swTellView, (double left, double top, double width, double height, double safeLeft,
+                         double safeTop, double safeRight, double safeBottom), {
+    Module.swView = { canvas: { left: left, top: top, width: width, height: height },
+                      safe: { left: safeLeft, top: safeTop, right: safeRight, bottom: safeBottom } };
+});
 // clang-format on
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* data) {
@@ -113,7 +142,9 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void* data) {
 
 // A hidden page (another tab or app in front, a locked phone) is a game in the background.
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* data) {
-    static_cast<WebCanvas*>(data)->runtime().setApplicationPaused(event->hidden != 0);
+    auto& canvas = *static_cast<WebCanvas*>(data);
+    canvas.hidden = event->hidden != 0;
+    (void)canvas.running();
     return EM_FALSE;
 }
 
@@ -152,33 +183,82 @@ bool WebCanvas::fitToPage() {
         ratio = std::sqrt(kLargestFramePixels / (cssWidth * cssHeight));
     }
     pixelRatio_ = ratio;
-    const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
-    const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+    const auto pixels = [ratio](double css) {
+        return std::max(0, static_cast<int>(std::lround(css * ratio)));
+    };
+    const int width = std::max(1, pixels(cssWidth));
+    const int height = std::max(1, pixels(cssHeight));
+    double insets[4] = {0, 0, 0, 0};
+    swSafeInsets(insets);
+    // Insets that leave no room (a broken style) count as none.
+    int left = pixels(insets[0]);
+    int top = pixels(insets[1]);
+    int right = pixels(insets[2]);
+    int bottom = pixels(insets[3]);
+    if (left + right >= width / 2 || top + bottom >= height / 2) {
+        left = top = right = bottom = 0;
+    }
+    const bool resized = width != width_ || height != height_ || left != safeLeft_ ||
+                         top != safeTop_ || width - left - right != painter_.width() ||
+                         height - top - bottom != painter_.height();
+    width_ = width;
+    height_ = height;
+    safeLeft_ = left;
+    safeTop_ = top;
+    painter_.resize(width - left - right, height - top - bottom);
+    const Fit fit = fitCanvas(width - left - right, height - top - bottom);
+    swTellView((left + fit.offsetX) / ratio, (top + fit.offsetY) / ratio,
+               Canvas::referenceWidth * fit.scale / ratio,
+               Canvas::referenceHeight * fit.scale / ratio, insets[0], insets[1], insets[2],
+               insets[3]);
     int shownWidth = 0;
     int shownHeight = 0;
     emscripten_get_canvas_element_size(kCanvas, &shownWidth, &shownHeight);
-    painter_.resize(width, height);
-    if (width == shownWidth && height == shownHeight) {
-        return false;
+    if (width != shownWidth || height != shownHeight) {
+        emscripten_set_canvas_element_size(kCanvas, width, height);
     }
-    emscripten_set_canvas_element_size(kCanvas, width, height);
-    return true;
+    return resized || width != shownWidth || height != shownHeight;
+}
+
+bool WebCanvas::running() {
+    const bool paused = hidden || swUprightCardShown() != 0;
+    runtime_.setApplicationPaused(paused);
+    return !paused;
 }
 
 Vec2 WebCanvas::toCanvas(double cssX, double cssY) const {
-    return outputToCanvas(painter_.fit(), {static_cast<float>(cssX * pixelRatio_),
-                                           static_cast<float>(cssY * pixelRatio_)});
+    return outputToCanvas(painter_.fit(), {static_cast<float>(cssX * pixelRatio_ - safeLeft_),
+                                           static_cast<float>(cssY * pixelRatio_ - safeTop_)});
 }
 
 void WebCanvas::present() {
     const auto& argb = painter_.pixels();
-    rgba_.resize(argb.size());
-    // Our pixels are 0xAARRGGBB words; the canvas reads bytes R, G, B, A.
-    for (std::size_t i = 0; i < argb.size(); ++i) {
-        const std::uint32_t p = argb[i];
-        rgba_[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    const int frameWidth = painter_.width();
+    const int frameHeight = painter_.height();
+    if (width_ <= 0 || height_ <= 0 ||
+        argb.size() !=
+            static_cast<std::size_t>(frameWidth) * static_cast<std::size_t>(frameHeight)) {
+        return;  // resized since the frame was drawn: the next frame fits
     }
-    swShowFrame(rgba_.data(), painter_.width(), painter_.height());
+    rgba_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    // Our pixels are 0xAARRGGBB words; the canvas reads bytes R, G, B, A.
+    for (int y = 0; y < frameHeight && safeTop_ + y < height_; ++y) {
+        const std::uint32_t* from = argb.data() + static_cast<std::size_t>(y) * frameWidth;
+        std::uint32_t* to =
+            rgba_.data() + static_cast<std::size_t>(safeTop_ + y) * width_ + safeLeft_;
+        for (int x = 0; x < frameWidth && safeLeft_ + x < width_; ++x) {
+            const std::uint32_t p = from[x];
+            to[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+        }
+    }
+    // The game's background, and whatever dims the whole game, reaches every edge of the page.
+    PixelRect area = canvasArea(painter_.fit(), frameWidth, frameHeight);
+    area.left += safeLeft_;
+    area.right += safeLeft_;
+    area.top += safeTop_;
+    area.bottom += safeTop_;
+    extendCanvasEdges(rgba_.data(), width_, height_, width_, area);
+    swShowFrame(rgba_.data(), width_, height_);
 }
 
 }  // namespace sw::platform::web

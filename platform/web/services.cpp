@@ -44,7 +44,10 @@ EM_JS(void, swArmReminder, (int id, double delayMs, const char* title, const cha
         if (!banner) {
             banner = document.createElement("div");
             banner.id = "reminder";
-            banner.style.cssText = "position:fixed;left:5%;right:5%;top:2%;padding:12px 16px;" +
+            // Clear of a phone's notch and rounded corners.
+            banner.style.cssText = "position:fixed;left:max(5%,env(safe-area-inset-left));" +
+                "right:max(5%,env(safe-area-inset-right));" +
+                "top:max(2%,calc(env(safe-area-inset-top) + 8px));padding:12px 16px;" +
                 "border-radius:14px;background:rgba(30,36,66,0.95);color:#e9edfb;" +
                 "font:15px system-ui,sans-serif;pointer-events:none;z-index:2";
             document.body.appendChild(banner);

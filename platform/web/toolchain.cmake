@@ -22,3 +22,6 @@ include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
 # clang 14 finds them in std::experimental and says so on every coroutine; that is the point.
 add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions)
+
+# node runs the build's own steps: the icon maker and platform/web/publish.mjs.
+find_program(STROKEWISE_NODE NAMES node nodejs REQUIRED)

@@ -17,8 +17,11 @@ class Runtime;
 
 namespace sw::platform::web {
 
-// The page's <canvas>: sized to its place on the page at the screen's pixel density, showing the
-// painter's frames, and turning mouse, touch and keys into the runtime's input.
+// The page's <canvas>: the whole window at the screen's pixel density, showing the painter's
+// frames, and turning mouse, touch and keys into the runtime's input. The game is fitted into
+// the part of the window that the phone's notch, rounded corners and home bar leave free (the
+// safe area); its background reaches every edge. A phone held sideways pauses the game under the
+// page's "Turn your phone upright" card.
 class WebCanvas {
   public:
     WebCanvas(Runtime& runtime, const std::string& assetsDir);
@@ -27,22 +30,30 @@ class WebCanvas {
     WebCanvas& operator=(const WebCanvas&) = delete;
 
     SoftPainter& renderer() { return painter_; }
-    // Follows the canvas's size on the page; called before each frame. Answers whether the size
-    // changed (the canvas is then blank until the next frame is drawn).
+    // Follows the canvas's size on the page and its safe area; called before each frame.
+    // Answers whether the size changed (the canvas is then blank until the next frame is drawn).
     bool fitToPage();
     // Puts the frame drawn since the last call on the canvas.
     void present();
+    // Whether the game runs: not while the page is hidden or the phone is held sideways (the
+    // runtime hears either as the application's pause).
+    bool running();
 
     // For the event handlers: a point in the canvas element's CSS pixels to canvas units.
     Vec2 toCanvas(double cssX, double cssY) const;
     Runtime& runtime() { return runtime_; }
     long touch = -1;  // the finger that draws; others are ignored
     bool mouseDown = false;
+    bool hidden = false;
 
   private:
     Runtime& runtime_;
     SoftPainter painter_;
     double pixelRatio_ = 1;
+    int width_ = 0;  // the whole canvas, in pixels
+    int height_ = 0;
+    int safeLeft_ = 0;  // where the painter's frame (the safe area) sits in it
+    int safeTop_ = 0;
     std::vector<std::uint32_t> rgba_;
 };
 

@@ -23,7 +23,7 @@ constexpr std::array<int, 9> kStroke{0, 1, 2, 3, 0, 2, 4, 3, 1};
 
 }  // namespace
 
-std::vector<std::uint32_t> drawEmblem(int size) {
+std::vector<std::uint32_t> drawEmblem(int size, bool maskable) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size, 0u);
     PixelBuffer target;
     target.pixels = pixels.data();
@@ -34,16 +34,18 @@ std::vector<std::uint32_t> drawEmblem(int size) {
     target.clipBottom = size;
 
     const float s = static_cast<float>(size);
-    // The tile: the game's background gradient on a rounded square, a small margin around it.
+    // The tile: the game's background gradient on a rounded square, a small margin around it
+    // (a maskable one: the whole square).
     RasterShape tile;
     tile.centre = {s / 2, s / 2};
-    tile.halfWidth = tile.halfHeight = s * 0.46f;
-    tile.cornerRadius = s * 0.2f;
+    tile.halfWidth = tile.halfHeight = maskable ? s / 2 : s * 0.46f;
+    tile.cornerRadius = maskable ? 0 : s * 0.2f;
     fillShape(target, tile, style::kBackgroundBottom, style::kBackgroundTop, true);
 
     // The figure spans 1.8 units high (plus its dots); its middle sits 0.3 units above the
-    // square's centre, so that point goes to the tile's centre.
-    const float unit = s * 0.34f;
+    // square's centre, so that point goes to the tile's centre. Its farthest dots stay within a
+    // maskable icon's middle circle (four fifths of the side across).
+    const float unit = s * (maskable ? 0.3f : 0.34f);
     const auto at = [&](int index) {
         const Vec2 dot = kDots[static_cast<std::size_t>(index)];
         return Vec2{s / 2 + dot.x * unit, s / 2 - (dot.y - 0.3f) * unit};
