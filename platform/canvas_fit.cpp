@@ -29,9 +29,15 @@ PixelRect canvasArea(const Fit& fit, int width, int height) {
 }
 
 void extendCanvasEdges(std::uint32_t* pixels, int width, int height, int pitch, PixelRect area) {
-    if (area.left >= area.right || area.top >= area.bottom) {
-        return;  // no canvas shows: nothing to extend
+    if (area.right - area.left < 3 || area.bottom - area.top < 3) {
+        return;  // next to no canvas shows: nothing to extend
     }
+    // The area's outermost pixels may be only partly covered by the scene (its edges fall
+    // between pixels): they take the colours from one pixel further in, as the margins do.
+    ++area.left;
+    ++area.top;
+    --area.right;
+    --area.bottom;
     std::uint32_t* const first = pixels + static_cast<std::ptrdiff_t>(area.top) * pitch;
     std::uint32_t* const last = pixels + static_cast<std::ptrdiff_t>(area.bottom - 1) * pitch;
     const std::uint32_t above = first[area.left];

@@ -30,7 +30,9 @@ PixelRect canvasArea(const Fit& fit, int width, int height);
 
 // Fills the margins of a frame (`pitch` pixels a row) around its canvas area with the colours at
 // the area's edges: each row's band at the left and right takes the row's first and last pixel,
-// the bands above and below the colour of the area's top and bottom left corner. The game's
+// the bands above and below the colour of the area's top and bottom left corner. (The area's
+// outermost pixels, which the scene may cover only in part, count as margin: the colours are
+// those one pixel in.) The game's
 // background (and a dim over the whole canvas) then reaches the frame's borders with no seam;
 // something crossing a corner tints its band while it does. Pixels are copied, of any format.
 void extendCanvasEdges(std::uint32_t* pixels, int width, int height, int pitch, PixelRect area);

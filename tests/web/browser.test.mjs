@@ -12,7 +12,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
+import * as chromium from './chromium.mjs';
+import { named } from './chromium.mjs';
 import { serve } from './serve.mjs';
 
 const source = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -34,16 +35,7 @@ before(async () => {
   mkdirSync(shots, { recursive: true });
   server = await serve(webDir);
   base = `http://127.0.0.1:${server.address().port}/strokewise.html`;
-  userDir = mkdtempSync(path.join(os.tmpdir(), 'strokewise-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${userDir}`,
-    // As a phone's browser does: no sound before the player touches the page.
-    '--autoplay-policy=document-user-activation-required'];
-  // Chromium's sandbox cannot start as root; everywhere else it stays on.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
-  });
+  ({ browser, userDir } = await chromium.launchChromium());
   page = await browser.newPage();
   page.on('pageerror', (error) => pageErrors.push(error.message));
   page.on('console', (message) => {
@@ -57,44 +49,11 @@ after(async () => {
   if (userDir) rmSync(userDir, { recursive: true, force: true });
 });
 
-// The game's state, as the script runner's dump has it; null before the game runs.
-async function dump() {
-  return page.evaluate(() => (window.Module && Module._sw_web_dump && Module.calledRun
-    ? JSON.parse(Module.UTF8ToString(Module._sw_web_dump())) : null));
-}
-
-async function waitFor(what, check, seconds = 15) {
-  const end = Date.now() + seconds * 1000;
-  let last = null;
-  while (Date.now() < end) {
-    last = await dump();
-    if (last && check(last)) return last;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  assert.fail(`${what} did not happen within ${seconds} s (scene: ${last && last.scene})`);
-}
-
-const named = (state, name) => state.objects.find((object) => object.name === name);
-
-// A canvas point (720 x 1280, y up) in the page, through the same aspect fit as the game.
-async function toPage([x, y]) {
-  const { width, height } = await page.evaluate(() => {
-    const rect = document.getElementById('canvas').getBoundingClientRect();
-    return { width: rect.width, height: rect.height };
-  });
-  const scale = Math.min(width / 720, height / 1280);
-  return { x: (width - 720 * scale) / 2 + x * scale, y: (height - 1280 * scale) / 2 + (1280 - y) * scale };
-}
-
-// A finger's tap on the named object, as a player makes it.
-async function tap(name) {
-  const object = named(await dump(), name);
-  assert.ok(object, `no active object ${name}`);
-  const point = await toPage(object.pos);
-  await page.touchscreen.tap(point.x, point.y);
-  // The press and release are taken in the next frame.
-  await new Promise((resolve) => setTimeout(resolve, 120));
-}
+// The helpers of chromium.mjs on this file's page of the moment.
+const dump = () => chromium.dump(page);
+const waitFor = (what, check, seconds) => chromium.waitFor(page, what, check, seconds);
+const toPage = (point) => chromium.toPage(page, point);
+const tap = (name) => chromium.tap(page, name);
 
 // The main menu once it has read the saved progress (in its first frame's start).
 async function mainMenuWithProgress() {

@@ -40,10 +40,16 @@ async function fileStat(file) {
 }
 
 // Answers the server once it listens; port 0 picks a free one (server.address().port).
-// server.setRoot(DIR) serves another folder from then on (a new build, in the tests).
+// server.setRoot(DIR) serves another folder from then on (a new build, in the tests);
+// server.offline = true drops every request, as a network that is gone.
 export function serve(root, port = 0) {
   let base = path.resolve(root);
   const server = createServer(async (request, response) => {
+    // The network gone (server.offline, in the tests): the connection drops unanswered.
+    if (server.offline) {
+      request.socket.destroy();
+      return;
+    }
     try {
       const url = new URL(request.url, 'http://127.0.0.1');
       let name = decodeURIComponent(url.pathname);
