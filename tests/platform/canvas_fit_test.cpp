@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/canvas_fit.h"
 
 namespace {
 
 using sw::Vec2;
+using sw::platform::canvasArea;
 using sw::platform::canvasToOutput;
+using sw::platform::extendCanvasEdges;
 using sw::platform::Fit;
 using sw::platform::fitCanvas;
 using sw::platform::outputToCanvas;
+using sw::platform::PixelRect;
 
 struct FitCase {
     const char* name;
@@ -84,6 +89,80 @@ TEST(FitCanvas, PointsSurviveTheRoundTripAndMarginsLieOutsideTheCanvas) {
     const Vec2 inBand = outputToCanvas(fitCanvas(1920, 1080), {100, 540});
     EXPECT_LT(inBand.x, 0);
     EXPECT_NEAR(inBand.y, 640, 1e-3);
+}
+
+TEST(CanvasArea, IsThePartOfTheOutputTheCanvasCovers) {
+    // A phone of 390 x 844 points at three pixels a point: bands above and below.
+    const PixelRect tall = canvasArea(fitCanvas(1170, 2532), 1170, 2532);
+    EXPECT_EQ(tall.left, 0);
+    EXPECT_EQ(tall.right, 1170);
+    EXPECT_EQ(tall.top, 226);
+    EXPECT_EQ(tall.bottom, 226 + 2080);
+    const PixelRect wide = canvasArea(fitCanvas(1920, 1080), 1920, 1080);
+    EXPECT_EQ(wide.left, 656);
+    EXPECT_EQ(wide.right, 656 + 608);
+    EXPECT_EQ(wide.top, 0);
+    EXPECT_EQ(wide.bottom, 1080);
+}
+
+// A frame whose canvas area holds a different colour in each row (a vertical gradient) and
+// stray values everywhere else.
+struct Frame {
+    int width;
+    int height;
+    PixelRect area;
+    std::vector<std::uint32_t> pixels;
+
+    Frame(int w, int h, PixelRect a) : width(w), height(h), area(a), pixels(w * h, 0xDEADBEEFu) {
+        for (int y = a.top; y < a.bottom; ++y) {
+            for (int x = a.left; x < a.right; ++x) {
+                at(x, y) = 0xFF000000u + static_cast<std::uint32_t>(y);
+            }
+        }
+    }
+    std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    void extend() { extendCanvasEdges(pixels.data(), width, height, width, area); }
+};
+
+TEST(ExtendCanvasEdges, BandsAboveAndBelowTakeTheColourJustInsideTheAreasTopAndFoot) {
+    Frame frame(6, 14, {0, 4, 6, 10});
+    frame.extend();
+    for (int x = 0; x < 6; ++x) {
+        for (int y = 0; y <= 4; ++y) {
+            // The area's own top row may be only partly covered: it takes row 5's colour too.
+            EXPECT_EQ(frame.at(x, y), 0xFF000005u) << x << "," << y;
+        }
+        for (int y = 9; y < 14; ++y) {
+            EXPECT_EQ(frame.at(x, y), 0xFF000008u) << x << "," << y;
+        }
+        EXPECT_EQ(frame.at(x, 6), 0xFF000006u);  // the area itself is kept
+    }
+}
+
+TEST(ExtendCanvasEdges, BandsBesideTheAreaContinueEachRow) {
+    Frame frame(12, 6, {4, 0, 8, 6});
+    // Something crossing the area's right edge on one row only tints that row's band.
+    frame.at(6, 2) = 0xFF00FF00u;
+    frame.extend();
+    for (int y = 1; y < 5; ++y) {
+        const std::uint32_t row = 0xFF000000u + static_cast<std::uint32_t>(y);
+        for (int x = 0; x <= 4; ++x) {
+            EXPECT_EQ(frame.at(x, y), row) << x << "," << y;
+        }
+        for (int x = 7; x < 12; ++x) {
+            EXPECT_EQ(frame.at(x, y), y == 2 ? 0xFF00FF00u : row) << x << "," << y;
+        }
+    }
+}
+
+TEST(ExtendCanvasEdges, AFrameWithNextToNoCanvasIsLeftAlone) {
+    for (const PixelRect area :
+         {PixelRect{0, 0, 0, 0}, PixelRect{2, 2, 4, 9}, PixelRect{3, 3, 2, 8}}) {
+        Frame frame(6, 10, area);
+        const std::vector<std::uint32_t> before = frame.pixels;
+        frame.extend();
+        EXPECT_EQ(frame.pixels, before);
+    }
 }
 
 }  // namespace
