@@ -16,7 +16,8 @@ packages=(
   xvfb xauth imagemagick libnotify-bin sqlite3
   # the package check: desktop entry and AppStream validators
   desktop-file-utils appstream
-  # the browser build and its tests (Node.js and npm come with the machine)
+  # the browser build and its tests (Node.js and npm come with the machine); stb also writes
+  # the icon maker's PNG files
   emscripten libstb-dev chromium
 )
 

@@ -22,11 +22,15 @@ bash scripts/check-package.sh build/ci
 
 # The browser build in a headless browser. Building it also keeps the shared code compiling with
 # emscripten. The tests drive Debian's chromium with puppeteer-core (its own browser download is
-# skipped) and compare level 12 with the desktop program's picture.
+# skipped), compare level 12 with the desktop program's picture, and meet the page as a phone
+# does (installed, offline, updated, upright and sideways, on a slow connection, with the
+# leaderboard service).
 cmake --preset web
 cmake --build --preset web -j"$(nproc)"
 (
   cd tests/web
   PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
-  STROKEWISE_DESKTOP="$PWD/../../build/ci/app/strokewise" node --test --test-timeout=120000 browser.test.mjs
+  STROKEWISE_DESKTOP="$PWD/../../build/ci/app/strokewise" \
+    STROKEWISE_LEADERBOARD="$PWD/../../build/ci/tools/leaderboard-server/strokewise-leaderboard" \
+    node --test --test-concurrency=1 --test-timeout=180000 browser.test.mjs phone.test.mjs
 )
