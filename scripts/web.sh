@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the browser version (build/web/app: strokewise.html, .js, .wasm, .data) and serves it on
-# 127.0.0.1 for a player to open; PORT picks the port (default 8080). `--build-only` stops after
-# the build.
+# Builds the browser version (build/web/app: strokewise.html, .js, .wasm, .data, the music, icons,
+# manifest, service worker and compressed copies) and serves it on 127.0.0.1 for a player to
+# open; PORT picks the port (default 8080). `--build-only` stops after the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

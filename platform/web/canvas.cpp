@@ -206,11 +206,13 @@ bool WebCanvas::fitToPage() {
     safeLeft_ = left;
     safeTop_ = top;
     painter_.resize(width - left - right, height - top - bottom);
-    const Fit fit = fitCanvas(width - left - right, height - top - bottom);
-    swTellView((left + fit.offsetX) / ratio, (top + fit.offsetY) / ratio,
-               Canvas::referenceWidth * fit.scale / ratio,
-               Canvas::referenceHeight * fit.scale / ratio, insets[0], insets[1], insets[2],
-               insets[3]);
+    if (resized) {
+        const Fit fit = fitCanvas(width - left - right, height - top - bottom);
+        swTellView((left + fit.offsetX) / ratio, (top + fit.offsetY) / ratio,
+                   Canvas::referenceWidth * fit.scale / ratio,
+                   Canvas::referenceHeight * fit.scale / ratio, insets[0], insets[1], insets[2],
+                   insets[3]);
+    }
     int shownWidth = 0;
     int shownHeight = 0;
     emscripten_get_canvas_element_size(kCanvas, &shownWidth, &shownHeight);
