@@ -24,12 +24,14 @@ bytes_of() { find "$@" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END
 total="$(bytes_of "$prefix")"
 assets="$prefix/share/strokewise/assets"
 printf '%-28s %10s\n' "part" "bytes"
-printf '%-28s %10d\n' "program (bin/)" "$(bytes_of "$prefix/bin")"
+printf '%-28s %10d\n' "program (games/)" "$(bytes_of "$prefix/games")"
 printf '%-28s %10d\n' "music and sounds" "$(bytes_of "$assets/sound")"
 printf '%-28s %10d\n' "fonts" "$(bytes_of "$assets/fonts")"
 printf '%-28s %10d\n' "levels and settings" "$(bytes_of "$assets" -maxdepth 1)"
 printf '%-28s %10d\n' "desktop entry, icons, metadata" \
   "$(bytes_of "$prefix/share/applications" "$prefix/share/icons" "$prefix/share/metainfo")"
+printf '%-28s %10d\n' "manual, copyright, changelog" \
+  "$(bytes_of "$prefix/share/man" "$prefix/share/doc" "$prefix/share/lintian")"
 printf '%-28s %10d  (%.2f MiB; limit %d, before 4745493)\n' "installed tree" "$total" \
   "$(awk -v b="$total" 'BEGIN { print b / 1048576 }')" "$limit"
 if [ "$total" -gt "$limit" ]; then

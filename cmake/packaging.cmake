@@ -5,10 +5,14 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME strokewise)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Strokewise developers")
-set(CPACK_PACKAGE_CONTACT "The Strokewise developers <strokewise@localhost>")
+set(CPACK_PACKAGE_CONTACT "${STROKEWISE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STROKEWISE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://strokewise.example/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "puzzle game: draw every figure in one stroke")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A calm puzzle game of dots and bars. Each of its 260 boards is a figure to draw in one stroke, against a 120-second clock.")
+# The long description, in lines a package manager shows as they are.
+set(CPACK_PACKAGE_DESCRIPTION "A calm puzzle game of dots and bars. Each of its 260 boards is a figure
+to draw in one stroke, against a 120-second clock: walk every bar exactly
+once, finish fast for three stars, and win a board to open the next.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -3,7 +3,8 @@
 # desktop install needs is in it at its place (and nothing else), the icons have the sizes their
 # folders name, the desktop entry and AppStream file pass their validators, and the package
 # depends on the SDL2, curl and SQLite runtime libraries; the unpacked program starts headless and
-# reads its own assets. For a release build, the installed size is also held to 2 MiB.
+# reads its own assets; lintian finds no error in the package. For a release build, the installed
+# size is also held to 2 MiB.
 #   usage: scripts/check-package.sh [BUILD_DIR]   (default: build/release, else build/ci)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,8 @@ if [ -z "$build" ] || [ ! -f "$build/CMakeCache.txt" ]; then
   echo "check-package: no configured build tree; run cmake --preset release first" >&2
   exit 2
 fi
-cmake --build "$build" -j"${JOBS:-3}" --target strokewise strokewise_icons >/dev/null
+cmake --build "$build" -j"${JOBS:-3}" --target strokewise strokewise_icons strokewise_changelog \
+  manual_strokewise.6 >/dev/null
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls "$build"/packages/strokewise_*.deb)"
@@ -34,7 +36,11 @@ fail() {
 }
 
 expected=(
-  ./usr/bin/strokewise
+  ./usr/games/strokewise
+  ./usr/share/man/man6/strokewise.6.gz
+  ./usr/share/doc/strokewise/copyright
+  ./usr/share/doc/strokewise/changelog.gz
+  ./usr/share/lintian/overrides/strokewise
   ./usr/share/applications/org.strokewise.Strokewise.desktop
   ./usr/share/metainfo/org.strokewise.Strokewise.metainfo.xml
   ./usr/share/strokewise/assets/levels.json
@@ -85,6 +91,8 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$unpacked/usr/share/applications/org.strokewise.Strokewise.desktop" ||
     fail "the desktop entry does not validate"
 fi
+grep -qx 'Exec=/usr/games/strokewise' "$unpacked/usr/share/applications/org.strokewise.Strokewise.desktop" ||
+  fail "the desktop entry does not start /usr/games/strokewise"
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net --explain \
     "$unpacked/usr/share/metainfo/org.strokewise.Strokewise.metainfo.xml" >/dev/null ||
@@ -95,7 +103,7 @@ fi
 # quits cleanly; its saved data goes to a scratch folder.
 mkdir -p "$unpacked/data"
 if ! start_log="$(printf 'wait 1\nquit\n' | XDG_DATA_HOME="$unpacked/data" SDL_AUDIODRIVER=dummy \
-  "$unpacked/usr/bin/strokewise" --headless --script - 2>&1)"; then
+  "$unpacked/usr/games/strokewise" --headless --script - 2>&1)"; then
   fail "the packaged program does not start:"$'\n'"$start_log"
 elif ! grep -qF "$unpacked/usr/share/strokewise/assets/levels.json" <<<"$start_log"; then
   fail "the packaged program did not read its own levels:"$'\n'"$start_log"
@@ -106,6 +114,17 @@ for library in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image
   libsqlite3-0; do
   grep -q "\b$library\b" <<<"$depends" || fail "does not depend on $library (Depends: $depends)"
 done
+
+# Debian's own checks of a package: an error is a failure, warnings are shown.
+if command -v lintian >/dev/null; then
+  lintian_status=0
+  lintian_log="$(lintian --tag-display-limit 0 --fail-on error "$deb" 2>&1)" || lintian_status=$?
+  lintian_log="$(grep -v 'running with root privileges' <<<"$lintian_log" || true)"
+  [ "$lintian_status" -eq 0 ] || fail "lintian reports errors:"$'\n'"$lintian_log"
+  [ -z "$lintian_log" ] || echo "lintian: $lintian_log"
+else
+  fail "lintian is not installed"
+fi
 
 installed_kib="$(dpkg-deb -f "$deb" Installed-Size)"
 if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then

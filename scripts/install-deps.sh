@@ -15,7 +15,7 @@ packages=(
   # desktop checks: a virtual display, pictures, notifications, the saved-data shell
   xvfb xauth imagemagick libnotify-bin sqlite3
   # the package check: desktop entry and AppStream validators
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
   # the browser build and its tests (Node.js and npm come with the machine); stb also writes
   # the icon maker's PNG files
   emscripten libstb-dev chromium
