@@ -45,22 +45,14 @@ self.addEventListener('install', (event) => {
   }));
 });
 
-// Once this build is the one in use, the caches of older builds go.
+// A new build waits while a page of the older one is open (the browser's own rule, so a running
+// page never changes builds under its feet) and takes over at the next start; the caches of
+// older builds go then.
 self.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
     for (const name of await caches.keys()) {
       if (name.startsWith(PREFIX) && name !== CACHE) await caches.delete(name);
     }
-  })());
-});
-
-// A page that starts while this build waits asks it to take over; it does only when that page is
-// the game's only one open, so no running page changes builds under its feet.
-self.addEventListener('message', (event) => {
-  if (event.data !== 'take over') return;
-  event.waitUntil((async () => {
-    const pages = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
-    if (pages.length <= 1) await self.skipWaiting();
   })());
 });
 

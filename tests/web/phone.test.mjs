@@ -66,7 +66,11 @@ async function freshPage(viewport = portrait, installable = false) {
   return page;
 }
 
-const mainMenu = (page) => waitFor(page, 'the main menu', (state) => state.scene === 'MainMenu' && named(state, 'btnStart'), 30);
+// The main menu once it has read the saved progress (in its first frame's start).
+async function mainMenu(page) {
+  const shown = await waitFor(page, 'the main menu', (state) => state.scene === 'MainMenu' && named(state, 'btnStart'), 30);
+  return waitFor(page, 'the saved progress', (state) => state.scene === 'MainMenu' && state.frame > shown.frame + 2);
+}
 
 // The service worker of the page's site once it is in use, and the caches the site keeps.
 async function offlineReady(page) {
@@ -184,21 +188,30 @@ describe('installed and offline', () => {
     assert.deepEqual((await offlineReady(page)).caches, before_.caches);
   });
 
-  test('a new build replaces the cache on the next start, and the progress stays', async () => {
+  test('a new build waits while the game runs, replaces the cache at the next start, and the progress stays', async () => {
     const next = path.join(scratch, 'b');
     newBuild(path.join(scratch, 'a'), next, 'build b');
     server.setRoot(next);
     const old = (await offlineReady(page)).caches;
     assert.equal(await lookForUpdate(page), 'installed');
-    // The running game keeps its build until it starts again.
-    assert.ok(!(await page.content()).includes('build b'));
+    // The running game keeps its build, a reload too.
     await page.reload();
+    await mainMenu(page);
+    assert.ok(!(await page.content()).includes('build b'));
+    // Both builds are kept meanwhile, each whole in its own cache.
+    const whileRunning = (await offlineReady(page)).caches;
+    assert.equal(whileRunning.length, 2);
+    assert.ok(old.every((name) => whileRunning.includes(name)), JSON.stringify(whileRunning));
+    // The game closed and started again: the new build.
+    await page.close();
+    page = await freshPage(portrait, true);
+    await page.goto(base);
     await page.waitForFunction(() => document.documentElement.innerHTML.includes('build b'), { timeout: 15000 });
     const menu = await mainMenu(page);
     assert.equal(menu.gameData.levelPassed, 7);
     const now = await offlineReady(page);
     assert.equal(now.caches.length, 1);
-    assert.notDeepEqual(now.caches, old);
+    assert.ok(!old.includes(now.caches[0]), JSON.stringify({ old, now: now.caches }));
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('strokewise.prefs')));
     assert.equal(stored.i.levelPassed, 7);
     assert.equal(stored.s.userName, 'Robin');
