@@ -145,7 +145,13 @@ struct Server::Impl {
         route("/players/add", {"facebookId", "name"}, [this](Fields& f) -> Outcome {
             const std::string id = f.nonEmptyText("facebookId");
             const std::string name = f.text("name");
-            return f.error.empty() ? store->addPlayer(id, name) : Outcome{};
+            if (!f.error.empty()) {
+                return {};
+            }
+            // Registers, or renames the player of a known id (until registration is checked).
+            const PlayerOutcome player = store->createPlayer(id, name, "");
+            return player.status == 409 ? store->updatePlayer(player.id, name, "")
+                                        : Outcome{player.status, player.body};
         });
         auto score = [this](bool force) {
             return [this, force](Fields& f) -> Outcome {
@@ -226,8 +232,8 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
 Server::~Server() = default;
 
 bool Server::open(std::string& error) {
-    impl_->store = std::make_unique<Store>(impl_->options.database, error);
-    if (!impl_->store->ok()) {
+    impl_->store = Store::open(impl_->options.database, error);
+    if (!impl_->store) {
         return false;
     }
     impl_->http.set_payload_max_length(impl_->options.maxRequestBytes);
