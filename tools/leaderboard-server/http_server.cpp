@@ -158,10 +158,16 @@ struct HttpServer::Impl {
         const MHD_Result queued =
             MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
         MHD_destroy_response(response);
-        if (queued == MHD_YES) {
-            exchange.status = reply.status;
+        if (queued != MHD_YES) {
+            return false;
         }
-        return queued == MHD_YES;
+        // Heard before the reply can reach the client, so what the client sees next counts it.
+        exchange.status = reply.status;
+        if (observer) {
+            observer(exchange.request, reply.status,
+                     std::chrono::steady_clock::now() - exchange.request.arrived);
+        }
+        return true;
     }
 
     MHD_Result access(MHD_Connection* connection, const char* url, const char* method,
@@ -248,10 +254,6 @@ struct HttpServer::Impl {
             return;
         }
         *slot = nullptr;
-        if (exchange->status != 0 && observer) {
-            observer(exchange->request, exchange->status,
-                     std::chrono::steady_clock::now() - exchange->request.arrived);
-        }
         delete exchange;
         --inFlight;
     }

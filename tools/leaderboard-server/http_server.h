@@ -59,7 +59,8 @@ struct HttpReply {
 class HttpServer {
   public:
     using Handler = std::function<HttpReply(const HttpRequest&)>;
-    // Hears every request that got a reply from us, once its reply has been sent or dropped.
+    // Hears every request we answer, with the time from its head to its reply, as the reply is
+    // queued (before the client can have it).
     using Observer =
         std::function<void(const HttpRequest&, int status, std::chrono::nanoseconds took)>;
 

@@ -76,7 +76,8 @@ bool Server::open(std::string& error) {
         return false;
     }
     if (!options.verifyURL.empty()) {
-        impl_->verifier = makeHttpVerifier(options.verifyURL);
+        impl_->verifier =
+            makeHttpVerifier(options.verifyURL, static_cast<long>(options.verifyTimeout.count()));
     }
     options.http.maxBodyBytes = options.maxRequestBytes;
     impl_->handlers =

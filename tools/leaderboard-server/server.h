@@ -20,6 +20,7 @@ struct ServerOptions {
     // Checks a social network's access token when a known social id registers again without its
     // secret (a reinstalled game). Empty: only the secret re-registers a social id.
     std::string verifyURL;
+    std::chrono::milliseconds verifyTimeout{3000};
     HttpLimits http;  // its maxBodyBytes is taken from maxRequestBytes
     ServiceRules rules;
     // How long a stop waits for the requests in flight.
