@@ -1,6 +1,7 @@
 // strokewise-leaderboard: the game's leaderboard web service on a SQLite file or a PostgreSQL
 // database.
 #include <curl/curl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -159,6 +160,10 @@ int main(int argc, char** argv) {
     }
 
     raiseFileLimit();
+    // Each connection's memory pool (tens of KiB) is its own mapping, handed back to the system
+    // when the connection closes: after a flood of hostile clients the service shrinks to its
+    // resting size instead of keeping a heap full of holes.
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     // SIGINT and SIGTERM are taken by a watcher thread, which drains and stops the server.
     sigset_t signals;
