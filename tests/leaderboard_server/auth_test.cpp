@@ -285,6 +285,13 @@ TEST(RateLimits, BehindATrustedProxyEachForwardedClientHasItsOwnBucket) {
     EXPECT_EQ(from("198.51.100.8"), 200);
     EXPECT_EQ(from("1.2.3.4, 198.51.100.8"), 429)
         << "only the hop the proxy added counts, not what the client wrote before it";
+    EXPECT_EQ(
+        server
+            .request("/levels/get_max_level_FB", "gameID=sw&facebookIDs=1",
+                     {{"X-Forwarded-For", "198.51.100.9"}, {"X-Forwarded-For", "198.51.100.8"}})
+            .status,
+        429)
+        << "of two header lines, the proxy's is the last";
     EXPECT_EQ(from("2001:db8::1"), 200);
     EXPECT_EQ(from("2001:db8::2"), 429) << "an IPv6 client's bucket is its /64";
 

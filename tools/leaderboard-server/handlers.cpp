@@ -1,6 +1,7 @@
 #include "handlers.h"
 
 #include <arpa/inet.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <limits>
@@ -229,7 +230,13 @@ std::string clientAddress(const HttpRequest& request, const std::vector<std::str
     if (std::find(proxies.begin(), proxies.end(), request.peerAddress) == proxies.end()) {
         return request.peerAddress;
     }
-    const std::string* forwarded = request.header("X-Forwarded-For");
+    // Several header lines read as one list: the proxy's own hop is in the last of them.
+    const std::string* forwarded = nullptr;
+    for (const auto& [name, value] : request.headers) {
+        if (strcasecmp(name.c_str(), "X-Forwarded-For") == 0) {
+            forwarded = &value;
+        }
+    }
     if (forwarded == nullptr) {
         return request.peerAddress;
     }
