@@ -123,8 +123,12 @@ PlayerOutcome SqlStore::createPlayer(const std::string& socialId, const std::str
                                      const std::string& tokenHash) {
     PlayerOutcome player;
     const Outcome outcome = transaction(Access::write, [&](Connection& connection) {
-        const std::vector<Row> made =
-            connection.query(kCreatePlayer, {socialId, name, utcNow(), tokenHash});
+        // A known id is answered from its row; only a new one tries the insert (PostgreSQL
+        // spends an id on every insert that conflicts).
+        std::vector<Row> made;
+        if (connection.query(kPlayerBySocialId, {socialId}).empty()) {
+            made = connection.query(kCreatePlayer, {socialId, name, utcNow(), tokenHash});
+        }
         if (!made.empty()) {
             player = PlayerOutcome{200, text(made[0], 0), std::stoi(text(made[0], 0)), tokenHash};
         } else {
