@@ -39,8 +39,10 @@ class ServiceProcess {
                 ::dup2(::fileno(out), STDOUT_FILENO);
                 ::dup2(::fileno(out), STDERR_FILENO);
             }
+            // A write burst from one address is what the rate limits stop: they are off here.
             ::execl(STROKEWISE_LEADERBOARD_BINARY, STROKEWISE_LEADERBOARD_BINARY, "--port", "0",
-                    "--db", database.c_str(), static_cast<char*>(nullptr));
+                    "--db", database.c_str(), "--address-rate", "0", "--player-rate", "0",
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
     }
