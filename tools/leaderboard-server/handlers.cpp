@@ -473,7 +473,9 @@ struct Handlers::Impl {
     HttpReply addScore(const HttpRequest& request, Fields& f) { return score(request, f, false); }
     HttpReply setScore(const HttpRequest& request, Fields& f) { return score(request, f, true); }
 
-    HttpReply getScores(const HttpRequest& request, Fields& f) {
+    // A read of the player's own scores: `read` is the store's getScores or getScoresWithRanking.
+    HttpReply playerRead(const HttpRequest& request, Fields& f,
+                         Outcome (Store::*read)(int, const std::string&)) {
         const int player = f.playerID();
         const std::string game = f.gameID();
         if (!f.error.empty()) {
@@ -482,19 +484,13 @@ struct Handlers::Impl {
         if (auto refused = authorize(request, player)) {
             return *refused;
         }
-        return fromOutcome(store.getScores(player, game));
+        return fromOutcome((store.*read)(player, game));
     }
-
+    HttpReply getScores(const HttpRequest& request, Fields& f) {
+        return playerRead(request, f, &Store::getScores);
+    }
     HttpReply getScoresWithRanking(const HttpRequest& request, Fields& f) {
-        const int player = f.playerID();
-        const std::string game = f.gameID();
-        if (!f.error.empty()) {
-            return {};
-        }
-        if (auto refused = authorize(request, player)) {
-            return *refused;
-        }
-        return fromOutcome(store.getScoresWithRanking(player, game));
+        return playerRead(request, f, &Store::getScoresWithRanking);
     }
 
     HttpReply getLeaderboard(const HttpRequest&, Fields& f) {
