@@ -283,7 +283,8 @@ bool HttpServer::listen(const std::string& host, int port, std::string& error) {
         v6.sin6_family = AF_INET6;
         v6.sin6_port = htons(static_cast<std::uint16_t>(port));
         address = reinterpret_cast<const sockaddr*>(&v6);
-        flags |= MHD_USE_IPv6;
+        // "::" is every address, IPv4 ones too; any other IPv6 address is that one alone.
+        flags |= host == "::" ? MHD_USE_DUAL_STACK : MHD_USE_IPv6;
     } else {
         error = "the address to listen on must be a numeric IPv4 or IPv6 address: " + host;
         return false;
