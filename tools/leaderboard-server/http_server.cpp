@@ -174,7 +174,8 @@ struct HttpServer::Impl {
                       const char* uploadData, size_t* uploadSize, void** slot) {
         auto* exchange = static_cast<Exchange*>(*slot);
         if (exchange == nullptr) {
-            exchange = new Exchange;
+            // Owned by the connection's slot until completed() takes it back.
+            exchange = std::make_unique<Exchange>().release();
             *slot = exchange;
             ++inFlight;
             HttpRequest& request = exchange->request;
@@ -249,13 +250,11 @@ struct HttpServer::Impl {
     static HttpReply tooLarge() { return {413, "the request is too large"}; }
 
     void completed(void** slot) {
-        auto* exchange = static_cast<Exchange*>(*slot);
-        if (exchange == nullptr) {
-            return;
+        std::unique_ptr<Exchange> exchange(static_cast<Exchange*>(*slot));
+        if (exchange) {
+            *slot = nullptr;
+            --inFlight;
         }
-        *slot = nullptr;
-        delete exchange;
-        --inFlight;
     }
 };
 
