@@ -11,6 +11,8 @@ packages=(
   # the leaderboard service on PostgreSQL: libpq, a throwaway server for its tests and benches,
   # and the load balancer in front of several service processes
   libpq-dev postgresql haproxy
+  # the leaderboard service: its HTTP layer, the players' secrets (SHA-256, random bytes)
+  libmicrohttpd-dev libgnutls28-dev
   # fuzzing
   clang libclang-rt-14-dev
   # asset tools: compressed music, font subsets
