@@ -50,7 +50,9 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 # Starts one service process on a database; prints its port.
 start_server() {
   local db=$1 log=$work/server-$RANDOM.log
-  "$server" --port 0 --db "$db" >"$log" 2>&1 &
+  # The load comes from one address, and from haproxy's: no rate or per-address limits.
+  "$server" --port 0 --db "$db" --address-rate 0 --player-rate 0 --connections-per-address 0 \
+    >"$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     if grep -q "listening on" "$log"; then
