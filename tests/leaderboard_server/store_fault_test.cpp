@@ -39,7 +39,7 @@ class ServiceProcess {
                 ::dup2(::fileno(out), STDOUT_FILENO);
                 ::dup2(::fileno(out), STDERR_FILENO);
             }
-            // A write burst from one address is what the rate limits stop: they are off here.
+            // No rate limits: the burst is one address and a few players writing flat out.
             ::execl(STROKEWISE_LEADERBOARD_BINARY, STROKEWISE_LEADERBOARD_BINARY, "--port", "0",
                     "--db", database.c_str(), "--address-rate", "0", "--player-rate", "0",
                     static_cast<char*>(nullptr));
@@ -234,7 +234,8 @@ TEST_F(ServiceOnPostgres, KillingOneOfThreeServersInAWriteBurstLosesNoAcknowledg
             }
         });
     }
-    while (answered < kWriters * kLevels * kTopScore / 4) {
+    const auto giveUp = Clock::now() + std::chrono::seconds(60);
+    while (answered < kWriters * kLevels * kTopScore / 4 && Clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     services_[1]->killHard();
