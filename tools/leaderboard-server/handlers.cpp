@@ -266,7 +266,7 @@ struct Handlers::Impl {
     ServiceRules rules;
     Verifier* verifier;
     Metrics& metrics;
-    std::function<std::size_t()> inFlight;
+    std::function<HttpLoad()> load;
     RateLimiter addresses;
     RateLimiter players;
 
@@ -277,12 +277,12 @@ struct Handlers::Impl {
     };
     std::map<std::string, Path> paths;
 
-    Impl(Store& s, ServiceRules r, Verifier* v, Metrics& m, std::function<std::size_t()> f)
+    Impl(Store& s, ServiceRules r, Verifier* v, Metrics& m, std::function<HttpLoad()> f)
         : store(s),
           rules(std::move(r)),
           verifier(v),
           metrics(m),
-          inFlight(std::move(f)),
+          load(std::move(f)),
           addresses(rules.perAddress),
           players(rules.perPlayer) {
         paths["/players/add"] = {{"facebookId", "name", "accessToken"}, &Impl::addPlayer};
@@ -315,7 +315,7 @@ struct Handlers::Impl {
             return up ? reply(200, "ok") : reply(503, "the database does not answer");
         }
         if (request.method == "GET" && request.path == "/metrics") {
-            HttpReply out = reply(200, metrics.render(inFlight()));
+            HttpReply out = reply(200, metrics.render(load()));
             out.contentType = "text/plain; version=0.0.4; charset=utf-8";
             return out;
         }
@@ -525,9 +525,8 @@ struct Handlers::Impl {
 };
 
 Handlers::Handlers(Store& store, ServiceRules rules, Verifier* verifier, Metrics& metrics,
-                   std::function<std::size_t()> inFlight)
-    : impl_(std::make_unique<Impl>(store, std::move(rules), verifier, metrics,
-                                   std::move(inFlight))) {}
+                   std::function<HttpLoad()> load)
+    : impl_(std::make_unique<Impl>(store, std::move(rules), verifier, metrics, std::move(load))) {}
 
 Handlers::~Handlers() = default;
 

@@ -327,6 +327,17 @@ std::size_t HttpServer::inFlight() const {
     return impl_->inFlight;
 }
 
+HttpLoad HttpServer::load() const {
+    HttpLoad load;
+    load.inFlight = impl_->inFlight;
+    if (impl_->daemon != nullptr) {
+        const MHD_DaemonInfo* info =
+            MHD_get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
+        load.connections = info != nullptr ? info->num_connections : 0;
+    }
+    return load;
+}
+
 void HttpServer::stop(std::chrono::milliseconds grace) {
     std::lock_guard lock(impl_->stopLock);
     if (impl_->daemon == nullptr) {

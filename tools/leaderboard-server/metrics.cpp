@@ -22,10 +22,10 @@ void Metrics::databaseError() {
     ++databaseErrors_;
 }
 
-std::string Metrics::render(std::size_t inFlight) const {
+std::string Metrics::render(const HttpLoad& load) const {
     std::lock_guard lock(mutex_);
     std::string text;
-    char line[256];
+    char line[512];
     text +=
         "# HELP strokewise_http_requests_total Requests answered, by path and status.\n"
         "# TYPE strokewise_http_requests_total counter\n";
@@ -64,8 +64,11 @@ std::string Metrics::render(std::size_t inFlight) const {
     std::snprintf(line, sizeof line,
                   "# HELP strokewise_http_requests_in_flight Requests read and not yet answered.\n"
                   "# TYPE strokewise_http_requests_in_flight gauge\n"
-                  "strokewise_http_requests_in_flight %zu\n",
-                  inFlight);
+                  "strokewise_http_requests_in_flight %zu\n"
+                  "# HELP strokewise_http_connections_open Connections open, idle ones too.\n"
+                  "# TYPE strokewise_http_connections_open gauge\n"
+                  "strokewise_http_connections_open %zu\n",
+                  load.inFlight, load.connections);
     text += line;
     return text;
 }
