@@ -47,7 +47,8 @@ psql_run() { "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h "$work" -U postgres -d "$
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-# Starts one service process on a database; prints its port.
+# Starts one service process on a database; sets `port` to its port. (Not run in a $(...)
+# subshell, so that the process lands in `pids` and is stopped.)
 start_server() {
   local db=$1 log=$work/server-$RANDOM.log
   # The load comes from one address, and from haproxy's: no rate or per-address limits.
@@ -56,7 +57,7 @@ start_server() {
   pids+=($!)
   for _ in $(seq 100); do
     if grep -q "listening on" "$log"; then
-      sed -n 's/.*listening on http:\/\/[^:]*:\([0-9]*\).*/\1/p' "$log" | head -1
+      port=$(sed -n 's/.*listening on http:\/\/[^:]*:\([0-9]*\).*/\1/p' "$log" | head -1)
       return
     fi
     sleep 0.05
@@ -70,9 +71,8 @@ stop_servers() {
   pids=()
 }
 
-# haproxy in front of the given ports; prints its port.
+# haproxy in front of the given ports; sets `port` to its port.
 start_haproxy() {
-  local port
   port=$(free_port)
   {
     echo "global"
@@ -98,7 +98,6 @@ start_haproxy() {
   pids+=($!)
   for _ in $(seq 100); do
     if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; then
-      echo "$port"
       return
     fi
     sleep 0.05
@@ -121,19 +120,22 @@ measure() {  # measure LABEL PORT
 }
 
 echo "== throughput and latency ($seconds s each)"
-port=$(start_server "$work/bench.sqlite3")
+start_server "$work/bench.sqlite3"
 measure "SQLite,1-server" "$port"
 stop_servers
 
 psql_run postgres "CREATE DATABASE one" >/dev/null
-port=$(start_server "postgresql://postgres@/one?host=$work")
+start_server "postgresql://postgres@/one?host=$work"
 measure "PostgreSQL,1-server" "$port"
 stop_servers
 
 psql_run postgres "CREATE DATABASE three" >/dev/null
 ports=()
-for _ in 1 2 3; do ports+=("$(start_server "postgresql://postgres@/three?host=$work")"); done
-port=$(start_haproxy "${ports[@]}")
+for _ in 1 2 3; do
+  start_server "postgresql://postgres@/three?host=$work"
+  ports+=("$port")
+done
+start_haproxy "${ports[@]}"
 measure "PostgreSQL,3-servers+haproxy" "$port"
 stop_servers
 
@@ -179,7 +181,7 @@ for backend in SQLite PostgreSQL; do
   if [ "$backend" = SQLite ]; then db=$work/growth.sqlite3; else db="postgresql://postgres@/growth?host=$work"; fi
   loaded=0
   for players in 4 39 385 3847; do  # about 1 k, 10 k, 100 k and 1 M score rows
-    port=$(start_server "$db")  # makes the schema on the first round
+    start_server "$db"  # makes the schema on the first round
     if [ "$backend" = SQLite ]; then
       sqlite_bulk "$db" $((loaded + 1)) "$players"
     else

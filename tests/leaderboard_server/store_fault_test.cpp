@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,8 +33,14 @@ const char* kGame = "strokewise";  // the game's own id, which the service takes
 class ServiceProcess {
   public:
     ServiceProcess(const std::string& database, const fs::path& log) : log_(log) {
+        const pid_t parent = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
+            // Gone with the test program, even when it is killed.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) {
+                ::_exit(126);
+            }
             FILE* out = std::fopen(log.c_str(), "w");
             if (out != nullptr) {
                 ::dup2(::fileno(out), STDOUT_FILENO);

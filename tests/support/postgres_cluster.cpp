@@ -1,14 +1,20 @@
 #include "tests/support/postgres_cluster.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace test_support {
@@ -35,44 +41,69 @@ std::string findBin() {
     return best;
 }
 
-// Runs a program with its output in `log`, as the postgres user when we are root; answers
-// its exit status (-1 when it could not run).
-int run(std::vector<std::string> argv, const std::string& folder, const std::string& log) {
-    if (::geteuid() == 0) {
-        argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
-    }
+// Starts a program with its output appended to `log`, in `folder`. Run by root, the child
+// becomes the postgres user first (initdb and the server refuse root). With `dieWithUs` the
+// child is sent SIGQUIT (the server's immediate shutdown) when this process ends, however it
+// ends, so no server outlives a test program that was killed. Answers the child's id, or -1.
+pid_t spawn(std::vector<std::string> argv, const std::string& folder, const std::string& log,
+            bool dieWithUs) {
     std::vector<char*> args;
     for (std::string& arg : argv) {
         args.push_back(arg.data());
     }
     args.push_back(nullptr);
+    const passwd* user = ::geteuid() == 0 ? ::getpwnam("postgres") : nullptr;
+    const uid_t uid = user != nullptr ? user->pw_uid : 0;
+    const gid_t gid = user != nullptr ? user->pw_gid : 0;
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
-    if (child < 0) {
-        return -1;
+    if (child != 0) {
+        return child;
     }
-    if (child == 0) {
-        // A folder the postgres user may enter; the output goes to the log.
-        if (::chdir(folder.c_str()) != 0) {
+    // In the child: only calls that are safe after a fork, then exec.
+    if (user != nullptr &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
+        ::_exit(126);
+    }
+    if (dieWithUs) {
+        // Set after the change of user, which clears it.
+        ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
+        if (::getppid() != parent) {
             ::_exit(126);
         }
-        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (out >= 0) {
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::close(out);
-        }
-        const int in = ::open("/dev/null", O_RDONLY);
-        if (in >= 0) {
-            ::dup2(in, 0);
-            ::close(in);
-        }
-        ::execvp(args[0], args.data());
-        ::_exit(127);
     }
+    if (::chdir(folder.c_str()) != 0) {
+        ::_exit(126);
+    }
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out >= 0) {
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::close(out);
+    }
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (in >= 0) {
+        ::dup2(in, 0);
+        ::close(in);
+    }
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
+int wait(pid_t child) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a program to its end; answers its exit status (-1 when it could not run).
+int run(std::vector<std::string> argv, const std::string& folder, const std::string& log) {
+    const pid_t child = spawn(std::move(argv), folder, log, true);
+    return child < 0 ? -1 : wait(child);
 }
 
 std::string contents(const std::string& path) {
@@ -123,11 +154,11 @@ PostgresCluster::PostgresCluster() : bin_(findBin()) {
 }
 
 PostgresCluster::~PostgresCluster() {
+    if (server_ > 0) {
+        ::kill(server_, SIGQUIT);
+        wait(server_);
+    }
     if (!folder_.empty()) {
-        if (fs::exists(folder_ + "/data/postmaster.pid")) {
-            run({bin_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "immediate", "-w", "stop"},
-                folder_, folder_ + "/setup.log");
-        }
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
@@ -135,23 +166,39 @@ PostgresCluster::~PostgresCluster() {
 
 bool PostgresCluster::start() {
     error_.clear();
-    const std::string log = folder_ + "/setup.log";
     // Only the socket in the folder: no port is taken, so clusters of parallel tests never meet.
-    if (run({bin_ + "/pg_ctl", "-D", folder_ + "/data", "-l", folder_ + "/server.log", "-w", "-t",
-             "60", "-o", "-k " + folder_ + " -c listen_addresses= -c max_connections=200", "start"},
-            folder_, log) != 0) {
-        error_ = "the PostgreSQL server did not start: " + tail(folder_ + "/server.log");
+    server_ = spawn({bin_ + "/postgres", "-D", folder_ + "/data", "-k", folder_, "-c",
+                     "listen_addresses=", "-c", "max_connections=200"},
+                    folder_, folder_ + "/server.log", true);
+    if (server_ < 0) {
+        error_ = "cannot start the PostgreSQL server";
         return false;
     }
-    return true;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (::waitpid(server_, nullptr, WNOHANG) == server_) {
+            server_ = -1;
+            error_ = "the PostgreSQL server stopped at start: " + tail(folder_ + "/server.log");
+            return false;
+        }
+        if (run({bin_ + "/pg_isready", "-q", "-h", folder_, "-U", "postgres", "-d", "postgres"},
+                folder_, folder_ + "/setup.log") == 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    error_ = "the PostgreSQL server did not get ready: " + tail(folder_ + "/server.log");
+    return false;
 }
 
 bool PostgresCluster::stop() {
-    if (run({bin_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "fast", "-w", "stop"}, folder_,
-            folder_ + "/setup.log") != 0) {
-        error_ = "the PostgreSQL server did not stop: " + tail(folder_ + "/setup.log");
-        return false;
+    if (server_ <= 0) {
+        return true;
     }
+    // A fast shutdown: sessions are cut, the data is written out.
+    ::kill(server_, SIGINT);
+    wait(server_);
+    server_ = -1;
     return true;
 }
 

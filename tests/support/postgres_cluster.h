@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace test_support {
@@ -8,8 +10,9 @@ namespace test_support {
 // the server listening only on a Unix socket in that folder (no TCP port), trust for local
 // connections, stopped and removed by the destructor. Run as root (as CI does), initdb and the
 // server run as the unprivileged "postgres" user of Debian's package, which owns the folder;
-// otherwise as the caller. The programs come from STROKEWISE_POSTGRES_BIN, or the newest
-// /usr/lib/postgresql/N/bin.
+// otherwise as the caller. The server is a child of the test program and is told to stop when
+// the program ends, even by a kill, so none is left running. The programs come from
+// STROKEWISE_POSTGRES_BIN, or the newest /usr/lib/postgresql/N/bin.
 class PostgresCluster {
   public:
     PostgresCluster();
@@ -26,7 +29,7 @@ class PostgresCluster {
     // The URI of a database of this cluster.
     std::string uri(const std::string& database) const;
 
-    // Stops the server (fast shutdown: sessions are cut) and starts it again, on the same socket;
+    // Stops the server (fast shutdown: sessions are cut) and starts it again on the same socket;
     // on failure error() says why.
     bool stop();
     bool start();
@@ -42,6 +45,7 @@ class PostgresCluster {
   private:
     std::string folder_;
     std::string bin_;
+    pid_t server_ = -1;
     std::string error_;
 };
 
