@@ -178,6 +178,30 @@ TEST(Program, SigtermLetsTheRequestInFlightFinishThenExitsCleanly) {
     EXPECT_EQ(errors.find(token), std::string::npos) << "no secret in the log";
 }
 
+TEST(Program, ConnectionsPerAddressAreLimitedUnlessTheyComeFromATrustedProxy) {
+    for (const bool proxy : {false, true}) {
+        Program program(proxy ? std::vector<std::string>{"--trusted-proxy", "127.0.0.1"}
+                              : std::vector<std::string>{});
+        ASSERT_GT(program.port(), 0) << program.errors();
+        std::vector<int> idle;
+        for (int i = 0; i < 64; ++i) {
+            idle.push_back(connectTo(program.port()));
+        }
+        httplib::Client client("127.0.0.1", program.port());
+        client.set_read_timeout(2, 0);
+        auto reply = client.Get("/healthz");
+        if (proxy) {
+            ASSERT_TRUE(reply) << "the proxy's 65th connection is served";
+            EXPECT_EQ(reply->status, 200);
+        } else {
+            EXPECT_FALSE(reply) << "a 65th connection from one address is closed at once";
+        }
+        for (int fd : idle) {
+            ::close(fd);
+        }
+    }
+}
+
 TEST(Program, ABadOptionIsAUsageError) {
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--address-rate", "-1"},
                                                 {"--max-request", "10"},
