@@ -8,6 +8,11 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  # the leaderboard service on PostgreSQL: libpq, a throwaway server for its tests and benches,
+  # and the load balancer in front of several service processes
+  libpq-dev postgresql haproxy
+  # the leaderboard service: its HTTP layer, the players' secrets (SHA-256, random bytes)
+  libmicrohttpd-dev libgnutls28-dev
   # fuzzing
   clang libclang-rt-14-dev
   # asset tools: compressed music, font subsets

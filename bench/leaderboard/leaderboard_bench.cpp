@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "server.h"
 
@@ -22,6 +23,10 @@ struct Service {
         leaderboard::ServerOptions options;
         options.port = 0;
         options.database = (dir / "bench.sqlite3").string();
+        // The clients are one address and a few players writing flat out.
+        options.rules.perAddress = {};
+        options.rules.perPlayer = {};
+        options.accessLog = [](const std::string&) {};
         server = std::make_unique<leaderboard::Server>(options);
         std::string error;
         if (!server->open(error)) {
@@ -34,8 +39,16 @@ struct Service {
         }
         httplib::Client client("127.0.0.1", server->port());
         for (int i = 0; i < 64; ++i) {
-            client.Post("/players/add", httplib::Params{{"facebookId", std::to_string(1000 + i)},
-                                                        {"name", "Player " + std::to_string(i)}});
+            auto reply = client.Post("/players/add",
+                                     httplib::Params{{"facebookId", std::to_string(1000 + i)},
+                                                     {"name", "Player " + std::to_string(i)}});
+            if (!reply || reply->status != 200) {
+                std::fprintf(stderr, "registration failed\n");
+                std::exit(1);
+            }
+            players.push_back(
+                {reply->body,
+                 {{"Authorization", "Bearer " + reply->get_header_value("X-Player-Token")}}});
         }
     }
     ~Service() {
@@ -46,6 +59,11 @@ struct Service {
     std::filesystem::path dir;
     std::unique_ptr<leaderboard::Server> server;
     std::thread thread;
+    struct Player {
+        std::string id;
+        httplib::Headers authorization;
+    };
+    std::vector<Player> players;
 };
 
 Service& service() {
@@ -61,13 +79,13 @@ void BM_AddScore(benchmark::State& state) {
     int sent = 0;
     std::int64_t failed = 0;
     for (auto _ : state) {
-        const int player = 1 + (state.thread_index() * 8 + sent % 8) % 64;
-        auto result =
-            client.Post("/players/add_score", httplib::Params{{"playerID", std::to_string(player)},
-                                                              {"gameID", "bench"},
-                                                              {"level", std::to_string(sent % 260)},
-                                                              {"score", std::to_string(sent % 120)},
-                                                              {"stars", "2"}});
+        const auto& player = s.players[(state.thread_index() * 8 + sent % 8) % 64];
+        auto result = client.Post("/players/add_score", player.authorization,
+                                  httplib::Params{{"playerID", player.id},
+                                                  {"gameID", "strokewise"},
+                                                  {"level", std::to_string(sent % 260)},
+                                                  {"score", std::to_string(sent % 120)},
+                                                  {"stars", "2"}});
         if (!result || result->status != 200) {
             ++failed;
         }

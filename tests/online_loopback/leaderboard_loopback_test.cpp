@@ -60,6 +60,31 @@ void keepsQuietOnRegistration(httplib::Server& s, const std::atomic<bool>& relea
     });
 }
 
+// Passes every post on to the real service, adding the secret of the player registered last
+// ("Authorization: Bearer", from the registration's X-Player-Token) to a request that carries
+// none, as a client that keeps its player's secret would send it.
+void relaysWithTheLastSecret(httplib::Server& s, int servicePort,
+                             std::shared_ptr<std::string> secret) {
+    s.Post(R"(/.*)", [servicePort, secret](const httplib::Request& req, httplib::Response& res) {
+        httplib::Headers headers;
+        headers.emplace("Authorization", req.has_header("Authorization")
+                                             ? req.get_header_value("Authorization")
+                                             : "Bearer " + *secret);
+        httplib::Client service("127.0.0.1", servicePort);
+        auto reply = service.Post(req.path.c_str(), headers, req.body,
+                                  req.get_header_value("Content-Type").c_str());
+        if (!reply) {
+            res.status = 502;
+            return;
+        }
+        if (reply->has_header("X-Player-Token")) {
+            *secret = reply->get_header_value("X-Player-Token");
+        }
+        res.status = reply->status;
+        res.set_content(reply->body, reply->get_header_value("Content-Type").c_str());
+    });
+}
+
 class LoopbackTest : public ::testing::Test {
   protected:
     LoopbackTest() {
@@ -106,8 +131,11 @@ class LoopbackTest : public ::testing::Test {
 };
 
 TEST_F(LoopbackTest, EveryOperationWorksAgainstTheRealServiceAndTextArrivesIntact) {
-    RunningServer service("client");
-    board->serverURL = "http://127.0.0.1:" + std::to_string(service.port());
+    RunningServer service("client",
+                          [](leaderboard::ServerOptions& o) { o.rules.allowDebugScores = true; });
+    auto secret = std::make_shared<std::string>();
+    StandIn relay([&](httplib::Server& s) { relaysWithTheLastSecret(s, service.port(), secret); });
+    board->serverURL = relay.url();
     const std::string name = "Zoë & Max = 1+1 ☃";
 
     // A score sent while the registration is in flight goes out with the new id.
@@ -165,6 +193,7 @@ TEST_F(LoopbackTest, EveryOperationWorksAgainstTheRealServiceAndTextArrivesIntac
     EXPECT_EQ(levels->leaderboard[0].f, "fb-1");
     EXPECT_EQ(maxLevels, R"([{"f":"fb-1","l":"7"}])");
     EXPECT_FALSE(logHas("WWW Error"));
+    EXPECT_EQ(secret->size(), 64u) << "the registration gave the player a secret";
     closeConnections();
 }
 

@@ -1,99 +1,36 @@
 #include "server.h"
 
-#include <httplib.h>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 
-#include <functional>
-#include <set>
-
-#include "form.h"
+#include "metrics.h"
 #include "store.h"
+#include "verifier.h"
 
 namespace leaderboard {
 
 namespace {
 
-constexpr std::size_t kMaxTextField = 256;
-constexpr std::size_t kMaxFacebookIDs = 500;
-constexpr int kMaxLimit = 1000;
-
-// The fields of one request, checked against what its path takes.
-class Fields {
-  public:
-    explicit Fields(const Form& form) : form_(form) {}
-
-    std::string text(const char* name, std::size_t longest = kMaxTextField) {
-        const std::string* value = form_.find(name);
-        if (value == nullptr) {
-            fault("missing field \"" + std::string(name) + "\"");
-            return "";
-        }
-        if (value->size() > longest) {
-            fault("field \"" + std::string(name) + "\" is longer than " + std::to_string(longest) +
-                  " bytes");
-        }
-        return *value;
-    }
-    std::string nonEmptyText(const char* name) {
-        std::string value = text(name);
-        if (error.empty() && value.empty()) {
-            fault("field \"" + std::string(name) + "\" is empty");
-        }
-        return value;
-    }
-    int integer(const char* name) {
-        const std::string* value = form_.find(name);
-        if (value == nullptr) {
-            fault("missing field \"" + std::string(name) + "\"");
-            return 0;
-        }
-        auto number = parseInt32(*value);
-        if (!number) {
-            fault("field \"" + std::string(name) + "\" is not a whole number");
-            return 0;
-        }
-        return *number;
-    }
-    int nonNegative(const char* name) {
-        const int value = integer(name);
-        if (error.empty() && value < 0) {
-            fault("field \"" + std::string(name) + "\" is negative");
-        }
-        return value;
-    }
-    // Fields the path does not take (the development build's "test" is always allowed).
-    void onlyThese(const std::set<std::string>& names) {
-        for (const auto& [name, value] : form_.fields) {
-            if (name != "test" && names.count(name) == 0) {
-                fault("unknown field \"" + name + "\"");
-            }
+// One access-log line: who asked what, and how it went. Never a header or a form field: they
+// hold secrets.
+std::string accessLine(const HttpRequest& request, const std::string& client, int status,
+                       std::chrono::nanoseconds took) {
+    std::string path = knownPath(request.path);
+    if (path == "other") {
+        path.clear();
+        for (char c : request.path.substr(0, 64)) {
+            path += (c > 0x20 && c < 0x7F) ? c : '?';
         }
     }
-
-    std::string error;
-
-  private:
-    void fault(std::string why) {
-        if (error.empty()) {
-            error = std::move(why);
-        }
+    std::string method;
+    for (char c : request.method.substr(0, 16)) {
+        method += (c > 0x20 && c < 0x7F) ? c : '?';
     }
-    const Form& form_;
-};
-
-std::vector<std::string> splitIds(const std::string& joined) {
-    std::vector<std::string> ids;
-    if (joined.empty()) {
-        return ids;
-    }
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = joined.find(',', start);
-        ids.push_back(joined.substr(start, comma - start));
-        if (comma == std::string::npos) {
-            return ids;
-        }
-        start = comma + 1;
-    }
+    char line[256];
+    std::snprintf(line, sizeof line, "access %s %s %s %d %.3f ms", client.c_str(), method.c_str(),
+                  path.c_str(), status, std::chrono::duration<double, std::milli>(took).count());
+    return line;
 }
 
 }  // namespace
@@ -101,121 +38,24 @@ std::vector<std::string> splitIds(const std::string& joined) {
 struct Server::Impl {
     ServerOptions options;
     std::unique_ptr<Store> store;
-    httplib::Server http;
-    int port = 0;
+    std::unique_ptr<Verifier> verifier;
+    Metrics metrics;
+    std::unique_ptr<Handlers> handlers;
+    std::unique_ptr<HttpServer> http;
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool running = false;
 
-    using Handler = std::function<Outcome(Fields&)>;
-
-    void route(const char* path, std::set<std::string> names, Handler handler) {
-        http.Post(path, [this, names = std::move(names), handler = std::move(handler)](
-                            const httplib::Request& request, httplib::Response& response) {
-            Outcome outcome = answer(request, names, handler);
-            response.status = outcome.status;
-            response.set_content(outcome.body, outcome.status == 200 && !outcome.body.empty() &&
-                                                       (outcome.body[0] == '[')
-                                                   ? "application/json"
-                                                   : "text/plain; charset=utf-8");
-        });
-    }
-
-    Outcome answer(const httplib::Request& request, const std::set<std::string>& names,
-                   const Handler& handler) {
-        const std::string type = request.get_header_value("Content-Type");
-        if (type.rfind("application/x-www-form-urlencoded", 0) != 0) {
-            return {400, "the body must be an application/x-www-form-urlencoded form"};
+    void observe(const HttpRequest& request, int status, std::chrono::nanoseconds took) {
+        metrics.request(knownPath(request.path), status,
+                        std::chrono::duration<double>(took).count());
+        const std::string line =
+            accessLine(request, clientAddress(request, options.rules.trustedProxies), status, took);
+        if (options.accessLog) {
+            options.accessLog(line);
+        } else {
+            std::fprintf(stderr, "%s\n", line.c_str());
         }
-        std::string why;
-        auto form = parseForm(request.body, why);
-        if (!form) {
-            return {400, why};
-        }
-        Fields fields(*form);
-        fields.onlyThese(names);
-        if (!fields.error.empty()) {
-            return {400, fields.error};
-        }
-        Outcome outcome = handler(fields);
-        if (!fields.error.empty()) {
-            return {400, fields.error};
-        }
-        return outcome;
-    }
-
-    void routes() {
-        route("/players/add", {"facebookId", "name"}, [this](Fields& f) -> Outcome {
-            const std::string id = f.nonEmptyText("facebookId");
-            const std::string name = f.text("name");
-            return f.error.empty() ? store->addPlayer(id, name) : Outcome{};
-        });
-        auto score = [this](bool force) {
-            return [this, force](Fields& f) -> Outcome {
-                const int player = f.integer("playerID");
-                const std::string game = f.nonEmptyText("gameID");
-                const int level = f.nonNegative("level");
-                const int points = f.nonNegative("score");
-                const int stars = f.nonNegative("stars");
-                return f.error.empty() ? store->addScore(player, game, level, points, stars, force)
-                                       : Outcome{};
-            };
-        };
-        const std::set<std::string> scoreFields = {"playerID", "gameID", "level", "score", "stars"};
-        route("/players/add_score", scoreFields, score(false));
-        route("/players/set_score", scoreFields, score(true));
-        route("/players/get_scores", {"playerID", "gameID"}, [this](Fields& f) -> Outcome {
-            const int player = f.integer("playerID");
-            const std::string game = f.nonEmptyText("gameID");
-            return f.error.empty() ? store->getScores(player, game) : Outcome{};
-        });
-        route("/players/get_scores_with_ranking", {"playerID", "gameID"},
-              [this](Fields& f) -> Outcome {
-                  const int player = f.integer("playerID");
-                  const std::string game = f.nonEmptyText("gameID");
-                  return f.error.empty() ? store->getScoresWithRanking(player, game) : Outcome{};
-              });
-        route("/levels/get_leaderboard", {"gameID", "level", "limit"},
-              [this](Fields& f) -> Outcome {
-                  const std::string game = f.nonEmptyText("gameID");
-                  const int level = f.nonNegative("level");
-                  const int limit = f.nonNegative("limit");
-                  if (!f.error.empty()) {
-                      return {};
-                  }
-                  if (limit > kMaxLimit) {
-                      return {400, "field \"limit\" is over " + std::to_string(kMaxLimit)};
-                  }
-                  return store->getLeaderboard(game, level, limit);
-              });
-        route("/levels/get_max_level_FB", {"gameID", "facebookIDs"}, [this](Fields& f) -> Outcome {
-            const std::string game = f.nonEmptyText("gameID");
-            // A friend list is long by nature: each id is held to the field limit.
-            const std::vector<std::string> ids =
-                splitIds(f.text("facebookIDs", kMaxFacebookIDs * (kMaxTextField + 1)));
-            if (!f.error.empty()) {
-                return {};
-            }
-            if (ids.size() > kMaxFacebookIDs) {
-                return {400, "more than " + std::to_string(kMaxFacebookIDs) + " ids"};
-            }
-            for (const std::string& id : ids) {
-                if (id.empty() || id.size() > kMaxTextField) {
-                    return {400, "field \"facebookIDs\" holds an empty or overlong id"};
-                }
-            }
-            return store->getMaxLevels(game, ids);
-        });
-        http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-            if (response.body.empty()) {
-                response.set_content(response.status == 413   ? "the request is too large"
-                                     : response.status == 404 ? "no such path"
-                                                              : "bad request",
-                                     "text/plain; charset=utf-8");
-            }
-        });
-        http.set_exception_handler(
-            [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-                response.status = 500;
-                response.set_content("internal fault", "text/plain; charset=utf-8");
-            });
     }
 };
 
@@ -223,52 +63,64 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
 }
 
-Server::~Server() = default;
+Server::~Server() {
+    stop();
+}
 
 bool Server::open(std::string& error) {
-    impl_->store = std::make_unique<Store>(impl_->options.database, error);
-    if (!impl_->store->ok()) {
+    ServerOptions& options = impl_->options;
+    StoreSettings settings;
+    settings.poolSize = static_cast<int>(std::max(1u, options.http.handlerThreads));
+    impl_->store = Store::open(options.database, error, settings);
+    if (!impl_->store) {
         return false;
     }
-    impl_->http.set_payload_max_length(impl_->options.maxRequestBytes);
-    impl_->http.set_tcp_nodelay(true);
-    if (!impl_->options.allowOrigin.empty()) {
-        // The client's form posts are simple requests: the one header is all a browser asks.
-        impl_->http.set_default_headers(
-            {{"Access-Control-Allow-Origin", impl_->options.allowOrigin}, {"Vary", "Origin"}});
+    if (!options.verifyURL.empty()) {
+        impl_->verifier =
+            makeHttpVerifier(options.verifyURL, static_cast<long>(options.verifyTimeout.count()));
     }
-    impl_->http.set_read_timeout(10, 0);
-    impl_->http.set_write_timeout(10, 0);
-    impl_->routes();
-    if (impl_->options.port == 0) {
-        impl_->port = impl_->http.bind_to_any_port(impl_->options.host);
-    } else if (impl_->http.bind_to_port(impl_->options.host, impl_->options.port)) {
-        impl_->port = impl_->options.port;
-    } else {
-        impl_->port = -1;
-    }
-    if (impl_->port <= 0) {
-        error =
-            "cannot listen on " + impl_->options.host + ":" + std::to_string(impl_->options.port);
+    options.http.maxBodyBytes = options.maxRequestBytes;
+    impl_->handlers =
+        std::make_unique<Handlers>(*impl_->store, options.rules, impl_->verifier.get(),
+                                   impl_->metrics, [this] { return impl_->http->load(); });
+    Impl* self = impl_.get();
+    impl_->http = std::make_unique<HttpServer>(
+        options.http,
+        [self](const HttpRequest& request) { return self->handlers->handle(request); },
+        [self](const HttpRequest& request, int status, std::chrono::nanoseconds took) {
+            self->observe(request, status, took);
+        });
+    if (!impl_->http->listen(options.host, options.port, error)) {
         return false;
     }
+    std::lock_guard lock(impl_->mutex);
+    impl_->running = true;
     return true;
 }
 
 int Server::port() const {
-    return impl_->port;
+    return impl_->http ? impl_->http->port() : -1;
 }
 
 void Server::run() {
-    impl_->http.listen_after_bind();
+    std::unique_lock lock(impl_->mutex);
+    impl_->stopped.wait(lock, [this] { return !impl_->running; });
 }
 
 void Server::stop() {
-    impl_->http.stop();
+    if (impl_->http) {
+        impl_->http->stop(impl_->options.drainGrace);
+    }
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->running = false;
+    }
+    impl_->stopped.notify_all();
 }
 
 bool Server::running() const {
-    return impl_->http.is_running();
+    std::lock_guard lock(impl_->mutex);
+    return impl_->running;
 }
 
 }  // namespace leaderboard

@@ -1,271 +1,250 @@
+// The store's operations, written once over the common SQL; sqlite_store.cpp and
+// postgres_store.cpp run them on their databases.
 #include "store.h"
 
-#include <sqlite3.h>
-
-#include <cstring>
+#include <ctime>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
+
+#include "store_sql.h"
 
 namespace leaderboard {
 
-namespace {
-
-// A database fault inside a transaction; the transaction rolls back.
-struct DatabaseFault : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::string text(sqlite3_stmt* statement, int column) {
-    const unsigned char* value = sqlite3_column_text(statement, column);
-    return value == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(value));
+std::unique_ptr<Store> Store::open(const std::string& location, std::string& error,
+                                   const StoreSettings& settings) {
+    if (location.rfind("postgresql://", 0) == 0 || location.rfind("postgres://", 0) == 0) {
+        return sql::openPostgres(location, error, settings);
+    }
+    return sql::openSqlite(location, error, settings);
 }
 
-std::string json(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+namespace sql {
+
+namespace {
+
+// The statements of the operations. Ranks read the per-score player counts, at most one row per
+// possible score of a level, so their cost does not grow with the number of players.
+const Statement kPing{"SELECT 1"};
+const Statement kCreatePlayer{
+    "INSERT INTO players (facebook_id, name, created, token_hash) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (facebook_id) DO NOTHING RETURNING id"};
+const Statement kPlayerBySocialId{"SELECT id, token_hash FROM players WHERE facebook_id = $1"};
+const Statement kPlayerByID{"SELECT id, token_hash FROM players WHERE id = $1"};
+const Statement kRename{"UPDATE players SET name = $2 WHERE id = $1 RETURNING id"};
+const Statement kRenameWithToken{
+    "UPDATE players SET name = $2, token_hash = $3 WHERE id = $1 RETURNING id"};
+// A score write holds its player's row, so the player's old best cannot change under it.
+const Statement kLockPlayer{"SELECT id FROM players WHERE id = $1",
+                            "SELECT id FROM players WHERE id = $1 FOR UPDATE"};
+const Statement kBest{
+    "SELECT score FROM scores WHERE player_id = $1 AND game_id = $2 AND level = $3"};
+const Statement kWriteBest{
+    "INSERT INTO scores (player_id, game_id, level, score, stars, date) "
+    "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (player_id, game_id, level) DO UPDATE SET "
+    "score = excluded.score, stars = excluded.stars, date = excluded.date"};
+const Statement kCountIn{
+    "INSERT INTO score_counts (game_id, level, score, players) VALUES ($1, $2, $3, 1) "
+    "ON CONFLICT (game_id, level, score) DO UPDATE SET players = score_counts.players + 1"};
+const Statement kCountOut{
+    "UPDATE score_counts SET players = players - 1 "
+    "WHERE game_id = $1 AND level = $2 AND score = $3"};
+const Statement kScores{
+    "SELECT level, score, stars, date FROM scores "
+    "WHERE player_id = $1 AND game_id = $2 ORDER BY level"};
+const Statement kScoresWithRanking{
+    "SELECT s.player_id, s.game_id, s.level, s.score, s.stars, s.date, "
+    "1 + COALESCE((SELECT SUM(c.players) FROM score_counts c WHERE c.game_id = s.game_id "
+    "AND c.level = s.level AND c.score > s.score), 0) "
+    "FROM scores s WHERE s.player_id = $1 AND s.game_id = $2 ORDER BY s.level"};
+const Statement kLeaderboard{
+    "SELECT p.id, p.facebook_id, p.name, s.score FROM scores s "
+    "JOIN players p ON p.id = s.player_id WHERE s.game_id = $1 AND s.level = $2 "
+    "ORDER BY s.score DESC, s.player_id LIMIT $3"};
+const Statement kMaxLevel{
+    "SELECT MAX(s.level) FROM scores s JOIN players p ON p.id = s.player_id "
+    "WHERE s.game_id = $1 AND p.facebook_id = $2"};
+
+std::string text(const Row& row, std::size_t column) {
+    return row.at(column).value_or("");
+}
+
+// Rows as the service's JSON reply: one object a row, member `names[i]` the text of column i.
+std::string reply(const std::vector<Row>& rows, const std::vector<const char*>& names) {
+    nlohmann::json array = nlohmann::json::array();
+    for (const Row& row : rows) {
+        nlohmann::json object = nlohmann::json::object();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            object[names[i]] = text(row, i);
+        }
+        array.push_back(std::move(object));
+    }
+    return array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+PlayerOutcome playerFrom(const std::vector<Row>& rows, int foundStatus) {
+    PlayerOutcome player;
+    if (rows.empty()) {
+        player.status = 404;
+        player.body = "no such player";
+        return player;
+    }
+    player.status = foundStatus;
+    player.id = std::stoi(text(rows[0], 0));
+    player.tokenHash = text(rows[0], 1);
+    player.body = std::to_string(player.id);
+    return player;
+}
+
+PlayerOutcome failed(const Outcome& outcome) {
+    PlayerOutcome player;
+    player.status = outcome.status;
+    player.body = outcome.body;
+    return player;
 }
 
 }  // namespace
 
-// One prepared statement, kept for the life of the store and reset after each use.
-struct Store::Statement {
-    std::string sql;
-    sqlite3_stmt* handle = nullptr;
-    ~Statement() { sqlite3_finalize(handle); }
-};
-
-// Binds and steps a cached statement; resets it when it goes out of scope.
-class Query {
-  public:
-    Query(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
-    ~Query() {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-
-    Query& bind(int index, const std::string& value) {
-        check(sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()),
-                                SQLITE_TRANSIENT));
-        return *this;
-    }
-    Query& bind(int index, long long value) {
-        check(sqlite3_bind_int64(statement_, index, value));
-        return *this;
-    }
-    // Answers whether a row came.
-    bool step() {
-        const int result = sqlite3_step(statement_);
-        if (result == SQLITE_ROW) {
-            return true;
-        }
-        if (result != SQLITE_DONE) {
-            throw DatabaseFault(sqlite3_errmsg(db_));
-        }
-        return false;
-    }
-    sqlite3_stmt* operator*() const { return statement_; }
-
-  private:
-    void check(int result) {
-        if (result != SQLITE_OK) {
-            throw DatabaseFault(sqlite3_errmsg(db_));
-        }
-    }
-    sqlite3* db_;
-    sqlite3_stmt* statement_;
-};
-
-Store::Store(const std::string& path, std::string& error) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        error = "cannot open " + path + ": " + (db != nullptr ? sqlite3_errmsg(db) : "no memory");
-        sqlite3_close(db);
-        return;
-    }
-    sqlite3_busy_timeout(db, 5000);
-    const char* schema =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=NORMAL;"
-        "PRAGMA foreign_keys=ON;"
-        "CREATE TABLE IF NOT EXISTS players ("
-        "  id INTEGER PRIMARY KEY,"
-        "  facebook_id TEXT NOT NULL UNIQUE,"
-        "  name TEXT NOT NULL,"
-        "  created TEXT NOT NULL DEFAULT (datetime('now')));"
-        "CREATE TABLE IF NOT EXISTS scores ("
-        "  player_id INTEGER NOT NULL REFERENCES players(id),"
-        "  game_id TEXT NOT NULL,"
-        "  level INTEGER NOT NULL,"
-        "  score INTEGER NOT NULL,"
-        "  stars INTEGER NOT NULL,"
-        "  date TEXT NOT NULL,"
-        "  PRIMARY KEY (player_id, game_id, level));"
-        "CREATE INDEX IF NOT EXISTS scores_by_level ON scores (game_id, level, score DESC);";
-    char* message = nullptr;
-    if (sqlite3_exec(db, schema, nullptr, nullptr, &message) != SQLITE_OK) {
-        error = "cannot prepare " + path + ": " + (message != nullptr ? message : "unknown fault");
-        sqlite3_free(message);
-        sqlite3_close(db);
-        return;
-    }
-    db_ = db;
+std::string utcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
 }
 
-Store::~Store() {
-    statements_.clear();
-    sqlite3_close(db_);
+bool SqlStore::ping() {
+    return transaction(Access::read, [](Connection& connection) {
+               connection.query(kPing, {});
+               return Outcome{};
+           }).status == 200;
 }
 
-Store::Statement& Store::statement(const char* sql) {
-    for (auto& cached : statements_) {
-        if (cached->sql == sql) {
-            return *cached;
+PlayerOutcome SqlStore::createPlayer(const std::string& socialId, const std::string& name,
+                                     const std::string& tokenHash) {
+    PlayerOutcome player;
+    const Outcome outcome = transaction(Access::write, [&](Connection& connection) {
+        // A known id is answered from its row; only a new one tries the insert (PostgreSQL
+        // spends an id on every insert that conflicts).
+        std::vector<Row> made;
+        if (connection.query(kPlayerBySocialId, {socialId}).empty()) {
+            made = connection.query(kCreatePlayer, {socialId, name, utcNow(), tokenHash});
         }
-    }
-    auto made = std::make_unique<Statement>();
-    made->sql = sql;
-    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &made->handle, nullptr) !=
-        SQLITE_OK) {
-        throw DatabaseFault(sqlite3_errmsg(db_));
-    }
-    statements_.push_back(std::move(made));
-    return *statements_.back();
-}
-
-template <class Work>
-Outcome Store::transaction(Work work) {
-    std::lock_guard<std::mutex> guard(lock_);
-    try {
-        Query(db_, statement("BEGIN IMMEDIATE").handle).step();
-        Outcome outcome = work();
-        Query(db_, statement("COMMIT").handle).step();
-        return outcome;
-    } catch (const DatabaseFault& fault) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return {500, std::string("database fault: ") + fault.what()};
-    }
-}
-
-bool Store::playerExists(int playerID) {
-    Query query(db_, statement("SELECT 1 FROM players WHERE id = ?1").handle);
-    return query.bind(1, playerID).step();
-}
-
-Outcome Store::addPlayer(const std::string& facebookId, const std::string& name) {
-    return transaction([&]() -> Outcome {
-        Query upsert(db_, statement("INSERT INTO players (facebook_id, name) VALUES (?1, ?2) "
-                                    "ON CONFLICT (facebook_id) DO UPDATE SET name = excluded.name "
-                                    "RETURNING id")
-                              .handle);
-        upsert.bind(1, facebookId).bind(2, name);
-        if (!upsert.step()) {
-            throw DatabaseFault("no id came back");
-        }
-        const long long id = sqlite3_column_int64(*upsert, 0);
-        while (upsert.step()) {
-        }
-        return {200, std::to_string(id)};
-    });
-}
-
-Outcome Store::addScore(int playerID, const std::string& gameID, int level, int score, int stars,
-                        bool force) {
-    return transaction([&]() -> Outcome {
-        if (!playerExists(playerID)) {
-            return {400, "no such player: " + std::to_string(playerID)};
-        }
-        const char* sql =
-            force ? "INSERT INTO scores VALUES (?1, ?2, ?3, ?4, ?5, datetime('now')) "
-                    "ON CONFLICT (player_id, game_id, level) DO UPDATE SET "
-                    "score = excluded.score, stars = excluded.stars, date = excluded.date"
-                  : "INSERT INTO scores VALUES (?1, ?2, ?3, ?4, ?5, datetime('now')) "
-                    "ON CONFLICT (player_id, game_id, level) DO UPDATE SET "
-                    "score = excluded.score, stars = excluded.stars, date = excluded.date "
-                    "WHERE excluded.score > scores.score";
-        Query write(db_, statement(sql).handle);
-        write.bind(1, playerID).bind(2, gameID).bind(3, level).bind(4, score).bind(5, stars);
-        write.step();
-        return {200, sqlite3_changes(db_) > 0 ? "OK" : "OK kept the better score"};
-    });
-}
-
-Outcome Store::getScores(int playerID, const std::string& gameID) {
-    return transaction([&]() -> Outcome {
-        Query query(db_, statement("SELECT level, score, stars, date FROM scores "
-                                   "WHERE player_id = ?1 AND game_id = ?2 ORDER BY level")
-                             .handle);
-        query.bind(1, playerID).bind(2, gameID);
-        nlohmann::json rows = nlohmann::json::array();
-        while (query.step()) {
-            rows.push_back({{"l", text(*query, 0)},
-                            {"s", text(*query, 1)},
-                            {"x", text(*query, 2)},
-                            {"d", text(*query, 3)}});
-        }
-        return {200, json(rows)};
-    });
-}
-
-Outcome Store::getScoresWithRanking(int playerID, const std::string& gameID) {
-    return transaction([&]() -> Outcome {
-        Query query(db_, statement("SELECT s.player_id, s.game_id, s.level, s.score, s.stars, "
-                                   "s.date, 1 + (SELECT COUNT(*) FROM scores o WHERE "
-                                   "o.game_id = s.game_id AND o.level = s.level AND "
-                                   "o.score > s.score) FROM scores s "
-                                   "WHERE s.player_id = ?1 AND s.game_id = ?2 ORDER BY s.level")
-                             .handle);
-        query.bind(1, playerID).bind(2, gameID);
-        nlohmann::json rows = nlohmann::json::array();
-        while (query.step()) {
-            rows.push_back({{"p", text(*query, 0)},
-                            {"g", text(*query, 1)},
-                            {"l", text(*query, 2)},
-                            {"s", text(*query, 3)},
-                            {"x", text(*query, 4)},
-                            {"d", text(*query, 5)},
-                            {"r", text(*query, 6)}});
-        }
-        return {200, json(rows)};
-    });
-}
-
-Outcome Store::getLeaderboard(const std::string& gameID, int level, int limit) {
-    return transaction([&]() -> Outcome {
-        Query query(db_, statement("SELECT p.id, p.facebook_id, p.name, s.score FROM scores s "
-                                   "JOIN players p ON p.id = s.player_id "
-                                   "WHERE s.game_id = ?1 AND s.level = ?2 "
-                                   "ORDER BY s.score DESC, p.id LIMIT ?3")
-                             .handle);
-        query.bind(1, gameID).bind(2, level).bind(3, limit);
-        nlohmann::json rows = nlohmann::json::array();
-        while (query.step()) {
-            rows.push_back({{"p", text(*query, 0)},
-                            {"f", text(*query, 1)},
-                            {"n", text(*query, 2)},
-                            {"s", text(*query, 3)}});
-        }
-        return {200, json(rows)};
-    });
-}
-
-Outcome Store::getMaxLevels(const std::string& gameID,
-                            const std::vector<std::string>& facebookIDs) {
-    return transaction([&]() -> Outcome {
-        nlohmann::json rows = nlohmann::json::array();
-        for (const std::string& facebookId : facebookIDs) {
-            Query query(db_, statement("SELECT MAX(s.level) FROM scores s "
-                                       "JOIN players p ON p.id = s.player_id "
-                                       "WHERE s.game_id = ?1 AND p.facebook_id = ?2")
-                                 .handle);
-            query.bind(1, gameID).bind(2, facebookId);
-            if (query.step() && sqlite3_column_type(*query, 0) != SQLITE_NULL) {
-                rows.push_back({{"f", facebookId}, {"l", text(*query, 0)}});
+        if (!made.empty()) {
+            player = PlayerOutcome{200, text(made[0], 0), std::stoi(text(made[0], 0)), tokenHash};
+        } else {
+            // Taken, maybe a moment ago by another process: the row is committed and visible.
+            player = playerFrom(connection.query(kPlayerBySocialId, {socialId}), 409);
+            if (player.status == 404) {
+                throw Fault(500, "the social id is taken but its player cannot be read");
             }
         }
-        return {200, json(rows)};
+        return Outcome{player.status, player.body};
+    });
+    return outcome.status == player.status ? player : failed(outcome);
+}
+
+PlayerOutcome SqlStore::findPlayer(const std::string& socialId) {
+    PlayerOutcome player;
+    const Outcome outcome = transaction(Access::read, [&](Connection& connection) {
+        player = playerFrom(connection.query(kPlayerBySocialId, {socialId}), 200);
+        return Outcome{player.status, player.body};
+    });
+    return outcome.status == player.status ? player : failed(outcome);
+}
+
+PlayerOutcome SqlStore::playerByID(int playerID) {
+    PlayerOutcome player;
+    const Outcome outcome = transaction(Access::read, [&](Connection& connection) {
+        player = playerFrom(connection.query(kPlayerByID, {static_cast<long long>(playerID)}), 200);
+        return Outcome{player.status, player.body};
+    });
+    return outcome.status == player.status ? player : failed(outcome);
+}
+
+Outcome SqlStore::updatePlayer(int playerID, const std::string& name,
+                               const std::string& tokenHash) {
+    return transaction(Access::write, [&](Connection& connection) {
+        const long long id = playerID;
+        const std::vector<Row> rows =
+            tokenHash.empty() ? connection.query(kRename, {id, name})
+                              : connection.query(kRenameWithToken, {id, name, tokenHash});
+        if (rows.empty()) {
+            return Outcome{404, "no such player: " + std::to_string(playerID)};
+        }
+        return Outcome{200, std::to_string(playerID)};
     });
 }
+
+Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, int score, int stars,
+                           bool force) {
+    return transaction(Access::write, [&](Connection& connection) {
+        const long long id = playerID;
+        if (connection.query(kLockPlayer, {id}).empty()) {
+            return Outcome{400, "no such player: " + std::to_string(playerID)};
+        }
+        const std::vector<Row> best = connection.query(kBest, {id, gameID, level});
+        std::optional<long long> old;
+        if (!best.empty() && best[0].at(0)) {
+            old = std::stoll(*best[0][0]);
+        }
+        if (old && !force && score <= *old) {
+            return Outcome{200, "OK kept the better score"};
+        }
+        connection.query(kWriteBest, {id, gameID, level, score, stars, utcNow()});
+        // The two counts are changed lower score first, so that two writers that move between
+        // the same two scores in opposite directions wait for each other rather than deadlock.
+        const long long now = score;
+        if (old && *old < now) {
+            connection.query(kCountOut, {gameID, level, *old});
+        }
+        connection.query(kCountIn, {gameID, level, now});
+        if (old && *old >= now) {
+            connection.query(kCountOut, {gameID, level, *old});
+        }
+        return Outcome{200, "OK"};
+    });
+}
+
+Outcome SqlStore::getScores(int playerID, const std::string& gameID) {
+    return transaction(Access::read, [&](Connection& connection) {
+        return Outcome{200,
+                       reply(connection.query(kScores, {static_cast<long long>(playerID), gameID}),
+                             {"l", "s", "x", "d"})};
+    });
+}
+
+Outcome SqlStore::getScoresWithRanking(int playerID, const std::string& gameID) {
+    return transaction(Access::read, [&](Connection& connection) {
+        return Outcome{200, reply(connection.query(kScoresWithRanking,
+                                                   {static_cast<long long>(playerID), gameID}),
+                                  {"p", "g", "l", "s", "x", "d", "r"})};
+    });
+}
+
+Outcome SqlStore::getLeaderboard(const std::string& gameID, int level, int limit) {
+    if (limit < 0) {
+        return {400, "the limit is negative"};
+    }
+    return transaction(Access::read, [&](Connection& connection) {
+        return Outcome{200, reply(connection.query(kLeaderboard, {gameID, level, limit}),
+                                  {"p", "f", "n", "s"})};
+    });
+}
+
+Outcome SqlStore::getMaxLevels(const std::string& gameID,
+                               const std::vector<std::string>& socialIDs) {
+    return transaction(Access::read, [&](Connection& connection) {
+        std::vector<Row> rows;
+        for (const std::string& socialId : socialIDs) {
+            const std::vector<Row> found = connection.query(kMaxLevel, {gameID, socialId});
+            if (!found.empty() && found[0].at(0)) {
+                rows.push_back({socialId, found[0][0]});
+            }
+        }
+        return Outcome{200, reply(rows, {"f", "l"})};
+    });
+}
+
+}  // namespace sql
 
 }  // namespace leaderboard

@@ -1,53 +1,95 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-struct sqlite3;
-
 namespace leaderboard {
 
-// What a request comes to: a status and the reply text.
+// What a request comes to: a status and the reply text. A store answers 200, 400 (a request the
+// data refuses, as a score for no such player), 404 (no such player, for the player calls),
+// 409 (a social id already registered), 500 (a fault inside a transaction, rolled back) or 503
+// (the database cannot be reached just now: the caller may try again later).
 struct Outcome {
     int status = 200;
     std::string body;
 };
 
-// The service's data in one SQLite file (WAL): players, and one best score per player, game and
-// level. Every operation is one transaction over prepared statements; calls from the server's
-// threads take turns.
+// A player as the store holds it: the id the game keeps and the hash of the player's secret
+// (lowercase hex SHA-256; empty for a player registered before secrets were issued).
+struct PlayerOutcome {
+    int status = 200;
+    std::string body;  // why, when status is not 200
+    int id = -1;
+    std::string tokenHash;
+};
+
+// How a store reaches its database; the defaults suit a service.
+struct StoreSettings {
+    // PostgreSQL: connections kept open, at most one per thread calling at once.
+    int poolSize = 16;
+    // PostgreSQL: how long opening a connection may take, and one statement.
+    int connectTimeoutSeconds = 2;
+    int statementTimeoutMilliseconds = 5000;
+};
+
+// The service's data: players, and one best score per player, game and level. One interface, one
+// implementation per database (SQLite for one machine, PostgreSQL for several server processes on
+// one database), over one schema that the store creates and migrates itself (the table
+// "schema_version" holds its version). Every call is one transaction over prepared statements,
+// and may be made from any thread. A lost connection is opened again by a later call.
 class Store {
   public:
-    // Opens or creates the file; on failure `error` says why and ok() is false.
-    Store(const std::string& path, std::string& error);
-    ~Store();
+    // Opens the store at `location`: "postgresql://..." or "postgres://..." (a libpq URI) is
+    // PostgreSQL, anything else the path of a SQLite file, made if missing. The schema is made or
+    // brought up to date. On failure answers null and `error` says why (never with a password).
+    static std::unique_ptr<Store> open(const std::string& location, std::string& error,
+                                       const StoreSettings& settings = {});
+
+    virtual ~Store() = default;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
-    bool ok() const { return db_ != nullptr; }
 
-    // Registers a social-network id (again: the same id, the name updated). Answers the id.
-    Outcome addPlayer(const std::string& facebookId, const std::string& name);
-    // Keeps the score when it beats the player's best of that level; `force` stores it anyway.
-    Outcome addScore(int playerID, const std::string& gameID, int level, int score, int stars,
-                     bool force);
-    Outcome getScores(int playerID, const std::string& gameID);
-    Outcome getScoresWithRanking(int playerID, const std::string& gameID);
-    Outcome getLeaderboard(const std::string& gameID, int level, int limit);
-    Outcome getMaxLevels(const std::string& gameID, const std::vector<std::string>& facebookIDs);
+    // Where the data lives, for log lines: the file, or the PostgreSQL host and database (no
+    // password).
+    virtual std::string describe() const = 0;
+    // True when the database answers now (for a readiness check).
+    virtual bool ping() = 0;
 
-  private:
-    struct Statement;
-    Statement& statement(const char* sql);
-    bool playerExists(int playerID);
-    // Runs `work` inside BEGIN IMMEDIATE ... COMMIT; a database fault rolls back and is a 500.
-    template <class Work>
-    Outcome transaction(Work work);
+    // Registers a new player under a social id. 200 with the new id (body: the id as text); when
+    // the social id is already registered, 409 with that player's id and token hash and nothing
+    // changed. Two registrations of one id at once, from any number of processes: one is 200,
+    // the other 409.
+    virtual PlayerOutcome createPlayer(const std::string& socialId, const std::string& name,
+                                       const std::string& tokenHash) = 0;
+    // The player of a social id: 200 with id and token hash, or 404.
+    virtual PlayerOutcome findPlayer(const std::string& socialId) = 0;
+    // The player of an id: 200 with id and token hash, or 404.
+    virtual PlayerOutcome playerByID(int playerID) = 0;
+    // Renames a player and, when `tokenHash` is not empty, gives it that token hash in place of
+    // the one it had. 200 (body: the id), or 404.
+    virtual Outcome updatePlayer(int playerID, const std::string& name,
+                                 const std::string& tokenHash) = 0;
 
-    ::sqlite3* db_ = nullptr;
-    std::vector<std::unique_ptr<Statement>> statements_;
-    std::mutex lock_;
+    // Keeps the score when it beats the player's best of that game and level; `force` stores it
+    // anyway. 200 "OK" or "OK kept the better score"; 400 for no such player. A 200 is committed.
+    virtual Outcome addScore(int playerID, const std::string& gameID, int level, int score,
+                             int stars, bool force) = 0;
+    // The player's best of each level: a JSON array of {"l","s","x","d"} (level, score, stars,
+    // date), in level order.
+    virtual Outcome getScores(int playerID, const std::string& gameID) = 0;
+    // As getScores with each level's rank among all players of that game and level (1 + the
+    // number of better scores; ties share a rank): {"p","g","l","s","x","d","r"}.
+    virtual Outcome getScoresWithRanking(int playerID, const std::string& gameID) = 0;
+    // The best `limit` scores of one level, best first, ties by player id: {"p","f","n","s"}.
+    virtual Outcome getLeaderboard(const std::string& gameID, int level, int limit) = 0;
+    // The highest level with a score of each social id that has one: {"f","l"}, in the order
+    // asked.
+    virtual Outcome getMaxLevels(const std::string& gameID,
+                                 const std::vector<std::string>& socialIDs) = 0;
+
+  protected:
+    Store() = default;
 };
 
 }  // namespace leaderboard

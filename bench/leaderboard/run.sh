@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# The leaderboard service under load, on SQLite and on PostgreSQL (one server process, and three
+# behind haproxy), with 1, 8 and 64 clients: requests a second and p50/p99 of writes (add_score)
+# and ranked reads (get_scores_with_ranking). Then the ranked read's time as the scores table
+# grows from 1 k to 1 M rows on both databases. Everything runs in a temporary folder (its own
+# PostgreSQL cluster on a Unix socket, its own haproxy) that is removed at the end; it stops by
+# itself after a few minutes. Not part of CI.
+#   bench/leaderboard/run.sh [BUILD_DIR]     (default build/release; needs strokewise-leaderboard
+#                                            and leaderboard_load built there)
+# SECONDS_EACH=N changes the length of each measurement (default 4).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build/release}
+server=$build/tools/leaderboard-server/strokewise-leaderboard
+load=$build/bench/leaderboard/leaderboard_load
+seconds=${SECONDS_EACH:-4}
+for program in "$server" "$load"; do
+  [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 2; }
+done
+pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+command -v haproxy >/dev/null || { echo "haproxy is not installed" >&2; exit 2; }
+
+work=$(mktemp -d /tmp/strokewise-lb-bench-XXXXXX)
+as_pg=()
+if [ "$(id -u)" -eq 0 ]; then
+  # initdb refuses root: the cluster belongs to Debian's postgres user.
+  chown postgres: "$work"
+  as_pg=(runuser -u postgres --)
+fi
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [ -f "$work/pg/postmaster.pid" ]; then
+    (cd "$work" && "${as_pg[@]}" "$pgbin/pg_ctl" -D "$work/pg" -m immediate -w stop >/dev/null) || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+(cd "$work" && "${as_pg[@]}" "$pgbin/initdb" -D "$work/pg" -U postgres --auth=trust -E UTF8 \
+  --locale=C >"$work/initdb.log" 2>&1)
+(cd "$work" && "${as_pg[@]}" "$pgbin/pg_ctl" -D "$work/pg" -l "$work/pg.log" -w \
+  -o "-k $work -c listen_addresses= -c max_connections=200" start >/dev/null)
+psql_run() { "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h "$work" -U postgres -d "$1" -c "$2"; }
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# Starts one service process on a database; sets `port` to its port. (Not run in a $(...)
+# subshell, so that the process lands in `pids` and is stopped.)
+start_server() {
+  local db=$1 log=$work/server-$RANDOM.log
+  # The load comes from one address, and from haproxy's: no rate or per-address limits.
+  "$server" --port 0 --db "$db" --address-rate 0 --player-rate 0 --connections-per-address 0 \
+    >"$log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    if grep -q "listening on" "$log"; then
+      port=$(sed -n 's/.*listening on http:\/\/[^:]*:\([0-9]*\).*/\1/p' "$log" | head -1)
+      return
+    fi
+    sleep 0.05
+  done
+  echo "the service did not start: $(cat "$log")" >&2
+  exit 1
+}
+stop_servers() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  pids=()
+}
+
+# haproxy in front of the given ports; sets `port` to its port.
+start_haproxy() {
+  port=$(free_port)
+  {
+    echo "global"
+    echo "  maxconn 4096"
+    echo "defaults"
+    echo "  mode http"
+    echo "  option http-keep-alive"
+    echo "  timeout connect 2s"
+    echo "  timeout client 30s"
+    echo "  timeout server 30s"
+    echo "frontend leaderboard"
+    echo "  bind 127.0.0.1:$port"
+    echo "  default_backend services"
+    echo "backend services"
+    echo "  balance roundrobin"
+    local i=0
+    for server_port in "$@"; do
+      i=$((i + 1))
+      echo "  server s$i 127.0.0.1:$server_port"
+    done
+  } >"$work/haproxy.cfg"
+  haproxy -f "$work/haproxy.cfg" -db >"$work/haproxy.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    if python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; then
+      return
+    fi
+    sleep 0.05
+  done
+  echo "haproxy did not start: $(cat "$work/haproxy.log")" >&2
+  exit 1
+}
+
+results=$work/results.txt
+: >"$results"
+measure() {  # measure LABEL PORT
+  local label=$1 port=$2 op clients line
+  for op in write rank; do
+    for clients in 1 8 64; do
+      line=$(timeout 120 "$load" --port "$port" --clients "$clients" --seconds "$seconds" \
+        --op "$op" --name "$label-$op-$clients")
+      echo "$label $line" | tee -a "$results"
+    done
+  done
+}
+
+echo "== throughput and latency ($seconds s each)"
+start_server "$work/bench.sqlite3"
+measure "SQLite,1-server" "$port"
+stop_servers
+
+psql_run postgres "CREATE DATABASE one" >/dev/null
+start_server "postgresql://postgres@/one?host=$work"
+measure "PostgreSQL,1-server" "$port"
+stop_servers
+
+psql_run postgres "CREATE DATABASE three" >/dev/null
+ports=()
+for _ in 1 2 3; do
+  start_server "postgresql://postgres@/three?host=$work"
+  ports+=("$port")
+done
+start_haproxy "${ports[@]}"
+measure "PostgreSQL,3-servers+haproxy" "$port"
+stop_servers
+
+# Growth: other players' rows are loaded straight into the tables, with the per-score counts
+# the ranks read made again from them; the measured player registers and sends its scores
+# through the service (all 260 levels, so each ranked read answers 260 ranks).
+echo "== ranked read as the scores table grows"
+growth=$work/growth.txt
+: >"$growth"
+sqlite_bulk() {  # sqlite_bulk FILE FROM TO: players bulk-FROM..bulk-TO with a score on every level
+  python3 - "$1" "$2" "$3" <<'EOF'
+import random, sqlite3, sys
+path, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+db = sqlite3.connect(path, timeout=30)
+random.seed(first)
+with db:
+    for n in range(first, last + 1):
+        pid = db.execute("INSERT INTO players (facebook_id, name, created) VALUES (?, ?, ?)",
+                         ("bulk-%d" % n, "Bulk %d" % n, "2026-01-01 00:00:00")).lastrowid
+        db.executemany("INSERT INTO scores VALUES (?, 'strokewise', ?, ?, 1, '2026-01-01 00:00:00')",
+                       ((pid, level, random.randint(0, 120)) for level in range(260)))
+    db.execute("DELETE FROM score_counts")
+    db.execute("INSERT INTO score_counts SELECT game_id, level, score, COUNT(*) FROM scores "
+               "GROUP BY game_id, level, score")
+db.close()
+EOF
+}
+postgres_bulk() {  # postgres_bulk DATABASE FROM TO
+  psql_run "$1" "
+    INSERT INTO players (facebook_id, name, created)
+      SELECT 'bulk-' || n, 'Bulk ' || n, '2026-01-01 00:00:00' FROM generate_series($2, $3) n;
+    INSERT INTO scores SELECT p.id, 'strokewise', l, floor(random() * 121)::int, 1,
+        '2026-01-01 00:00:00'
+      FROM players p CROSS JOIN generate_series(0, 259) l
+      WHERE p.facebook_id LIKE 'bulk-%' AND substr(p.facebook_id, 6)::int BETWEEN $2 AND $3;
+    TRUNCATE score_counts;
+    INSERT INTO score_counts SELECT game_id, level, score, COUNT(*) FROM scores
+      GROUP BY game_id, level, score;" >/dev/null
+  psql_run "$1" "VACUUM ANALYZE" >/dev/null
+}
+psql_run postgres "CREATE DATABASE growth" >/dev/null
+for backend in SQLite PostgreSQL; do
+  if [ "$backend" = SQLite ]; then db=$work/growth.sqlite3; else db="postgresql://postgres@/growth?host=$work"; fi
+  loaded=0
+  for players in 4 39 385 3847; do  # about 1 k, 10 k, 100 k and 1 M score rows
+    start_server "$db"  # makes the schema on the first round
+    if [ "$backend" = SQLite ]; then
+      sqlite_bulk "$db" $((loaded + 1)) "$players"
+    else
+      postgres_bulk growth $((loaded + 1)) "$players"
+    fi
+    loaded=$players
+    line=$(timeout 120 "$load" --port "$port" --clients 1 --seconds "$seconds" --op rank \
+      --seed-levels 260 --name "growth-$backend-$players")
+    echo "$backend rows=$((players * 260 + 260)) $line" | tee -a "$growth"
+    stop_servers
+  done
+done
+
+echo
+echo "| database, servers | op | clients | requests/s | p50 ms | p99 ms | failed |"
+echo "|---|---|---|---|---|---|---|"
+sed -E 's/^([^ ]*) op=([a-z]*) clients=([0-9]*) requests=[0-9]* failed=([0-9]*) rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*)/| \1 | \2 | \3 | \5 | \6 | \7 | \4 |/' "$results" | tr ',' ' '
+echo
+echo "| database | score rows | ranked reads/s (1 client) | p50 ms | p99 ms |"
+echo "|---|---|---|---|---|"
+sed -E 's/^([^ ]*) rows=([0-9]*) op=rank clients=1 requests=[0-9]* failed=[0-9]* rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*)/| \1 | \2 | \3 | \4 | \5 |/' "$growth"

@@ -1,0 +1,301 @@
+// The HTTP layer against hostile clients: slow and idle connections take no handler thread, a
+// header flood or a line without end is cut within the connection's memory, the body limit is
+// exact, and a stop lets the request in flight finish.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+#include "http_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using leaderboard::HttpLimits;
+using leaderboard::HttpReply;
+using leaderboard::HttpRequest;
+using leaderboard::HttpServer;
+
+// A raw TCP connection to the loopback port, for clients no HTTP library would be.
+class RawClient {
+  public:
+    explicit RawClient(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        // A server that neither reads nor closes fails the test instead of hanging it.
+        timeval limit{5, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    }
+    ~RawClient() { ::close(fd_); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return connected_; }
+    // Sends all of it; false once the server has closed the connection.
+    bool send(const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                return false;
+            }
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    // What the server sends until it closes or goes quiet for `quiet`.
+    std::string receive(std::chrono::milliseconds quiet = 2000ms) {
+        std::string text;
+        char buffer[4096];
+        while (true) {
+            pollfd wait{fd_, POLLIN, 0};
+            if (::poll(&wait, 1, static_cast<int>(quiet.count())) <= 0) {
+                return text;
+            }
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                return text;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+// An HttpServer on a free loopback port whose handler echoes the body's size; the path "/hold"
+// waits until the test lets it go.
+class EchoServer {
+  public:
+    explicit EchoServer(HttpLimits limits)
+        : server_(
+              limits,
+              [this](const HttpRequest& request) {
+                  if (request.path == "/hold") {
+                      std::unique_lock lock(mutex_);
+                      ++held_;
+                      changed_.notify_all();
+                      changed_.wait(lock, [this] { return released_; });
+                  }
+                  return HttpReply{200, std::to_string(request.body.size())};
+              },
+              nullptr) {
+        std::string error;
+        if (!server_.listen("127.0.0.1", 0, error)) {
+            throw std::runtime_error(error);
+        }
+    }
+    ~EchoServer() { release(); }
+    int port() const { return server_.port(); }
+    HttpServer& server() { return server_; }
+    void waitForHeld(int count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return held_ >= count; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    bool released_ = false;
+    HttpServer server_;
+};
+
+std::string postHead(const std::string& path, std::size_t length) {
+    return "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(length) +
+           "\r\n\r\n";
+}
+
+HttpLimits small() {
+    HttpLimits limits;
+    limits.ioThreads = 1;
+    limits.handlerThreads = 2;
+    limits.maxBodyBytes = 1000;
+    limits.maxConnectionsPerAddress = 0;
+    return limits;
+}
+
+TEST(HttpLayer, SlowAndIdleConnectionsLeaveRealRequestsAnswered) {
+    EchoServer echo(small());
+    // Far more trickling and idle clients than there are threads of any kind.
+    std::vector<std::unique_ptr<RawClient>> hostile;
+    for (int i = 0; i < 60; ++i) {
+        hostile.push_back(std::make_unique<RawClient>(echo.port()));
+        ASSERT_TRUE(hostile.back()->connected());
+        if (i % 3 == 0) {
+            hostile.back()->send("POST /x HTTP/1.1\r\nHost: x\r\nX-Slow: ");  // a head never ended
+        } else if (i % 3 == 1) {
+            hostile.back()->send(postHead("/x", 900) + "a");  // a body never finished
+        }                                                     // the rest say nothing at all
+    }
+    // The operator's gauge sees every one of them.
+    for (int i = 0;
+         i < 200 && (echo.server().load().connections < 60 || echo.server().load().inFlight < 20);
+         ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(echo.server().load().connections, 60u);
+    EXPECT_EQ(echo.server().load().inFlight, 20u) << "the unfinished bodies, whose heads came";
+    // One request holds a handler thread too, as a slow database call would.
+    std::thread holder([&] { httplib::Client("127.0.0.1", echo.port()).Post("/hold", "", "a/b"); });
+    echo.waitForHeld(1);
+    for (int i = 0; i < 20; ++i) {
+        httplib::Client client("127.0.0.1", echo.port());
+        client.set_read_timeout(5, 0);
+        auto reply = client.Post("/real", "hello", "text/plain");
+        ASSERT_TRUE(reply) << "request " << i << ": " << httplib::to_string(reply.error());
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(reply->body, "5");
+    }
+    // A trickler that goes on: every byte keeps it alive, none of them costs a thread.
+    EXPECT_TRUE(hostile[0]->send("more"));
+    echo.release();
+    holder.join();
+}
+
+TEST(HttpLayer, ConnectionsFromOneAddressBeyondItsLimitAreClosedAtOnce) {
+    HttpLimits limits = small();
+    limits.maxConnectionsPerAddress = 4;
+    EchoServer echo(limits);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(std::make_unique<RawClient>(echo.port()));
+    }
+    const std::string request = postHead("/x", 2) + "ab";
+    auto fifth = std::make_unique<RawClient>(echo.port());
+    fifth->send(request);
+    EXPECT_EQ(fifth->receive(1000ms), "") << "closed without a reply";
+    idle.pop_back();
+    // The server notices the closed one when it reads it; the next connection is let in.
+    std::string reply;
+    for (int attempt = 0; attempt < 50 && reply.empty(); ++attempt) {
+        RawClient next(echo.port());
+        next.send(request);
+        reply = next.receive(200ms);
+    }
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+}
+
+TEST(HttpLayer, AHeaderFloodOrALineWithoutEndIsCutWithinTheConnectionsMemory) {
+    HttpLimits limits = small();
+    limits.connectionMemoryBytes = 32 * 1024;
+    EchoServer echo(limits);
+    struct Flood {
+        const char* what;
+        std::string head;
+        std::string line;  // sent again and again
+    };
+    const std::vector<Flood> floods = {
+        {"many headers", "POST /x HTTP/1.1\r\nHost: x\r\n",
+         "X-Pad: " + std::string(90, 'a') + "\r\n"},
+        {"one endless header", "POST /x HTTP/1.1\r\nHost: x\r\nX-Long: ", std::string(1000, 'a')},
+        {"an endless request line", "POST /", std::string(1000, 'a')},
+    };
+    for (const Flood& flood : floods) {
+        RawClient client(echo.port());
+        ASSERT_TRUE(client.connected());
+        client.send(flood.head);
+        // 64 MiB offered; the server stops reading long before (the kernel's buffers take a few
+        // MiB more), answers 431 or 414 and closes.
+        std::size_t sent = 0;
+        const std::string chunk = [&] {
+            std::string c;
+            while (c.size() < 64 * 1024) {
+                c += flood.line;
+            }
+            return c;
+        }();
+        while (sent < (64u << 20) && client.send(chunk)) {
+            sent += chunk.size();
+        }
+        EXPECT_LT(sent, 64u << 20) << flood.what << ": the server kept reading";
+        const std::string reply = client.receive();
+        EXPECT_TRUE(reply.empty() || reply.rfind("HTTP/1.1 431", 0) == 0 ||
+                    reply.rfind("HTTP/1.1 414", 0) == 0)
+            << flood.what << ": " << reply.substr(0, 80);
+    }
+    httplib::Client after("127.0.0.1", echo.port());
+    auto reply = after.Post("/real", "ok", "text/plain");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200) << "it goes on serving";
+}
+
+TEST(HttpLayer, TheBodyLimitIsExactForDeclaredAndChunkedBodies) {
+    EchoServer echo(small());  // 1000 bytes
+    struct Case {
+        std::string request;
+        std::string status;
+    };
+    const std::string chunked = "POST /x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::vector<Case> cases = {
+        {postHead("/x", 1000) + std::string(1000, 'b'), "HTTP/1.1 200"},
+        {postHead("/x", 1001) + std::string(1001, 'b'), "HTTP/1.1 413"},
+        {postHead("/x", 1ull << 40), "HTTP/1.1 413"},
+        {chunked + "3e8\r\n" + std::string(1000, 'b') + "\r\n0\r\n\r\n", "HTTP/1.1 200"},
+        // A chunked body is cut as soon as it outgrows the limit: the connection is closed.
+        {chunked + "3e8\r\n" + std::string(1000, 'b') + "\r\n1\r\nb\r\n0\r\n\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        RawClient client(echo.port());
+        client.send(c.request);
+        const std::string reply = client.receive(1000ms);
+        if (c.status.empty()) {
+            EXPECT_EQ(reply, "") << c.request.substr(0, 90);
+        } else {
+            EXPECT_EQ(reply.substr(0, c.status.size()), c.status)
+                << c.request.substr(0, 90) << "\n-> " << reply;
+        }
+        if (c.status == "HTTP/1.1 200") {
+            EXPECT_EQ(reply.substr(reply.size() - 4), "1000") << "the handler had every byte";
+        }
+    }
+}
+
+TEST(HttpLayer, AStopLetsTheRequestInFlightFinishAndTakesNoNewConnection) {
+    HttpLimits limits = small();
+    auto echo = std::make_unique<EchoServer>(limits);
+    const int port = echo->port();
+    auto inFlight = std::async(std::launch::async, [port] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(5, 0);
+        auto reply = client.Post("/hold", "abc", "text/plain");
+        return reply ? reply->status : -1;
+    });
+    echo->waitForHeld(1);
+    auto stopped = std::async(std::launch::async,
+                              [&] { echo->server().stop(std::chrono::milliseconds(5000)); });
+    // The listening socket goes at once; the held request is still being served.
+    bool refused = false;
+    for (int i = 0; i < 200 && !refused; ++i) {
+        refused = !RawClient(port).connected();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(refused) << "new connections are refused while draining";
+    EXPECT_EQ(stopped.wait_for(0ms), std::future_status::timeout) << "the stop waits";
+    echo->release();
+    EXPECT_EQ(inFlight.get(), 200) << "the request in flight got its reply";
+    stopped.get();
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The real strokewise-leaderboard processes on one PostgreSQL database through faults: one of
+// three servers killed in a write burst loses no score it acknowledged, and a database restart is
+// answered with 503 at once and then served again without a restart of the service.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/postgres_cluster.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::PostgresCluster;
+using Clock = std::chrono::steady_clock;
+
+const char* kGame = "strokewise";  // the game's own id, which the service takes by default
+
+// One strokewise-leaderboard process on a free port; its output goes to a file, so it never
+// writes into a closed pipe.
+class ServiceProcess {
+  public:
+    ServiceProcess(const std::string& database, const fs::path& log) : log_(log) {
+        const pid_t parent = ::getpid();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Gone with the test program, even when it is killed.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) {
+                ::_exit(126);
+            }
+            FILE* out = std::fopen(log.c_str(), "w");
+            if (out != nullptr) {
+                ::dup2(::fileno(out), STDOUT_FILENO);
+                ::dup2(::fileno(out), STDERR_FILENO);
+            }
+            // No rate limits: the burst is one address and a few players writing flat out.
+            ::execl(STROKEWISE_LEADERBOARD_BINARY, STROKEWISE_LEADERBOARD_BINARY, "--port", "0",
+                    "--db", database.c_str(), "--address-rate", "0", "--player-rate", "0",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~ServiceProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            for (int i = 0; i < 100 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ServiceProcess(const ServiceProcess&) = delete;
+    ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+    // The port from "listening on http://HOST:PORT", once it is printed (0: it was not).
+    int port() {
+        const std::string prefix = "listening on http://";
+        for (int i = 0; i < 200 && port_ == 0; ++i) {
+            std::ifstream in(log_);
+            std::string line;
+            while (std::getline(in, line)) {
+                const std::size_t at = line.find(prefix);
+                const std::size_t colon =
+                    at == std::string::npos ? std::string::npos : line.rfind(':');
+                if (colon != std::string::npos && colon > at + prefix.size()) {
+                    port_ = std::atoi(line.c_str() + colon + 1);
+                }
+            }
+            if (port_ == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return port_;
+    }
+    std::string output() const {
+        std::ifstream in(log_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void killHard() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    fs::path log_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// A registered player: its id and, once the service issues them, its secret.
+struct Player {
+    int id = -1;
+    std::string token;
+};
+
+httplib::Headers authorization(const Player& player) {
+    if (player.token.empty()) {
+        return {};
+    }
+    return {{"Authorization", "Bearer " + player.token}};
+}
+
+Player registerPlayer(httplib::Client& client, const std::string& socialId) {
+    Player player;
+    auto reply = client.Post(
+        "/players/add", httplib::Params{{"facebookId", socialId}, {"name", "Player " + socialId}});
+    if (reply && reply->status == 200) {
+        player.id = std::atoi(reply->body.c_str());
+        player.token = reply->get_header_value("X-Player-Token");
+    }
+    return player;
+}
+
+int sendScore(httplib::Client& client, const Player& player, int level, int score) {
+    auto reply = client.Post("/players/add_score", authorization(player),
+                             httplib::Params{{"playerID", std::to_string(player.id)},
+                                             {"gameID", kGame},
+                                             {"level", std::to_string(level)},
+                                             {"score", std::to_string(score)},
+                                             {"stars", "1"}});
+    return reply ? reply->status : -1;
+}
+
+// The player's best of each level, read back through the service.
+std::map<int, int> bests(httplib::Client& client, const Player& player) {
+    std::map<int, int> byLevel;
+    auto reply =
+        client.Post("/players/get_scores", authorization(player),
+                    httplib::Params{{"playerID", std::to_string(player.id)}, {"gameID", kGame}});
+    EXPECT_TRUE(reply && reply->status == 200) << (reply ? reply->body : "no reply");
+    if (reply && reply->status == 200) {
+        for (const auto& row : nlohmann::json::parse(reply->body)) {
+            byLevel[std::stoi(row.at("l").get<std::string>())] =
+                std::stoi(row.at("s").get<std::string>());
+        }
+    }
+    return byLevel;
+}
+
+class ServiceOnPostgres : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!cluster_.ok()) {
+            if (PostgresCluster::skipWanted()) {
+                GTEST_SKIP() << "STROKEWISE_SKIP_POSTGRES is set and " << cluster_.error();
+            }
+            FAIL() << cluster_.error();
+        }
+        std::string why;
+        uri_ = cluster_.createDatabase("board", why);
+        ASSERT_FALSE(uri_.empty()) << why;
+        logs_ = fs::temp_directory_path() / ("strokewise-faults-" + std::to_string(::getpid()));
+        fs::create_directories(logs_);
+    }
+    void TearDown() override {
+        services_.clear();
+        fs::remove_all(logs_);
+    }
+    // Starts one more service process on the database; answers its port.
+    int startService() {
+        services_.push_back(std::make_unique<ServiceProcess>(
+            uri_, logs_ / ("service-" + std::to_string(services_.size()) + ".log")));
+        const int port = services_.back()->port();
+        EXPECT_GT(port, 0) << services_.back()->output();
+        return port;
+    }
+
+    PostgresCluster cluster_;
+    std::string uri_;
+    fs::path logs_;
+    std::vector<std::unique_ptr<ServiceProcess>> services_;
+};
+
+TEST_F(ServiceOnPostgres, KillingOneOfThreeServersInAWriteBurstLosesNoAcknowledgedScore) {
+    std::vector<int> ports;
+    for (int i = 0; i < 3; ++i) {
+        ports.push_back(startService());
+        ASSERT_GT(ports.back(), 0);
+    }
+    constexpr int kWriters = 6, kLevels = 4, kTopScore = 120;
+    httplib::Client first("127.0.0.1", ports[0]);
+    std::vector<Player> players;
+    for (int i = 0; i < kWriters; ++i) {
+        players.push_back(registerPlayer(first, "burst-" + std::to_string(i)));
+        ASSERT_GT(players.back().id, 0);
+    }
+
+    // Each writer raises its player's score on levels of its own step by step, each write to the
+    // next server in turn, and notes the highest score each server acknowledged.
+    std::mutex lock;
+    std::map<std::pair<int, int>, int> acknowledged;  // (player, level) -> highest 200
+    std::atomic<int> answered{0}, unanswered{0}, answeredByVictimBefore{0};
+    std::atomic<bool> killed{false};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            std::vector<std::unique_ptr<httplib::Client>> clients;
+            for (int port : ports) {
+                clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
+                clients.back()->set_keep_alive(true);
+                clients.back()->set_tcp_nodelay(true);
+                clients.back()->set_connection_timeout(2);
+                clients.back()->set_read_timeout(10);
+            }
+            int turn = w;
+            for (int score = 1; score <= kTopScore; ++score) {
+                for (int level = 0; level < kLevels; ++level) {
+                    const int server = turn++ % 3;
+                    const bool before = !killed;
+                    const int status =
+                        sendScore(*clients[server], players[w], w * kLevels + level, score);
+                    if (status == 200) {
+                        ++answered;
+                        if (server == 1 && before) {
+                            ++answeredByVictimBefore;
+                        }
+                        std::lock_guard<std::mutex> guard(lock);
+                        int& best = acknowledged[{w, level}];
+                        best = std::max(best, score);
+                    } else {
+                        ++unanswered;
+                    }
+                }
+            }
+        });
+    }
+    const auto giveUp = Clock::now() + std::chrono::seconds(60);
+    while (answered < kWriters * kLevels * kTopScore / 4 && Clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    services_[1]->killHard();
+    killed = true;
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_GT(answeredByVictimBefore, 0) << "the killed server was taking writes";
+    EXPECT_GT(unanswered, 0) << "writes to the killed server failed after it went";
+    EXPECT_GT(answered, kWriters * kLevels * kTopScore / 2) << "the others went on serving";
+
+    httplib::Client third("127.0.0.1", ports[2]);
+    for (int w = 0; w < kWriters; ++w) {
+        const std::map<int, int> stored = bests(third, players[w]);
+        for (int level = 0; level < kLevels; ++level) {
+            const auto found = stored.find(w * kLevels + level);
+            ASSERT_NE(found, stored.end()) << "player " << w << " level " << level;
+            EXPECT_GE(found->second, (acknowledged[{w, level}]))
+                << "player " << w << " level " << level << " lost an acknowledged score";
+            EXPECT_LE(found->second, kTopScore);
+        }
+    }
+}
+
+TEST_F(ServiceOnPostgres, ADatabaseRestartIsAnswered503AtOnceAndServedAgainByItself) {
+    const int port = startService();
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(30);
+    const Player ada = registerPlayer(client, "1001");
+    ASSERT_GT(ada.id, 0);
+    ASSERT_EQ(sendScore(client, ada, 3, 40), 200);
+
+    ASSERT_TRUE(cluster_.stop()) << cluster_.error();
+    for (int score : {50, 60, 70}) {
+        // Never a hang: the store's connection time-outs are seconds, far under this guard.
+        const auto before = Clock::now();
+        EXPECT_EQ(sendScore(client, ada, 3, score), 503);
+        EXPECT_LT(Clock::now() - before, std::chrono::seconds(10));
+    }
+
+    ASSERT_TRUE(cluster_.start()) << cluster_.error();
+    int status = -1;
+    for (int i = 0; i < 150 && status != 200; ++i) {
+        status = sendScore(client, ada, 3, 80);
+        if (status != 200) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    EXPECT_EQ(status, 200) << "served again without a restart of the service";
+    EXPECT_EQ(bests(client, ada)[3], 80);
+    EXPECT_GT(registerPlayer(client, "2002").id, ada.id);
+}
+
+}  // namespace

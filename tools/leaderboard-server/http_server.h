@@ -1,0 +1,93 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace leaderboard {
+
+// What the HTTP layer holds a connection to. It knows no path and no game rule.
+struct HttpLimits {
+    // The largest request body taken: a body of exactly this size is read, one byte more is 413.
+    std::size_t maxBodyBytes = 16 * 1024;
+    // Per connection: the request line, every header and the read and write buffers share this
+    // pool; a request whose head does not fit is answered 431 and the connection closed.
+    std::size_t connectionMemoryBytes = 32 * 1024;
+    // A connection with no traffic for this long is closed.
+    unsigned idleTimeoutSeconds = 15;
+    unsigned maxConnections = 10000;
+    // Open connections from one address (0: no limit, as behind a proxy).
+    unsigned maxConnectionsPerAddress = 64;
+    // Event-loop threads: each waits on its own epoll set and never runs a handler.
+    unsigned ioThreads = 2;
+    // Handler threads (a store call may wait for the database).
+    unsigned handlerThreads = 8;
+    // Requests waiting for a handler thread; beyond this they are answered 503 at once.
+    std::size_t maxQueuedRequests = 4096;
+};
+
+// What the HTTP layer holds now, for the operator's gauges.
+struct HttpLoad {
+    std::size_t connections = 0;  // open, whether or not a request has come on them
+    std::size_t inFlight = 0;     // requests read and not yet answered
+};
+
+struct HttpRequest {
+    std::string method;
+    std::string path;
+    std::string peerAddress;  // the socket's peer, as text
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::chrono::steady_clock::time_point arrived;
+
+    // A header's value by case-insensitive name; none when absent.
+    const std::string* header(std::string_view name) const;
+};
+
+struct HttpReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// An HTTP/1.1 server for the open internet on libmicrohttpd: a few epoll event loops take the
+// bytes off the sockets, so a slow or idle connection costs a little memory and no thread, and
+// every complete request goes to a small pool of handler threads while its connection is
+// suspended. A handler that waits for the database therefore holds up neither the event loops
+// nor the other connections.
+class HttpServer {
+  public:
+    using Handler = std::function<HttpReply(const HttpRequest&)>;
+    // Hears every request we answer, with the time from its head to its reply, as the reply is
+    // queued (before the client can have it).
+    using Observer =
+        std::function<void(const HttpRequest&, int status, std::chrono::nanoseconds took)>;
+
+    HttpServer(HttpLimits limits, Handler handler, Observer observer);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Binds `host` (a numeric IPv4 or IPv6 address) and starts serving; port 0 takes a free one.
+    bool listen(const std::string& host, int port, std::string& error);
+    int port() const;
+    // Stops taking connections, lets the requests in flight finish (at most `grace`), then closes
+    // every connection. Safe to call more than once.
+    void stop(std::chrono::milliseconds grace);
+    // Requests whose head has arrived and whose reply is not yet sent.
+    std::size_t inFlight() const;
+    HttpLoad load() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace leaderboard

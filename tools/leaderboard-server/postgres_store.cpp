@@ -1,0 +1,329 @@
+// The store on PostgreSQL through libpq, for several server processes sharing one database. A
+// small pool keeps one connection per thread that calls at once. A database that cannot be
+// reached answers 503 quickly (connect and statement time-outs, keepalives), and the next call
+// after it comes back connects again by itself.
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "store_sql.h"
+
+namespace leaderboard::sql {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// After a failed connection, calls answer 503 at once for this long rather than each waiting
+// for a connection of its own to fail.
+constexpr auto kRetryPause = std::chrono::milliseconds(250);
+// How long a call waits for a free connection when every one of the pool is busy.
+constexpr auto kPoolWait = std::chrono::seconds(5);
+// A conflict between writers (a deadlock or serialisation failure) is tried again this often.
+constexpr int kAttempts = 3;
+
+std::string trimmed(const char* message) {
+    std::string text = message != nullptr ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text.empty() ? "unknown fault" : text;
+}
+
+struct ResultDeleter {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+class PostgresConnection : public Connection {
+  public:
+    explicit PostgresConnection(PGconn* connection) : connection_(connection) {}
+    ~PostgresConnection() override { PQfinish(connection_); }
+
+    std::vector<Row> query(const Statement& statement, const std::vector<Param>& params) override {
+        const std::string& name = prepare(statement);
+        std::vector<std::string> texts;
+        texts.reserve(params.size());
+        for (const Param& param : params) {
+            texts.push_back(std::holds_alternative<long long>(param)
+                                ? std::to_string(std::get<long long>(param))
+                                : std::get<std::string>(param));
+        }
+        std::vector<const char*> values;
+        for (const std::string& text : texts) {
+            values.push_back(text.c_str());
+        }
+        Result result(PQexecPrepared(connection_, name.c_str(), static_cast<int>(values.size()),
+                                     values.data(), nullptr, nullptr, 0));
+        check(result.get());
+        std::vector<Row> rows;
+        const int count = PQntuples(result.get());
+        const int columns = PQnfields(result.get());
+        for (int i = 0; i < count; ++i) {
+            Row row;
+            for (int column = 0; column < columns; ++column) {
+                if (PQgetisnull(result.get(), i, column)) {
+                    row.emplace_back();
+                } else {
+                    row.emplace_back(std::string(PQgetvalue(result.get(), i, column),
+                                                 PQgetlength(result.get(), i, column)));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    void script(const std::string& text) override {
+        Result result(PQexec(connection_, text.c_str()));
+        check(result.get());
+    }
+
+    bool postgres() const override { return true; }
+
+    // The connection still works and no transaction is left open on it.
+    bool reusable() const {
+        return PQstatus(connection_) == CONNECTION_OK &&
+               PQtransactionStatus(connection_) == PQTRANS_IDLE;
+    }
+    bool lost() const { return lost_ || PQstatus(connection_) != CONNECTION_OK; }
+    bool conflict() const { return conflict_; }
+    void clearFlags() { lost_ = conflict_ = false; }
+    void rollback() {
+        if (PQstatus(connection_) == CONNECTION_OK &&
+            PQtransactionStatus(connection_) != PQTRANS_IDLE) {
+            Result(PQexec(connection_, "ROLLBACK"));
+        }
+    }
+
+  private:
+    const std::string& prepare(const Statement& statement) {
+        auto found = prepared_.find(&statement);
+        if (found != prepared_.end()) {
+            return found->second;
+        }
+        std::string name = "s" + std::to_string(prepared_.size() + 1);
+        const char* text = statement.postgres != nullptr ? statement.postgres : statement.text;
+        Result result(PQprepare(connection_, name.c_str(), text, 0, nullptr));
+        check(result.get());
+        return prepared_.emplace(&statement, std::move(name)).first->second;
+    }
+
+    void check(PGresult* result) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (result != nullptr && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
+            return;
+        }
+        const char* field =
+            result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        const std::string state = field != nullptr ? field : "";
+        const std::string why = "database fault: " + trimmed(PQerrorMessage(connection_));
+        // Class 08: the connection failed; 57P0x: the server is shutting down or starting;
+        // 57014: the statement ran past its time-out; 53300: no connection slot left.
+        const bool gone = PQstatus(connection_) != CONNECTION_OK || state.rfind("08", 0) == 0 ||
+                          state.rfind("57P0", 0) == 0;
+        if (gone) {
+            lost_ = true;
+            throw Fault(503, why);
+        }
+        if (state == "40001" || state == "40P01") {
+            conflict_ = true;
+            throw Fault(503, why);
+        }
+        throw Fault(state == "57014" || state == "53300" ? 503 : 500, why);
+    }
+
+    PGconn* connection_;
+    std::map<const Statement*, std::string> prepared_;
+    bool lost_ = false;
+    bool conflict_ = false;
+};
+
+// "PostgreSQL database D on HOST:PORT as USER", from the URI without its password.
+std::string describeUri(const std::string& uri) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
+    if (options == nullptr) {
+        PQfreemem(error);
+        return "PostgreSQL database (an address libpq cannot read)";
+    }
+    std::map<std::string, std::string> parts;
+    for (PQconninfoOption* option = options; option->keyword != nullptr; ++option) {
+        if (option->val != nullptr) {
+            parts[option->keyword] = option->val;
+        }
+    }
+    PQconninfoFree(options);
+    std::string text = "PostgreSQL database " + (parts.count("dbname") ? parts["dbname"] : "");
+    text += " on " + (parts.count("host") ? parts["host"] : std::string("the default host"));
+    if (parts.count("port")) {
+        text += ":" + parts["port"];
+    }
+    if (parts.count("user")) {
+        text += " as " + parts["user"];
+    }
+    return text;
+}
+
+class PostgresStore : public SqlStore {
+  public:
+    PostgresStore(std::string uri, const StoreSettings& settings)
+        : uri_(std::move(uri)), description_(describeUri(uri_)), settings_(settings) {}
+
+    std::string describe() const override { return description_; }
+
+    Outcome transaction(Access access, const std::function<Outcome(Connection&)>& work) override {
+        for (int attempt = 1;; ++attempt) {
+            std::unique_ptr<PostgresConnection> connection;
+            try {
+                connection = acquire();
+            } catch (const Fault& fault) {
+                return {fault.status, fault.what()};
+            }
+            connection->clearFlags();
+            bool committing = false;
+            try {
+                connection->script(access == Access::write ? "BEGIN" : "BEGIN READ ONLY");
+                Outcome outcome = work(*connection);
+                committing = true;
+                connection->script("COMMIT");
+                release(std::move(connection));
+                return outcome;
+            } catch (const Fault& fault) {
+                connection->rollback();
+                const bool lost = connection->lost();
+                // A connection lost before the commit was sent took its transaction with it: the
+                // work may run again on a fresh one. Lost during the commit, the outcome is not
+                // known, so the caller hears 503 and may ask again.
+                const bool again = attempt < kAttempts && !committing &&
+                                   (connection->conflict() || (lost && attempt == 1));
+                release(std::move(connection));
+                if (!again) {
+                    return {fault.status, fault.what()};
+                }
+            }
+        }
+    }
+
+  private:
+    std::unique_ptr<PostgresConnection> acquire() {
+        std::unique_lock<std::mutex> guard(lock_);
+        if (!freed_.wait_for(guard, kPoolWait,
+                             [this] { return !idle_.empty() || open_ < settings_.poolSize; })) {
+            throw Fault(503, "every database connection is busy");
+        }
+        if (!idle_.empty()) {
+            auto connection = std::move(idle_.back());
+            idle_.pop_back();
+            return connection;
+        }
+        if (Clock::now() < pausedUntil_) {
+            throw Fault(503, pauseReason_);
+        }
+        ++open_;
+        guard.unlock();
+        std::string why;
+        auto connection = connect(why);
+        if (!connection) {
+            guard.lock();
+            --open_;
+            pausedUntil_ = Clock::now() + kRetryPause;
+            pauseReason_ = why;
+            freed_.notify_one();
+            throw Fault(503, why);
+        }
+        return connection;
+    }
+
+    // Takes a connection back; one that is lost or broken is closed, and so is every idle one,
+    // which a restarted database has dropped as well.
+    void release(std::unique_ptr<PostgresConnection> connection) {
+        std::vector<std::unique_ptr<PostgresConnection>> closing;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (connection->reusable() && !connection->lost()) {
+                idle_.push_back(std::move(connection));
+            } else {
+                closing.push_back(std::move(connection));
+                if (closing.back()->lost()) {
+                    for (auto& idle : idle_) {
+                        closing.push_back(std::move(idle));
+                    }
+                    idle_.clear();
+                }
+                open_ -= static_cast<int>(closing.size());
+            }
+        }
+        freed_.notify_all();
+    }
+
+    std::unique_ptr<PostgresConnection> connect(std::string& why) {
+        const std::string timeout = std::to_string(settings_.connectTimeoutSeconds);
+        // The URI comes last: a setting it names itself overrides the defaults before it.
+        const char* keywords[] = {"connect_timeout",
+                                  "keepalives_idle",
+                                  "keepalives_interval",
+                                  "keepalives_count",
+                                  "tcp_user_timeout",
+                                  "application_name",
+                                  "dbname",
+                                  nullptr};
+        const char* values[] = {timeout.c_str(),          "5",          "2",    "2", "10000",
+                                "strokewise-leaderboard", uri_.c_str(), nullptr};
+        PGconn* raw = PQconnectdbParams(keywords, values, 1);
+        if (raw == nullptr) {
+            why = "cannot connect to the " + description_ + ": no memory";
+            return nullptr;
+        }
+        if (PQstatus(raw) != CONNECTION_OK) {
+            why = "cannot connect to the " + description_ + ": " + trimmed(PQerrorMessage(raw));
+            PQfinish(raw);
+            return nullptr;
+        }
+        // The server's notices ("already exists, skipping") are not for the service's log.
+        PQsetNoticeProcessor(
+            raw, [](void*, const char*) {}, nullptr);
+        auto connection = std::make_unique<PostgresConnection>(raw);
+        try {
+            connection->script("SET statement_timeout = " +
+                               std::to_string(settings_.statementTimeoutMilliseconds));
+        } catch (const Fault& fault) {
+            why = fault.what();
+            return nullptr;
+        }
+        return connection;
+    }
+
+    std::string uri_;
+    std::string description_;
+    StoreSettings settings_;
+    std::mutex lock_;
+    std::condition_variable freed_;
+    std::vector<std::unique_ptr<PostgresConnection>> idle_;
+    int open_ = 0;  // connections made and not closed, idle or in use
+    Clock::time_point pausedUntil_;
+    std::string pauseReason_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openPostgres(const std::string& uri, std::string& error,
+                                    const StoreSettings& settings) {
+    auto store = std::make_unique<PostgresStore>(uri, settings);
+    const Outcome migrated = store->transaction(Access::write, [](Connection& connection) {
+        migrate(connection);
+        return Outcome{};
+    });
+    if (migrated.status != 200) {
+        error = "cannot open the " + store->describe() + ": " + migrated.body;
+        return nullptr;
+    }
+    return store;
+}
+
+}  // namespace leaderboard::sql

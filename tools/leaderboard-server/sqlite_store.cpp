@@ -1,0 +1,185 @@
+// The store on one SQLite file: the embedded default for a service on one machine. WAL with full
+// synchronisation, so a write that was answered survives a kill of the process and a power cut;
+// calls from the server's threads take turns on one connection.
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "store_sql.h"
+
+namespace leaderboard::sql {
+
+namespace {
+
+class SqliteConnection : public Connection {
+  public:
+    explicit SqliteConnection(sqlite3* db) : db_(db) {}
+    ~SqliteConnection() override {
+        for (auto& [key, handle] : prepared_) {
+            sqlite3_finalize(handle);
+        }
+    }
+
+    std::vector<Row> query(const Statement& statement, const std::vector<Param>& params) override {
+        sqlite3_stmt* handle = prepare(statement);
+        struct Reset {
+            sqlite3_stmt* handle;
+            ~Reset() {
+                sqlite3_reset(handle);
+                sqlite3_clear_bindings(handle);
+            }
+        } reset{handle};
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            // "$N" is a named parameter to SQLite: bound by its name, whatever the order.
+            const int index =
+                sqlite3_bind_parameter_index(handle, ("$" + std::to_string(i + 1)).c_str());
+            if (index == 0) {
+                throw Fault(500, "statement has no parameter $" + std::to_string(i + 1));
+            }
+            const int result =
+                std::holds_alternative<long long>(params[i])
+                    ? sqlite3_bind_int64(handle, index, std::get<long long>(params[i]))
+                    : sqlite3_bind_text(handle, index, std::get<std::string>(params[i]).data(),
+                                        static_cast<int>(std::get<std::string>(params[i]).size()),
+                                        SQLITE_TRANSIENT);
+            check(result);
+        }
+        std::vector<Row> rows;
+        while (true) {
+            const int result = sqlite3_step(handle);
+            if (result == SQLITE_DONE) {
+                return rows;
+            }
+            if (result != SQLITE_ROW) {
+                throw fault();
+            }
+            Row row;
+            const int columns = sqlite3_column_count(handle);
+            for (int column = 0; column < columns; ++column) {
+                const unsigned char* value = sqlite3_column_text(handle, column);
+                if (value == nullptr) {
+                    row.emplace_back();
+                } else {
+                    row.emplace_back(std::string(reinterpret_cast<const char*>(value),
+                                                 sqlite3_column_bytes(handle, column)));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+
+    void script(const std::string& text) override {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string why = message != nullptr ? message : sqlite3_errmsg(db_);
+            sqlite3_free(message);
+            throw Fault(500, why);
+        }
+    }
+
+    bool postgres() const override { return false; }
+
+  private:
+    sqlite3_stmt* prepare(const Statement& statement) {
+        auto found = prepared_.find(&statement);
+        if (found != prepared_.end()) {
+            return found->second;
+        }
+        sqlite3_stmt* handle = nullptr;
+        if (sqlite3_prepare_v3(db_, statement.text, -1, SQLITE_PREPARE_PERSISTENT, &handle,
+                               nullptr) != SQLITE_OK) {
+            throw fault();
+        }
+        prepared_[&statement] = handle;
+        return handle;
+    }
+    void check(int result) {
+        if (result != SQLITE_OK) {
+            throw fault();
+        }
+    }
+    // A busy or locked file (another process holds it past the busy time-out) is a 503: the
+    // database is there but cannot answer now.
+    Fault fault() const {
+        const int code = sqlite3_errcode(db_) & 0xff;
+        return Fault(code == SQLITE_BUSY || code == SQLITE_LOCKED ? 503 : 500,
+                     std::string("database fault: ") + sqlite3_errmsg(db_));
+    }
+
+    sqlite3* db_;
+    std::map<const Statement*, sqlite3_stmt*> prepared_;
+};
+
+class SqliteStore : public SqlStore {
+  public:
+    SqliteStore(std::string path, sqlite3* db)
+        : path_(std::move(path)), db_(db), connection_(std::make_unique<SqliteConnection>(db)) {}
+    ~SqliteStore() override {
+        connection_.reset();
+        sqlite3_close(db_);
+    }
+
+    std::string describe() const override { return "SQLite file " + path_; }
+
+    Outcome transaction(Access access, const std::function<Outcome(Connection&)>& work) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        try {
+            connection_->script(access == Access::write ? "BEGIN IMMEDIATE" : "BEGIN");
+        } catch (const Fault& fault) {
+            return {fault.status, fault.what()};
+        }
+        try {
+            Outcome outcome = work(*connection_);
+            connection_->script("COMMIT");
+            return outcome;
+        } catch (const Fault& fault) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return {fault.status, fault.what()};
+        }
+    }
+
+  private:
+    std::string path_;
+    sqlite3* db_;
+    std::unique_ptr<SqliteConnection> connection_;
+    std::mutex lock_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openSqlite(const std::string& path, std::string& error,
+                                  const StoreSettings&) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        error = "cannot open " + path + ": " + (db != nullptr ? sqlite3_errmsg(db) : "no memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    char* message = nullptr;
+    if (sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL;"
+                     "PRAGMA synchronous=FULL;"
+                     "PRAGMA foreign_keys=ON;",
+                     nullptr, nullptr, &message) != SQLITE_OK) {
+        error = "cannot prepare " + path + ": " + (message != nullptr ? message : "unknown fault");
+        sqlite3_free(message);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    auto store = std::make_unique<SqliteStore>(path, db);
+    const Outcome migrated = store->transaction(Access::write, [](Connection& connection) {
+        migrate(connection);
+        return Outcome{};
+    });
+    if (migrated.status != 200) {
+        error = "cannot prepare " + path + ": " + migrated.body;
+        return nullptr;
+    }
+    return store;
+}
+
+}  // namespace leaderboard::sql
