@@ -381,7 +381,7 @@ function leaderboardProgram() {
   return candidates.find((file) => file && existsSync(file));
 }
 
-test('the fetch client registers a player with the leaderboard service, hears a score without the player'\''s secret refused, reads a board, and gives up on a silent or closed server', async (t) => {
+test('the fetch client registers with the leaderboard service, hears an unsigned score refused, reads a board, and gives up on a silent or closed server', async (t) => {
   const program = leaderboardProgram();
   if (!program) {
     t.skip('no leaderboard service built');
