@@ -3,20 +3,20 @@
 #include <optional>
 
 #include "engine/runtime.h"
-#include "platform/desktop_ad_network.h"
-#include "platform/desktop_game_services.h"
 #include "platform/desktop_notifications.h"
-#include "platform/desktop_social_network.h"
 #include "platform/desktop_url_opener.h"
+#include "platform/stand_ins/event_log_social_network.h"
+#include "platform/stand_ins/house_ad_network.h"
+#include "platform/stand_ins/local_game_services.h"
 #include "scenes/ads_objects.h"
 
 // One block a service, in the order the services are started.
 void provideDesktopServices(sw::Runtime& runtime, const Options& options) {
     // Advertising: house ads for the game itself, drawn over it.
     {
-        auto network = std::make_unique<sw::platform::DesktopAdNetwork>(
-            runtime, sw::platform::desktopAdSettings(runtime.settings()), buildHouseAd);
-        const sw::platform::DesktopAdNetwork* shown = network.get();
+        auto network = std::make_unique<sw::platform::HouseAdNetwork>(
+            runtime, sw::platform::houseAdSettings(runtime.settings()), buildHouseAd);
+        const sw::platform::HouseAdNetwork* shown = network.get();
         runtime.provideService<sw::AdNetwork>(std::move(network));
         runtime.addDumpSection("adNetwork", [shown] { return shown->describe(); });
     }
@@ -29,7 +29,7 @@ void provideDesktopServices(sw::Runtime& runtime, const Options& options) {
     }
 
     // The social network.
-    runtime.provideService<sw::SocialNetwork>(sw::platform::createDesktopSocialNetwork(
+    runtime.provideService<sw::SocialNetwork>(sw::platform::createEventLogSocialNetwork(
         runtime, dataDirOf(options),
         runtime.settings().getString("DesktopSocialNetwork.appId", "strokewise-desktop")));
 
@@ -44,5 +44,5 @@ void provideDesktopServices(sw::Runtime& runtime, const Options& options) {
     });
 
     // Game services: the local player signs in; the best total is kept in the saved data.
-    runtime.provideService<sw::GameServices>(sw::platform::createDesktopGameServices(runtime));
+    runtime.provideService<sw::GameServices>(sw::platform::createLocalGameServices(runtime));
 }

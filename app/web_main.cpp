@@ -12,9 +12,9 @@
 #include "app/options.h"
 #include "engine/runtime.h"
 #include "engine/script.h"
-#include "platform/desktop_ad_network.h"
-#include "platform/desktop_game_services.h"
-#include "platform/desktop_social_network.h"
+#include "platform/stand_ins/event_log_social_network.h"
+#include "platform/stand_ins/house_ad_network.h"
+#include "platform/stand_ins/local_game_services.h"
 #include "platform/web/web.h"
 #include "scenes/ads_objects.h"
 #include "scenes/saved_data_objects.h"
@@ -149,9 +149,9 @@ void provideWebServices(sw::Runtime& runtime, const Options& options) {
 
     // Advertising: the desktop's house ads, drawn over the game by our renderer.
     {
-        auto network = std::make_unique<sw::platform::DesktopAdNetwork>(
-            runtime, sw::platform::desktopAdSettings(runtime.settings()), buildHouseAd);
-        const sw::platform::DesktopAdNetwork* shown = network.get();
+        auto network = std::make_unique<sw::platform::HouseAdNetwork>(
+            runtime, sw::platform::houseAdSettings(runtime.settings()), buildHouseAd);
+        const sw::platform::HouseAdNetwork* shown = network.get();
         runtime.provideService<sw::AdNetwork>(std::move(network));
         runtime.addDumpSection("adNetwork", [shown] { return shown->describe(); });
     }
@@ -161,7 +161,7 @@ void provideWebServices(sw::Runtime& runtime, const Options& options) {
 
     // The social network: the desktop's event log, in the page's memory (the browser console
     // shows its lines).
-    runtime.provideService<sw::SocialNetwork>(sw::platform::createDesktopSocialNetwork(
+    runtime.provideService<sw::SocialNetwork>(sw::platform::createEventLogSocialNetwork(
         runtime, kDataDir,
         runtime.settings().getString("DesktopSocialNetwork.appId", "strokewise-desktop")));
 
@@ -175,7 +175,7 @@ void provideWebServices(sw::Runtime& runtime, const Options& options) {
 
     // Game services: the desktop's, drawn by the game: the local player signs in; the best
     // total is kept in the saved data.
-    runtime.provideService<sw::GameServices>(sw::platform::createDesktopGameServices(runtime));
+    runtime.provideService<sw::GameServices>(sw::platform::createLocalGameServices(runtime));
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ struct AdShowOptions {
 };
 
 // The client SDK of a video-ad network: a phone build wraps the network's own SDK, the desktop
-// build shows house ads (platform/desktop_ad_network.h), tests use a fake.
+// and browser builds show house ads (engine/house_ad.h, platform/stand_ins/house_ad_network.h),
+// tests use a fake.
 class AdNetwork {
   public:
     virtual ~AdNetwork() = default;

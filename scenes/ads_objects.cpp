@@ -29,8 +29,8 @@ void placeAdsObjects(sw::Runtime& runtime) {
     });
 }
 
-sw::platform::HouseAdParts buildHouseAd(sw::Runtime& runtime, sw::platform::HouseAdKind kind) {
-    const bool rewarded = kind == sw::platform::HouseAdKind::RewardedVideo;
+sw::HouseAdParts buildHouseAd(sw::Runtime& runtime, sw::HouseAdKind kind) {
+    const bool rewarded = kind == sw::HouseAdKind::RewardedVideo;
     sw::GameObject& root = runtime.createObject("HouseAd");
     root.addComponent<sw::Canvas>();
     root.setLocalPosition({sw::Canvas::referenceWidth / 2, sw::Canvas::referenceHeight / 2, 0});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop_ad_network.h"
+#include "engine/house_ad.h"
 
 namespace sw {
 class Runtime;
@@ -12,4 +12,4 @@ void placeAdsObjects(sw::Runtime& runtime);
 
 // A house ad in the game's own look, on its own top canvas "HouseAd", with the close button
 // "btnAdClose".
-sw::platform::HouseAdParts buildHouseAd(sw::Runtime& runtime, sw::platform::HouseAdKind kind);
+sw::HouseAdParts buildHouseAd(sw::Runtime& runtime, sw::HouseAdKind kind);

@@ -3,10 +3,10 @@
 #include "ads/ad_network_manager.h"
 #include "ads/advertisement_manager.h"
 #include "analytics/analytics_manager.h"
+#include "engine/house_ad.h"
 #include "hints/tarnel_game_settings.h"
 #include "online/facebook_manager.h"
 #include "online/leaderboard_manager.h"
-#include "platform/desktop_ad_network.h"
 #include "rate/rate_manager.h"
 #include "reminders/notifications_manager.h"
 
@@ -22,7 +22,7 @@ std::vector<sw::SettingMember> gameSettingMembers() {
     // Each service lists the members it reads beside its own code, one line here a service.
     append(members, AdvertisementManager::settingMembers());
     append(members, AdNetworkManager::settingMembers());
-    append(members, sw::platform::desktopAdSettingMembers());
+    append(members, sw::houseAdSettingMembers());
     append(members, AnalyticsManager::settingMembers());
     append(members, RateManager::settingMembers());
     append(members, NotificationsManager::settingMembers());

@@ -1,4 +1,4 @@
-// The desktop social network's app events: one JSON object a line in DATA_DIR/events.jsonl, a
+// The stand-in social network's app events: one JSON object a line in DATA_DIR/events.jsonl, a
 // line torn by a crash never hides the others, and initialisation completes a frame later.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/runtime.h"
-#include "platform/desktop_social_network.h"
+#include "platform/stand_ins/event_log_social_network.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ struct SdkRun {
         runtime.log().setEchoToStderr(false);
         runtime.log().setCapture(true);
         runtime.time().startWallClockAt(1777820402);  // 2026-05-03, a Sunday
-        sdk = sw::platform::createDesktopSocialNetwork(runtime, dir, "app-7");
+        sdk = sw::platform::createEventLogSocialNetwork(runtime, dir, "app-7");
     }
     std::string events() const { return dir + "/events.jsonl"; }
     sw::Runtime runtime;
@@ -47,7 +47,7 @@ struct SdkRun {
     std::unique_ptr<sw::SocialNetwork> sdk;
 };
 
-TEST(DesktopSocialNetwork, EventsAndActivationsAreOneJsonObjectALine) {
+TEST(EventLogSocialNetwork, EventsAndActivationsAreOneJsonObjectALine) {
     SdkRun run("lines");
     run.sdk->activateApp();
     run.sdk->logAppEvent("Progress_Level_0", 1.0f, std::nullopt);
@@ -67,7 +67,7 @@ TEST(DesktopSocialNetwork, EventsAndActivationsAreOneJsonObjectALine) {
     EXPECT_EQ(invited["parameters"], (json{{"via", "menu"}}));
 }
 
-TEST(DesktopSocialNetwork, ALineTornByACrashHidesNoOtherLine) {
+TEST(EventLogSocialNetwork, ALineTornByACrashHidesNoOtherLine) {
     SdkRun run("torn");
     {
         std::ofstream torn(run.events());
@@ -85,7 +85,7 @@ TEST(DesktopSocialNetwork, ALineTornByACrashHidesNoOtherLine) {
     EXPECT_EQ(json::parse(written[3])["name"], "Progress_Level_6");
 }
 
-TEST(DesktopSocialNetwork, InitialisationCompletesInTheNextFrame) {
+TEST(EventLogSocialNetwork, InitialisationCompletesInTheNextFrame) {
     SdkRun run("init");
     int completed = 0;
     run.sdk->initialize([&completed] { ++completed; });
@@ -98,7 +98,7 @@ TEST(DesktopSocialNetwork, InitialisationCompletesInTheNextFrame) {
     EXPECT_EQ(completed, 1) << "exactly once";
 }
 
-TEST(DesktopSocialNetwork, AFolderItCannotWriteIsLoggedNotFatal) {
+TEST(EventLogSocialNetwork, AFolderItCannotWriteIsLoggedNotFatal) {
     SdkRun run("unwritable");
     std::filesystem::create_directories(run.events());  // a folder where the file should be
     run.sdk->logAppEvent("Share", 1.0f, std::nullopt);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -8,23 +7,16 @@
 #include <vector>
 
 #include "engine/ad_network.h"
+#include "engine/house_ad.h"
 #include "engine/settings.h"
 #include "engine/weak.h"
 
-namespace sw {
-class Button;
-class GameObject;
-class Image;
-class Runtime;
-class Text;
-}  // namespace sw
-
 namespace sw::platform {
 
-// The desktop stand-in for a phone's video-ad network: its ads are house ads for Strokewise,
-// drawn by our own renderer over the game. Written on the engine alone, so the browser build can
-// use it too.
-struct DesktopAdSettings {
+// The stand-in for a phone's video-ad network, on the desktop and in a browser: its ads are house
+// ads for Strokewise (engine/house_ad.h), drawn by our own renderer over the game. Written on the
+// engine alone.
+struct HouseAdSettings {
     double firstReadySeconds = 3;    // real seconds from start-up to the first ready ad
     double readyAgainSeconds = 8;    // real seconds from the end of a show to the next ready ad
     double interstitialSeconds = 5;  // the countdown before an interstitial can be closed
@@ -33,34 +25,13 @@ struct DesktopAdSettings {
     bool failEveryShow = false;      // for testing: every show reports failed
 };
 
-inline std::vector<SettingMember> desktopAdSettingMembers() {
-    return {{"DesktopAdNetwork.firstReadySeconds", SettingKind::Number},
-            {"DesktopAdNetwork.readyAgainSeconds", SettingKind::Number},
-            {"DesktopAdNetwork.interstitialSeconds", SettingKind::Number},
-            {"DesktopAdNetwork.rewardedSeconds", SettingKind::Number},
-            {"DesktopAdNetwork.neverReady", SettingKind::Bool},
-            {"DesktopAdNetwork.failEveryShow", SettingKind::Bool}};
-}
 // The "DesktopAdNetwork" settings; a missing member keeps its default, a negative time is 0.
-DesktopAdSettings desktopAdSettings(const Settings& settings);
+HouseAdSettings houseAdSettings(const Settings& settings);
 
-// The parts of one house ad the network drives: the root (full screen, catching every tap), the
-// countdown label, the close button (its label child "Text" says Skip or Close) and a progress bar
-// that fills from its left end.
-struct HouseAdParts {
-    GameObject* root = nullptr;
-    Text* countdown = nullptr;
-    Button* close = nullptr;
-    GameObject* progress = nullptr;
-};
-enum class HouseAdKind { Interstitial, RewardedVideo };
-// Builds the look of a house ad (the game's scenes supply it, in the game's style).
-using HouseAdBuilder = std::function<HouseAdParts(Runtime&, HouseAdKind)>;
-
-class DesktopAdNetwork final : public AdNetwork {
+class HouseAdNetwork final : public AdNetwork {
   public:
-    DesktopAdNetwork(Runtime& runtime, DesktopAdSettings settings, HouseAdBuilder builder);
-    ~DesktopAdNetwork() override;
+    HouseAdNetwork(Runtime& runtime, HouseAdSettings settings, HouseAdBuilder builder);
+    ~HouseAdNetwork() override;
 
     void initialize(const std::string& gameId) override;
     bool isInitialized() const override { return initialized_; }
@@ -96,7 +67,7 @@ class DesktopAdNetwork final : public AdNetwork {
     double readyAt(const std::string& placementId) const;
 
     Runtime& runtime_;
-    DesktopAdSettings settings_;
+    HouseAdSettings settings_;
     HouseAdBuilder builder_;
     bool initialized_ = false;
     std::string gameId_;

@@ -1,4 +1,4 @@
-#include "platform/desktop_sheet.h"
+#include "platform/stand_ins/sheet.h"
 
 #include <memory>
 
@@ -102,7 +102,7 @@ class Toast : public ComponentOf<Toast> {
 
 }  // namespace
 
-void showDesktopSheet(Runtime& runtime, const SheetText& text, std::function<void(bool)> answer) {
+void showSheet(Runtime& runtime, const SheetText& text, std::function<void(bool)> answer) {
     GameObject& root = overlayRoot(runtime, text.objectName);
     SheetAnswer& sheet = root.addComponent<SheetAnswer>();
     sheet.answer = std::make_shared<std::function<void(bool)>>(std::move(answer));
@@ -140,7 +140,7 @@ void showDesktopSheet(Runtime& runtime, const SheetText& text, std::function<voi
     button(text.confirmName, text.confirmLabel, {135, -130}, kConfirm, true);
 }
 
-void showDesktopToast(Runtime& runtime, const std::string& objectName, const std::string& text) {
+void showToast(Runtime& runtime, const std::string& objectName, const std::string& text) {
     GameObject& root = overlayRoot(runtime, objectName);
     root.addComponent<Toast>().until = runtime.time().realTime() + 3.0;
     // At the foot of the screen, clear of the menus' buttons (Toast moves it off other controls).

@@ -1,4 +1,4 @@
-#include "platform/desktop_ad_network.h"
+#include "platform/stand_ins/house_ad_network.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@ namespace {
 class HouseAdView : public ComponentOf<HouseAdView> {
   public:
     static constexpr double kRefreshSeconds = 0.05;
-    DesktopAdNetwork* network = nullptr;  // a service of the Runtime: it outlives every object
+    HouseAdNetwork* network = nullptr;  // a service of the Runtime: it outlives every object
 
     Routine drive() {
         while (network != nullptr) {
@@ -62,8 +62,8 @@ const char* outcomeName(AdShowOutcome outcome) {
 
 }  // namespace
 
-DesktopAdSettings desktopAdSettings(const Settings& settings) {
-    DesktopAdSettings read;
+HouseAdSettings houseAdSettings(const Settings& settings) {
+    HouseAdSettings read;
     auto seconds = [&](const char* member, double fallback) {
         const double value =
             settings.getDouble(std::string("DesktopAdNetwork.") + member, fallback);
@@ -78,11 +78,10 @@ DesktopAdSettings desktopAdSettings(const Settings& settings) {
     return read;
 }
 
-DesktopAdNetwork::DesktopAdNetwork(Runtime& runtime, DesktopAdSettings settings,
-                                   HouseAdBuilder builder)
+HouseAdNetwork::HouseAdNetwork(Runtime& runtime, HouseAdSettings settings, HouseAdBuilder builder)
     : runtime_(runtime), settings_(settings), builder_(std::move(builder)) {}
 
-DesktopAdNetwork::~DesktopAdNetwork() {
+HouseAdNetwork::~HouseAdNetwork() {
     // The view's objects may outlive this service at the Runtime's end; they must not call in.
     if (showing_) {
         if (GameObject* root = showing_->root.get()) {
@@ -93,11 +92,11 @@ DesktopAdNetwork::~DesktopAdNetwork() {
     }
 }
 
-double DesktopAdNetwork::now() const {
+double HouseAdNetwork::now() const {
     return runtime_.time().realTime();
 }
 
-void DesktopAdNetwork::initialize(const std::string& gameId) {
+void HouseAdNetwork::initialize(const std::string& gameId) {
     if (gameId.empty()) {
         runtime_.log().info("Desktop ad network: no game id, so no ads");
         return;
@@ -110,21 +109,21 @@ void DesktopAdNetwork::initialize(const std::string& gameId) {
     runtime_.log().info("Desktop ad network: started for game " + gameId);
 }
 
-double DesktopAdNetwork::readyAt(const std::string& placementId) const {
+double HouseAdNetwork::readyAt(const std::string& placementId) const {
     auto found = readyAt_.find(placementId);
     return found != readyAt_.end() ? found->second : startedAt_ + settings_.firstReadySeconds;
 }
 
-bool DesktopAdNetwork::isReady(const std::string& placementId) const {
+bool HouseAdNetwork::isReady(const std::string& placementId) const {
     asked_.insert(placementId);
     return initialized_ && !settings_.neverReady && !showing_ && now() >= readyAt(placementId);
 }
 
-double DesktopAdNetwork::secondsLeft() const {
+double HouseAdNetwork::secondsLeft() const {
     return showing_ ? std::max(0.0, showing_->endsAt - now()) : 0.0;
 }
 
-void DesktopAdNetwork::show(const std::string& placementId, const AdShowOptions& options) {
+void HouseAdNetwork::show(const std::string& placementId, const AdShowOptions& options) {
     const HouseAdKind kind =
         placementId.empty() ? HouseAdKind::Interstitial : HouseAdKind::RewardedVideo;
     auto fail = [&](const std::string& why) {
@@ -173,7 +172,7 @@ void DesktopAdNetwork::show(const std::string& placementId, const AdShowOptions&
     runtime_.startRoutine(view, view.drive());
 }
 
-void DesktopAdNetwork::refreshView() {
+void HouseAdNetwork::refreshView() {
     if (!showing_) {
         return;
     }
@@ -224,7 +223,7 @@ void DesktopAdNetwork::refreshView() {
     }
 }
 
-void DesktopAdNetwork::closePressed() {
+void HouseAdNetwork::closePressed() {
     if (!showing_) {
         return;
     }
@@ -235,13 +234,13 @@ void DesktopAdNetwork::closePressed() {
     finish(over ? AdShowOutcome::Finished : AdShowOutcome::Skipped, true);
 }
 
-void DesktopAdNetwork::viewGone() {
+void HouseAdNetwork::viewGone() {
     if (showing_) {
         finish(AdShowOutcome::Failed, false);
     }
 }
 
-void DesktopAdNetwork::finish(AdShowOutcome outcome, bool destroyView) {
+void HouseAdNetwork::finish(AdShowOutcome outcome, bool destroyView) {
     Show show = std::move(*showing_);
     showing_.reset();
     readyAt_[show.placement] = now() + settings_.readyAgainSeconds;
@@ -263,7 +262,7 @@ void DesktopAdNetwork::finish(AdShowOutcome outcome, bool destroyView) {
     }
 }
 
-std::string DesktopAdNetwork::describe() const {
+std::string HouseAdNetwork::describe() const {
     nlohmann::json ready = nlohmann::json::object();
     std::set<std::string> placements = asked_;
     placements.insert(std::string());

@@ -11,12 +11,13 @@ class Runtime;
 
 namespace sw::platform {
 
-// The game services on the desktop: the local player ("DesktopGameServices.playerName" in the
-// settings, "Local player" by default) is signed in a frame after it is asked, with a note on
-// screen; a reported score is kept in the saved data when it beats the best kept for that board
+// The stand-in game services of the desktop and the browser: the local player
+// ("DesktopGameServices.playerName" in the settings, "Local player" by default) is signed in a
+// frame after it is asked, with a note on screen; a reported score is kept in the saved data when
+// it beats the best kept for that board
 // ("DesktopGameServices::best_<board id>"); friends and achievements load empty (the game has
 // none); the achievements screen is a note that says so. Every answer comes once, a frame or
 // more after the request, on the main thread.
-std::unique_ptr<GameServices> createDesktopGameServices(Runtime& runtime);
+std::unique_ptr<GameServices> createLocalGameServices(Runtime& runtime);
 
 }  // namespace sw::platform

@@ -1,4 +1,4 @@
-// The desktop house ads in the real game screens, as a player meets them: game time, the round
+// The house ads in the real game screens, as a player meets them: game time, the round
 // clock and tweens stand still while an ad shows; the close button, Escape, the countdown on real
 // time; the outcome reported once; the network's test switches.
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include "core/game_data.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "platform/desktop_ad_network.h"
+#include "platform/stand_ins/house_ad_network.h"
 #include "puzzle/main_script.h"
 #include "scenes/ads_objects.h"
 #include "scenes/scenes.h"
@@ -19,16 +19,16 @@
 
 namespace {
 
-using sw::platform::DesktopAdNetwork;
-using sw::platform::DesktopAdSettings;
+using sw::platform::HouseAdNetwork;
+using sw::platform::HouseAdSettings;
 
 class HouseAds : public ::testing::Test {
   protected:
     // The puzzle screen on level 1 with the shipped settings (first ad ready after 3 s, a 5-s
     // interstitial, a 15-s rewarded video), unless a test changes them first.
-    void start() { start(sw::platform::desktopAdSettings(game.runtime().settings())); }
-    void start(DesktopAdSettings settings) {
-        auto owned = std::make_unique<DesktopAdNetwork>(game.runtime(), settings, buildHouseAd);
+    void start() { start(sw::platform::houseAdSettings(game.runtime().settings())); }
+    void start(HouseAdSettings settings) {
+        auto owned = std::make_unique<HouseAdNetwork>(game.runtime(), settings, buildHouseAd);
         network = owned.get();
         game.runtime().provideService<sw::AdNetwork>(std::move(owned));
         startAtLevel(game.runtime(), 0);
@@ -60,7 +60,7 @@ class HouseAds : public ::testing::Test {
     }
 
     testing_support::PlayFixture game;
-    DesktopAdNetwork* network = nullptr;
+    HouseAdNetwork* network = nullptr;
 };
 
 TEST_F(HouseAds, ARewardedVideoMidRoundStopsTheClockAndTheTweensUntilItEnds) {
@@ -181,7 +181,7 @@ TEST_F(HouseAds, AScreenLoadedUnderTheAdLeavesItOnTopAndReporting) {
 }
 
 TEST_F(HouseAds, TheTestSwitchesMakeTheNetworkNeverReadyOrFailEveryShow) {
-    DesktopAdSettings settings;
+    HouseAdSettings settings;
     settings.firstReadySeconds = 0;
     settings.neverReady = true;
     start(settings);
@@ -196,7 +196,7 @@ TEST_F(HouseAds, TheTestSwitchesMakeTheNetworkNeverReadyOrFailEveryShow) {
 }
 
 TEST_F(HouseAds, FailingEveryShowReportsFailedAtOnceAndShowsNothing) {
-    DesktopAdSettings settings;
+    HouseAdSettings settings;
     settings.firstReadySeconds = 0;
     settings.failEveryShow = true;
     start(settings);
@@ -208,14 +208,14 @@ TEST_F(HouseAds, FailingEveryShowReportsFailedAtOnceAndShowsNothing) {
     EXPECT_FALSE(adShown());
 }
 
-TEST(DesktopAdSettingsRead, MissingMembersKeepTheirDefaultsAndNegativeTimesAreZero) {
+TEST(HouseAdSettingsRead, MissingMembersKeepTheirDefaultsAndNegativeTimesAreZero) {
     sw::Settings settings;
     ASSERT_FALSE(settings.mergeText(
         R"({"DesktopAdNetwork": {"rewardedSeconds": -4, "neverReady": true}})", "test.json"));
-    const DesktopAdSettings read = sw::platform::desktopAdSettings(settings);
+    const HouseAdSettings read = sw::platform::houseAdSettings(settings);
     EXPECT_DOUBLE_EQ(read.rewardedSeconds, 0);
     EXPECT_TRUE(read.neverReady);
-    EXPECT_DOUBLE_EQ(read.firstReadySeconds, DesktopAdSettings{}.firstReadySeconds);
+    EXPECT_DOUBLE_EQ(read.firstReadySeconds, HouseAdSettings{}.firstReadySeconds);
     EXPECT_FALSE(read.failEveryShow);
 }
 

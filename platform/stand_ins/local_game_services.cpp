@@ -1,11 +1,11 @@
-#include "platform/desktop_game_services.h"
+#include "platform/stand_ins/local_game_services.h"
 
 #include <cstdlib>
 #include <map>
 
 #include "engine/runtime.h"
-#include "platform/desktop_later.h"
-#include "platform/desktop_sheet.h"
+#include "platform/stand_ins/later.h"
+#include "platform/stand_ins/sheet.h"
 
 namespace sw::platform {
 
@@ -17,9 +17,9 @@ struct State {
     std::map<std::string, double> progress;
 };
 
-class DesktopGameServices final : public GameServices {
+class LocalGameServices final : public GameServices {
   public:
-    explicit DesktopGameServices(Runtime& runtime)
+    explicit LocalGameServices(Runtime& runtime)
         : runtime_(runtime), later_(runtime, "GameServicesSDK"), state_(std::make_shared<State>()) {
         state_->playerName =
             runtime.settings().getString("DesktopGameServices.playerName", "Local player");
@@ -31,8 +31,8 @@ class DesktopGameServices final : public GameServices {
             state->authenticated = true;
             if (first) {
                 rt->log().info("Game services: signed in as " + state->playerName);
-                showDesktopToast(*rt, "GameServicesNote",
-                                 "Game services: signed in as " + state->playerName);
+                showToast(*rt, "GameServicesNote",
+                          "Game services: signed in as " + state->playerName);
             }
             if (done) {
                 done(true);
@@ -82,7 +82,7 @@ class DesktopGameServices final : public GameServices {
         });
     }
     void showAchievements() override {
-        showDesktopToast(runtime_, "GameServicesNote", "Achievements: none yet");
+        showToast(runtime_, "GameServicesNote", "Achievements: none yet");
     }
 
     void reportScore(const std::string& leaderboardId, std::int64_t score,
@@ -117,8 +117,8 @@ class DesktopGameServices final : public GameServices {
 
 }  // namespace
 
-std::unique_ptr<GameServices> createDesktopGameServices(Runtime& runtime) {
-    return std::make_unique<DesktopGameServices>(runtime);
+std::unique_ptr<GameServices> createLocalGameServices(Runtime& runtime) {
+    return std::make_unique<LocalGameServices>(runtime);
 }
 
 }  // namespace sw::platform

@@ -1,4 +1,4 @@
-// The desktop stand-ins of the social network's login half and of the game services, driven as
+// The stand-ins of the social network's login half and of the game services, driven as
 // a player would: their sheets tapped through hit testing, answers a frame or more later.
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "engine/url_opener.h"
-#include "platform/desktop_game_services.h"
-#include "platform/desktop_social_login.h"
-#include "platform/desktop_social_network.h"
+#include "platform/stand_ins/event_log_social_network.h"
+#include "platform/stand_ins/local_game_services.h"
+#include "platform/stand_ins/social_login.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ class KeyWitness : public sw::ComponentOf<KeyWitness> {
     void onKey(std::string_view key) override { keys.emplace_back(key); }
 };
 
-class DesktopOnlineTest : public ::testing::Test {
+class StandInOnlineTest : public ::testing::Test {
   protected:
-    DesktopOnlineTest()
+    StandInOnlineTest()
         : dir_(std::filesystem::temp_directory_path() /
                ("strokewise-desktop-online-" + std::to_string(::getpid()))) {
         runtime.log().setEchoToStderr(false);
@@ -41,9 +41,9 @@ class DesktopOnlineTest : public ::testing::Test {
         auto opener = std::make_unique<sw::RecordingUrlOpener>();
         urls = opener.get();
         runtime.provideService<sw::UrlOpener>(std::move(opener));
-        sdk = sw::platform::createDesktopSocialNetwork(runtime, dir_.string(), "test-app");
+        sdk = sw::platform::createEventLogSocialNetwork(runtime, dir_.string(), "test-app");
     }
-    ~DesktopOnlineTest() override {
+    ~StandInOnlineTest() override {
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -77,7 +77,7 @@ class DesktopOnlineTest : public ::testing::Test {
     std::unique_ptr<sw::SocialNetwork> sdk;
 };
 
-TEST_F(DesktopOnlineTest, TheSignInSheetLogsTheProfileInOrCancels) {
+TEST_F(StandInOnlineTest, TheSignInSheetLogsTheProfileInOrCancels) {
     EXPECT_FALSE(sdk->isLoggedIn());
     EXPECT_EQ(ask("/me?fields=first_name")->error, "not logged in");
 
@@ -139,14 +139,14 @@ TEST_F(DesktopOnlineTest, TheSignInSheetLogsTheProfileInOrCancels) {
     }
 
     // The next run of this profile starts logged in, with a token of its own.
-    auto again = sw::platform::createDesktopSocialNetwork(runtime, dir_.string(), "test-app");
+    auto again = sw::platform::createEventLogSocialNetwork(runtime, dir_.string(), "test-app");
     EXPECT_TRUE(again->isLoggedIn());
     EXPECT_NE(again->currentAccessToken()->tokenString, token->tokenString);
 }
 
-TEST_F(DesktopOnlineTest, GraphAnswersComeFromTheProfile) {
-    runtime.prefs().setString(sw::platform::DesktopSocialLogin::kSessionKey, "777");
-    sdk = sw::platform::createDesktopSocialNetwork(runtime, dir_.string(), "test-app");
+TEST_F(StandInOnlineTest, GraphAnswersComeFromTheProfile) {
+    runtime.prefs().setString(sw::platform::SheetSocialLogin::kSessionKey, "777");
+    sdk = sw::platform::createEventLogSocialNetwork(runtime, dir_.string(), "test-app");
     auto name = ask("/me?fields=first_name");
     ASSERT_TRUE(name.has_value());
     EXPECT_EQ(name->error, "");
@@ -168,9 +168,9 @@ TEST_F(DesktopOnlineTest, GraphAnswersComeFromTheProfile) {
         ask("/me?fields=invitable_friends.limit(x).fields(id,name,picture)")->error.empty());
 }
 
-TEST_F(DesktopOnlineTest, SharesOpenTheLinkAndInvitationsSucceedUnlessCancelled) {
-    runtime.prefs().setString(sw::platform::DesktopSocialLogin::kSessionKey, "777");
-    sdk = sw::platform::createDesktopSocialNetwork(runtime, dir_.string(), "test-app");
+TEST_F(StandInOnlineTest, SharesOpenTheLinkAndInvitationsSucceedUnlessCancelled) {
+    runtime.prefs().setString(sw::platform::SheetSocialLogin::kSessionKey, "777");
+    sdk = sw::platform::createEventLogSocialNetwork(runtime, dir_.string(), "test-app");
     std::optional<sw::SocialShareResult> shared;
     sw::SocialFeedShare share;
     share.link = "https://strokewise.example/play";
@@ -199,8 +199,8 @@ TEST_F(DesktopOnlineTest, SharesOpenTheLinkAndInvitationsSucceedUnlessCancelled)
     EXPECT_TRUE(invited[1].cancelled);
 }
 
-TEST_F(DesktopOnlineTest, TheGameServicesSignTheLocalPlayerInAndKeepTheBestTotal) {
-    auto services = sw::platform::createDesktopGameServices(runtime);
+TEST_F(StandInOnlineTest, TheGameServicesSignTheLocalPlayerInAndKeepTheBestTotal) {
+    auto services = sw::platform::createLocalGameServices(runtime);
     std::optional<bool> signedIn;
     services->authenticate([&](bool ok) { signedIn = ok; });
     EXPECT_FALSE(signedIn.has_value());
@@ -229,7 +229,7 @@ TEST_F(DesktopOnlineTest, TheGameServicesSignTheLocalPlayerInAndKeepTheBestTotal
 namespace {
 
 // The note sits at the foot, unless a control of the scene is there: then it goes to the top.
-TEST(DesktopNote, TheSignInNoteKeepsClearOfTheControlsAtTheFoot) {
+TEST(StandInNote, TheSignInNoteKeepsClearOfTheControlsAtTheFoot) {
     struct Case {
         const char* what;
         std::optional<float> controlHeight;  // canvas units from the centre
@@ -254,7 +254,7 @@ TEST(DesktopNote, TheSignInNoteKeepsClearOfTheControlsAtTheFoot) {
             button.setSize({150, 76});
             button.addComponent<sw::Button>();
         }
-        auto services = sw::platform::createDesktopGameServices(scene);
+        auto services = sw::platform::createLocalGameServices(scene);
         services->authenticate(nullptr);
         for (int i = 0; i < 3; ++i) {
             scene.runFrame(1.0 / 60);

@@ -1,4 +1,4 @@
-#include "platform/desktop_social_login.h"
+#include "platform/stand_ins/social_login.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -6,7 +6,7 @@
 
 #include "engine/runtime.h"
 #include "engine/url_opener.h"
-#include "platform/desktop_sheet.h"
+#include "platform/stand_ins/sheet.h"
 
 namespace sw::platform {
 
@@ -47,8 +47,8 @@ std::optional<int> invitableLimit(const std::string& query) {
 
 }  // namespace
 
-DesktopSocialProfile DesktopSocialProfile::fromSettings(const Settings& settings) {
-    DesktopSocialProfile profile;
+StandInSocialProfile StandInSocialProfile::fromSettings(const Settings& settings) {
+    StandInSocialProfile profile;
     profile.userId = settings.getString("DesktopSocialNetwork.userId", profile.userId);
     profile.firstName = settings.getString("DesktopSocialNetwork.firstName", profile.firstName);
     if (settings.has("DesktopSocialNetwork.friends")) {
@@ -57,10 +57,10 @@ DesktopSocialProfile DesktopSocialProfile::fromSettings(const Settings& settings
     return profile;
 }
 
-DesktopSocialLogin::DesktopSocialLogin(Runtime& runtime)
+SheetSocialLogin::SheetSocialLogin(Runtime& runtime)
     : loginRuntime_(runtime),
       later_(runtime, "SocialLoginSDK"),
-      profile_(DesktopSocialProfile::fromSettings(runtime.settings())),
+      profile_(StandInSocialProfile::fromSettings(runtime.settings())),
       token_(std::make_shared<std::optional<SocialAccessToken>>()) {
     // A login of an earlier run of this profile is restored, with a fresh token.
     if (runtime.prefs().getString(kSessionKey, "") == profile_.userId && !profile_.userId.empty()) {
@@ -68,19 +68,19 @@ DesktopSocialLogin::DesktopSocialLogin(Runtime& runtime)
     }
 }
 
-void DesktopSocialLogin::startSession() {
+void SheetSocialLogin::startSession() {
     *token_ = SocialAccessToken{profile_.userId, randomToken()};
 }
 
-bool DesktopSocialLogin::isLoggedIn() const {
+bool SheetSocialLogin::isLoggedIn() const {
     return token_->has_value();
 }
 
-std::optional<SocialAccessToken> DesktopSocialLogin::currentAccessToken() const {
+std::optional<SocialAccessToken> SheetSocialLogin::currentAccessToken() const {
     return *token_;
 }
 
-void DesktopSocialLogin::logInWithReadPermissions(
+void SheetSocialLogin::logInWithReadPermissions(
     const std::vector<std::string>& permissions,
     std::function<void(const SocialLoginResult&)> done) {
     std::string asked;
@@ -97,27 +97,26 @@ void DesktopSocialLogin::logInWithReadPermissions(
     text.cancelLabel = "Cancel";
     Runtime* rt = &loginRuntime_;
     auto token = token_;
-    const DesktopSocialProfile profile = profile_;
-    showDesktopSheet(
-        loginRuntime_, text, [rt, token, profile, done = std::move(done)](bool confirmed) {
-            SocialLoginResult result;
-            if (confirmed) {
-                *token = SocialAccessToken{profile.userId, randomToken()};
-                rt->prefs().setString(kSessionKey, profile.userId);
-                rt->log().info("Social network: signed in as " + profile.firstName);
-                showDesktopToast(*rt, "SocialSignInNote", "Signed in as " + profile.firstName);
-            } else {
-                result.cancelled = true;
-                result.error = "cancelled";
-            }
-            if (done) {
-                done(result);
-            }
-        });
+    const StandInSocialProfile profile = profile_;
+    showSheet(loginRuntime_, text, [rt, token, profile, done = std::move(done)](bool confirmed) {
+        SocialLoginResult result;
+        if (confirmed) {
+            *token = SocialAccessToken{profile.userId, randomToken()};
+            rt->prefs().setString(kSessionKey, profile.userId);
+            rt->log().info("Social network: signed in as " + profile.firstName);
+            showToast(*rt, "SocialSignInNote", "Signed in as " + profile.firstName);
+        } else {
+            result.cancelled = true;
+            result.error = "cancelled";
+        }
+        if (done) {
+            done(result);
+        }
+    });
 }
 
-SocialGraphResult DesktopSocialLogin::answerGraph(const DesktopSocialProfile& profile,
-                                                  bool loggedIn, const std::string& query) {
+SocialGraphResult SheetSocialLogin::answerGraph(const StandInSocialProfile& profile, bool loggedIn,
+                                                const std::string& query) {
     SocialGraphResult result;
     if (!loggedIn) {
         result.error = "not logged in";
@@ -145,8 +144,8 @@ SocialGraphResult DesktopSocialLogin::answerGraph(const DesktopSocialProfile& pr
     return result;
 }
 
-void DesktopSocialLogin::graphRequest(const std::string& query,
-                                      std::function<void(const SocialGraphResult&)> done) {
+void SheetSocialLogin::graphRequest(const std::string& query,
+                                    std::function<void(const SocialGraphResult&)> done) {
     // Answered as things stand when the answer is made, a frame later. Copies only: the SDK may
     // be replaced while the answer waits for its frame.
     later_.post([profile = profile_, token = token_, query, done = std::move(done)] {
@@ -156,8 +155,8 @@ void DesktopSocialLogin::graphRequest(const std::string& query,
     });
 }
 
-void DesktopSocialLogin::feedShare(const SocialFeedShare& share,
-                                   std::function<void(const SocialShareResult&)> done) {
+void SheetSocialLogin::feedShare(const SocialFeedShare& share,
+                                 std::function<void(const SocialShareResult&)> done) {
     Runtime* rt = &loginRuntime_;
     later_.post([rt, link = share.link, done = std::move(done)] {
         SocialShareResult result;
@@ -173,8 +172,8 @@ void DesktopSocialLogin::feedShare(const SocialFeedShare& share,
     });
 }
 
-void DesktopSocialLogin::appRequest(const SocialAppRequest& request,
-                                    std::function<void(const SocialAppRequestResult&)> done) {
+void SheetSocialLogin::appRequest(const SocialAppRequest& request,
+                                  std::function<void(const SocialAppRequestResult&)> done) {
     SheetText text;
     text.objectName = "SocialInviteSheet";
     const std::size_t count = request.to.size();
@@ -184,19 +183,18 @@ void DesktopSocialLogin::appRequest(const SocialAppRequest& request,
     text.confirmLabel = "Send";
     text.cancelName = "btnSocialCancel";
     text.cancelLabel = "Cancel";
-    showDesktopSheet(loginRuntime_, text,
-                     [to = request.to, done = std::move(done)](bool confirmed) {
-                         SocialAppRequestResult result;
-                         if (confirmed) {
-                             result.rawResult = dump({{"request", "desktop-request"}, {"to", to}});
-                         } else {
-                             result.cancelled = true;
-                             result.rawResult = dump({{"cancelled", true}});
-                         }
-                         if (done) {
-                             done(result);
-                         }
-                     });
+    showSheet(loginRuntime_, text, [to = request.to, done = std::move(done)](bool confirmed) {
+        SocialAppRequestResult result;
+        if (confirmed) {
+            result.rawResult = dump({{"request", "desktop-request"}, {"to", to}});
+        } else {
+            result.cancelled = true;
+            result.rawResult = dump({{"cancelled", true}});
+        }
+        if (done) {
+            done(result);
+        }
+    });
 }
 
 }  // namespace sw::platform

@@ -1,4 +1,4 @@
-#include "platform/desktop_social_network.h"
+#include "platform/stand_ins/event_log_social_network.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,19 +13,19 @@
 #include <vector>
 
 #include "engine/runtime.h"
-#include "platform/desktop_later.h"
-#include "platform/desktop_social_login.h"
+#include "platform/stand_ins/later.h"
+#include "platform/stand_ins/social_login.h"
 
 namespace sw::platform {
 namespace {
 
 using json = nlohmann::json;
 
-// The login half is DesktopSocialLogin's (platform/desktop_social_login.h).
-class DesktopSocialNetwork final : public DesktopSocialLogin {
+// The login half is SheetSocialLogin's (platform/stand_ins/social_login.h).
+class EventLogSocialNetwork final : public SheetSocialLogin {
   public:
-    DesktopSocialNetwork(Runtime& runtime, std::string dataDir, std::string appId)
-        : DesktopSocialLogin(runtime),
+    EventLogSocialNetwork(Runtime& runtime, std::string dataDir, std::string appId)
+        : SheetSocialLogin(runtime),
           runtime_(runtime),
           path_((std::filesystem::path(dataDir) / "events.jsonl").string()),
           appId_(std::move(appId)) {}
@@ -34,7 +34,7 @@ class DesktopSocialNetwork final : public DesktopSocialLogin {
 
     void initialize(std::function<void()> onInitComplete,
                     std::function<void(bool)> /*onHideGame*/) override {
-        // The desktop never covers the game, so onHideGame is never called.
+        // The stand-in never covers the game, so onHideGame is never called.
         // Copies only: the SDK may be replaced while the call waits for its frame.
         calls_.post([initialized = initialized_, rt = &runtime_, path = path_,
                      done = std::move(onInitComplete)] {
@@ -99,10 +99,10 @@ class DesktopSocialNetwork final : public DesktopSocialLogin {
 
 }  // namespace
 
-std::unique_ptr<SocialNetwork> createDesktopSocialNetwork(Runtime& runtime,
-                                                          const std::string& dataDir,
-                                                          const std::string& appId) {
-    return std::make_unique<DesktopSocialNetwork>(runtime, dataDir, appId);
+std::unique_ptr<SocialNetwork> createEventLogSocialNetwork(Runtime& runtime,
+                                                           const std::string& dataDir,
+                                                           const std::string& appId) {
+    return std::make_unique<EventLogSocialNetwork>(runtime, dataDir, appId);
 }
 
 }  // namespace sw::platform

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/social_network.h"
-#include "platform/desktop_later.h"
+#include "platform/stand_ins/later.h"
 
 namespace sw {
 class Runtime;
@@ -13,16 +13,16 @@ class Runtime;
 
 namespace sw::platform {
 
-// The player the desktop social network signs in: "DesktopSocialNetwork" in the settings.
-struct DesktopSocialProfile {
+// The player the stand-in social network signs in: "DesktopSocialNetwork" in the settings.
+struct StandInSocialProfile {
     std::string userId = "100001";
     std::string firstName = "Player";
     std::vector<std::string> friends = {"Ana", "Ben", "Cleo"};  // the invitable friends' names
 
-    static DesktopSocialProfile fromSettings(const Settings& settings);
+    static StandInSocialProfile fromSettings(const Settings& settings);
 };
 
-// The login half of the desktop social network, a player can see and a script can drive:
+// The login half of the stand-in social network, a player can see and a script can drive:
 // - login shows a sign-in sheet ("SocialSignInSheet": "btnSocialSignIn", "btnSocialCancel") for
 //   the profile; cancel answers "cancelled". The login is kept in the saved data, so the next run
 //   starts logged in;
@@ -33,9 +33,9 @@ struct DesktopSocialProfile {
 //   succeeds unless cancelled.
 // Every answer comes once, on the main thread, a frame or more after the request. The access
 // token is made at each login and only held in memory.
-class DesktopSocialLogin : public SocialNetwork {
+class SheetSocialLogin : public SocialNetwork {
   public:
-    explicit DesktopSocialLogin(Runtime& runtime);
+    explicit SheetSocialLogin(Runtime& runtime);
 
     bool isLoggedIn() const override;
     void logInWithReadPermissions(const std::vector<std::string>& permissions,
@@ -52,13 +52,13 @@ class DesktopSocialLogin : public SocialNetwork {
 
   private:
     // The answer to a graph query, as the network's servers would give it.
-    static SocialGraphResult answerGraph(const DesktopSocialProfile& profile, bool loggedIn,
+    static SocialGraphResult answerGraph(const StandInSocialProfile& profile, bool loggedIn,
                                          const std::string& query);
     void startSession();
 
     Runtime& loginRuntime_;
     LaterCalls later_;
-    DesktopSocialProfile profile_;
+    StandInSocialProfile profile_;
     std::shared_ptr<std::optional<SocialAccessToken>> token_;
 };
 

@@ -9,7 +9,7 @@
 
 namespace sw::platform {
 
-// Runs calls in a later frame, from the updates of a hidden persistent object: the desktop
+// Runs calls in a later frame, from the updates of a hidden persistent object: the
 // stand-ins answer on the main thread, never from inside the call that asked. Calls still
 // waiting when the Runtime ends are dropped with it.
 class LaterCalls {
