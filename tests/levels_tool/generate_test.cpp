@@ -60,6 +60,8 @@ TEST(Generate, EveryLevelPassesEveryRuleAndIsUnlikeTheOthers) {
     ValidateOptions options;
     options.minLevels = kShortGame;
     options.checkLayout = true;
+    // A game this short is all kept levels, designed by the first pass alone.
+    options.keptLevels = kKeptLevels;
     EXPECT_TRUE(validateFile(file, options).empty());
 }
 

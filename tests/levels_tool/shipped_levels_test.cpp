@@ -56,6 +56,7 @@ class ShippedLevels : public ::testing::Test {
 TEST_F(ShippedLevels, PassEveryRuleIncludingLayout) {
     ValidateOptions options;
     options.checkLayout = true;
+    options.keptLevels = kKeptLevels;
     std::vector<Fault> faults = validateFile(file_, options);
     std::string listed;
     for (const Fault& fault : faults) {
