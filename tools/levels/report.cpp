@@ -20,8 +20,9 @@ std::string fixed(double value, int decimals, int width = 0, bool sign = false) 
     return text.str();
 }
 
+// The mean gets one decimal more than the ends.
 std::string spreadText(const Spread& spread, int decimals) {
-    return fixed(spread.min, decimals) + " / " + fixed(spread.mean, decimals) + " / " +
+    return fixed(spread.min, decimals) + " / " + fixed(spread.mean, decimals + 1) + " / " +
            fixed(spread.max, decimals);
 }
 
@@ -94,7 +95,7 @@ void printReport(const std::vector<LevelReport>& levels, std::ostream& out) {
             << tier * kTierSize + static_cast<int>(members.size()) << ")\n"
             << "  bars " << spreadText(spread([](auto& l) { return l.bars; }), 0) << "; dots "
             << spreadText(spread([](auto& l) { return l.dots; }), 0) << "; odd dots "
-            << spreadText(spread([](auto& l) { return l.oddDots; }), 1) << " (" << open << " of "
+            << spreadText(spread([](auto& l) { return l.oddDots; }), 0) << " (" << open << " of "
             << members.size() << " with a forced start)\n"
             << "  closest dots "
             << spreadText(spread([](auto& l) { return l.look.closestDots; }), 0)
