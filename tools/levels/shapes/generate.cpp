@@ -377,14 +377,21 @@ class Replacer {
                 break;
             }
         }
+        // As in the first pass: not within kFamilyGap levels either side, and at most
+        // kFamilyShare times in the kFamilyWindow levels around this one.
         std::vector<const Family*> rested;
+        const std::size_t reach = kFamilyWindow / 2;
         for (const Family* family : fitting) {
-            bool nearby = false;
-            for (std::size_t i = index > kFamilyGap ? index - kFamilyGap : 0;
-                 i < levels_.size() && i <= index + kFamilyGap; ++i) {
-                nearby = nearby || (i != index && levels_[i].family == family->name);
+            int near = 0;
+            bool next = false;
+            for (std::size_t i = index > reach ? index - reach : 0;
+                 i < levels_.size() && i <= index + reach; ++i) {
+                if (i != index && levels_[i].family == family->name) {
+                    ++near;
+                    next = next || (i + kFamilyGap >= index && i <= index + kFamilyGap);
+                }
             }
-            if (!nearby) {
+            if (!next && near < kFamilyShare) {
                 rested.push_back(family);
             }
         }
@@ -411,11 +418,15 @@ class Replacer {
         return pool.back();
     }
 
-    // The candidate would be a near-copy of some other level, before or after it.
+    // The candidate stands on the dots of some other level, before or after it, with bars that
+    // differ in less than a fifth of them: a new figure should not even come close to a
+    // near-copy.
     bool repeatsAnother(std::size_t index, const Level& level) const {
         auto [from, to] = byDots_.equal_range(dotsKey(level));
         for (auto it = from; it != to; ++it) {
-            if (it->second != index && isNearCopy(levels_[it->second].level, level)) {
+            const Level& other = levels_[it->second].level;
+            const auto most = static_cast<int>(std::max(other.links.size(), level.links.size()));
+            if (it->second != index && 5 * barsDiffering(other, level) < most) {
                 return true;
             }
         }
