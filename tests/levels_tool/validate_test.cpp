@@ -43,11 +43,18 @@ std::string listed(const std::vector<Fault>& faults) {
     return out;
 }
 
+// The house, and its graph drawn again as a mirrored, stretched picture: roof at the bottom,
+// walls wider; dot 5 is the roof's top, 1 and 2 its odd corners.
+const std::string kHouse =
+    "[[[1,1,3],[2,0,2],[3,2,2],[4,0,0],[5,2,0]],"
+    "[[1,2],[1,3],[2,3],[2,4],[3,5],[4,5]],[2,1,3,2,4,5,3]]";
+const std::string kHouseRenumbered =
+    "[[[1,0,2],[2,4,2],[3,0,4],[4,4,4],[5,2,0]],"
+    "[[5,1],[2,5],[1,2],[3,1],[4,2],[3,4]],[1,5,2,1,3,4,2]]";
+
 TEST(Validate, AcceptsGoodLevelsInEveryWritingTheGameAllows) {
     // The house: a square with a roof; its two odd corners force the start.
-    const std::string house =
-        "[[[1,1,3],[2,0,2],[3,2,2],[4,0,0],[5,2,0]],"
-        "[[1,2],[1,3],[2,3],[2,4],[3,5],[4,5]],[2,1,3,2,4,5,3]]";
+    const std::string& house = kHouse;
     // The triangle written flat, with strings, and as triples all mean the same level.
     const std::string flat = "[[1,0,0,2,2,0,3,1,2],[1,2,2,3,3,1],[1,2,3,1]]";
     const std::string strings =
@@ -194,13 +201,8 @@ TEST(Validate, FileRules) {
 // The same figure graph drawn twice: the house with its dots placed and numbered differently, as a
 // mirrored, stretched picture. A generator that let this through ships one puzzle twice.
 TEST(Validate, RejectsALevelWhoseGraphRepeatsAnEarlierOne) {
-    const std::string house =
-        "[[[1,1,3],[2,0,2],[3,2,2],[4,0,0],[5,2,0]],"
-        "[[1,2],[1,3],[2,3],[2,4],[3,5],[4,5]],[2,1,3,2,4,5,3]]";
-    // Roof at the bottom, walls wider; dot 5 is the roof's top, 1 and 2 its odd corners.
-    const std::string renumbered =
-        "[[[1,0,2],[2,4,2],[3,0,4],[4,4,4],[5,2,0]],"
-        "[[5,1],[2,5],[1,2],[3,1],[4,2],[3,4]],[1,5,2,1,3,4,2]]";
+    const std::string& house = kHouse;
+    const std::string& renumbered = kHouseRenumbered;
     // Same dots and as many bars, joined otherwise: a square with a tail and a triangle.
     const std::string otherGraph =
         "[[[1,0,0],[2,2,0],[3,2,2],[4,0,2],[5,4,4]],"
@@ -410,12 +412,8 @@ TEST(Validate, LevelsBeyondTheGamesLimitsAreRefusedAtOnce) {
 
 TEST(Validate, ComparingFiguresGivesUpAtItsTimeBoundWithAMessage) {
     // Level 3 is level 1's graph renumbered: proving it takes a search, which here may not run.
-    const std::string house =
-        "[[[1,1,3],[2,0,2],[3,2,2],[4,0,0],[5,2,0]],"
-        "[[1,2],[1,3],[2,3],[2,4],[3,5],[4,5]],[2,1,3,2,4,5,3]]";
-    const std::string renumbered =
-        "[[[1,0,2],[2,4,2],[3,0,4],[4,4,4],[5,2,0]],"
-        "[[5,1],[2,5],[1,2],[3,1],[4,2],[3,4]],[1,5,2,1,3,4,2]]";
+    const std::string& house = kHouse;
+    const std::string& renumbered = kHouseRenumbered;
     const std::string file = "[" + house + "," + std::string(kTriangle) + "," + renumbered + "]";
     const struct {
         std::uint64_t steps;

@@ -98,14 +98,23 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args,
     return options;
 }
 
-int validateCommand(const Options& options, std::ostream& out, std::ostream& err) {
-    const std::string& path = options.positional[0];
+// The level file at path, or none once the reason is printed.
+std::optional<FlatFile> readOrSay(const std::string& path, std::ostream& err) {
     ReadResult read = readLevelFile(path);
     if (auto* failure = std::get_if<ReadFailure>(&read)) {
         err << kTool << ": " << failure->message << "\n";
+        return std::nullopt;
+    }
+    return std::get<FlatFile>(std::move(read));
+}
+
+int validateCommand(const Options& options, std::ostream& out, std::ostream& err) {
+    const std::string& path = options.positional[0];
+    const std::optional<FlatFile> read = readOrSay(path, err);
+    if (!read) {
         return 1;
     }
-    const FlatFile& file = std::get<FlatFile>(read);
+    const FlatFile& file = *read;
     ValidateOptions validateOptions;
     validateOptions.checkLayout = options.flags.count("--layout") > 0;
     validateOptions.keptLevels = kKeptLevels;
@@ -135,12 +144,11 @@ int solveCommand(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string& path = options.positional[0];
     auto output = options.values.find("--output");
     std::string target = output == options.values.end() ? path : output->second;
-    ReadResult read = readLevelFile(path);
-    if (auto* failure = std::get_if<ReadFailure>(&read)) {
-        err << kTool << ": " << failure->message << "\n";
+    const std::optional<FlatFile> read = readOrSay(path, err);
+    if (!read) {
         return 1;
     }
-    SolveOutcome outcome = solveFile(std::get<FlatFile>(read));
+    SolveOutcome outcome = solveFile(*read);
     if (!outcome.errors.empty()) {
         for (const Fault& fault : outcome.errors) {
             err << "error: " << describe(fault) << "\n";
@@ -161,12 +169,11 @@ int solveCommand(const Options& options, std::ostream& out, std::ostream& err) {
 
 int reportCommand(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string& path = options.positional[0];
-    ReadResult read = readLevelFile(path);
-    if (auto* failure = std::get_if<ReadFailure>(&read)) {
-        err << kTool << ": " << failure->message << "\n";
+    const std::optional<FlatFile> read = readOrSay(path, err);
+    if (!read) {
         return 1;
     }
-    const FlatFile& file = std::get<FlatFile>(read);
+    const FlatFile& file = *read;
     std::vector<LevelReport> reports;
     int number = 0;
     int unmeasured = 0;

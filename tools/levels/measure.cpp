@@ -152,8 +152,12 @@ Look measureLook(const Level& level) {
             }
         }
     }
-    look.inkOffset = inkOffset(points, barsOf(level));
+    look.inkOffset = inkOffsetOf(level);
     return look;
+}
+
+double inkOffsetOf(const Level& level) {
+    return inkOffset(pointsOf(level), barsOf(level));
 }
 
 Difficulty measureDifficulty(const Level& level, Budget& budget) {

@@ -24,6 +24,9 @@ struct Look {
 // The look of a level whose figure has passed checkFigure.
 Look measureLook(const Level& level);
 
+// How far the level's picture sits off the board's middle (inkOffset of its dots and bars).
+double inkOffsetOf(const Level& level);
+
 // How easily a stroke goes wrong. A choice is wrong when the stroke it leaves cannot be finished
 // any more: whatever the player does next, they get stuck with bars left over.
 struct Difficulty {

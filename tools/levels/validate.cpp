@@ -11,6 +11,7 @@
 
 #include "core/level_limits.h"
 #include "levels/geometry.h"
+#include "levels/measure.h"
 #include "levels/similarity.h"
 
 namespace strokewise::levels {
@@ -287,16 +288,8 @@ std::vector<Fault> checkLevelLayout(const Level& level, int number) {
 }
 
 std::vector<Fault> checkCentring(const Level& level, int number) {
-    std::vector<Point> points;
-    for (const Node& node : level.nodes) {
-        points.push_back({node.x, node.y});
-    }
-    std::vector<std::pair<int, int>> links;
-    for (const Link& link : level.links) {
-        links.emplace_back(link.a - 1, link.b - 1);
-    }
     std::vector<Fault> faults;
-    const double offset = inkOffset(points, links);
+    const double offset = inkOffsetOf(level);
     if (offCentre(offset)) {
         faults.push_back({number, Rule::OffCentre,
                           "its picture sits " + std::to_string(std::lround(std::fabs(offset))) +

@@ -210,15 +210,7 @@ class Planner {
 };
 
 bool isOffCentre(const Level& level) {
-    std::vector<Point> points;
-    for (const Node& node : level.nodes) {
-        points.push_back({node.x, node.y});
-    }
-    std::vector<std::pair<int, int>> links;
-    for (const Link& link : level.links) {
-        links.emplace_back(link.a - 1, link.b - 1);
-    }
-    return offCentre(inkOffset(points, links));
+    return offCentre(inkOffsetOf(level));
 }
 
 bool isOpen(const Level& level) {
