@@ -60,6 +60,9 @@ TEST(Cli, BadUsageExitsTwoWithAMessage) {
         {"generate", "--seed", "soon"},
         {"generate", "--seed", "-1"},
         {"generate", "--seed", "1", "extra.json"},
+        {"report"},
+        {"validate", "a.json", "--time-bound", "soon"},
+        {"report", "a.json", "--time-bound", "-5"},
     };
     for (const auto& args : cases) {
         ToolRun result = run(args);
@@ -197,6 +200,36 @@ TEST(Cli, ReportShowsEachLevelAndEachTier) {
         << result.out;
     EXPECT_NE(result.out.find("(1 of 2 with a forced start)"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("dead ends 0.0 / 0.25 / 0.5"), std::string::npos) << result.out;
+}
+
+// The checks and the solver of one level stop at the time bound and say so, naming the level.
+TEST(Cli, TheTimeBoundIsKeptAndNamed) {
+    ScratchDir dir;
+    // Level 2 is the house of level 1 drawn again and renumbered: proving that takes a search.
+    const std::string house =
+        "[[[1,1,3],[2,0,2],[3,2,2],[4,0,0],[5,2,0]],"
+        "[[1,2],[1,3],[2,3],[2,4],[3,5],[4,5]],[2,1,3,2,4,5,3]]";
+    const std::string renumbered =
+        "[[[1,0,2],[2,4,2],[3,0,4],[4,4,4],[5,2,0]],"
+        "[[5,1],[2,5],[1,2],[3,1],[4,2],[3,4]],[1,5,2,1,3,4,2]]";
+    const std::string path = dir.write("levels.json", "[" + house + "," + renumbered + "]");
+    ToolRun validate = run({"validate", path, "--time-bound", "0"});
+    EXPECT_EQ(validate.status, 1);
+    EXPECT_NE(validate.out.find("level 2: comparing its figure with level 1's took longer than the "
+                                "checks of one level may (0 ms"),
+              std::string::npos)
+        << validate.out;
+    ToolRun report = run({"report", path, "--time-bound", "0"});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.err.find("level 1: the solver gave up after 0 ms"), std::string::npos)
+        << report.err;
+    EXPECT_NE(report.out.find("(gave up: partial)"), std::string::npos) << report.out;
+    // Within the usual bound both finish: the repeat is found, and nothing is partial.
+    EXPECT_NE(run({"validate", path}).out.find("level 2: its figure is the graph of level 1"),
+              std::string::npos);
+    ToolRun full = run({"report", path});
+    EXPECT_TRUE(full.err.empty()) << full.err;
+    EXPECT_EQ(full.out.find("gave up"), std::string::npos) << full.out;
 }
 
 TEST(Cli, SolveRewritesInPlaceOrToTheOutput) {

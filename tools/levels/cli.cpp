@@ -1,6 +1,7 @@
 #include "levels/cli.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -27,7 +28,7 @@ void printHelp(std::ostream& out) {
     out << "strokewise-levels: checks, solves and designs Strokewise's level file (levels.json).\n"
            "\n"
            "Usage:\n"
-           "  strokewise-levels validate FILE [--layout]\n"
+           "  strokewise-levels validate FILE [--layout] [--time-bound MS]\n"
            "      Checks every rule the game relies on (the game's limits of 1000 dots and 2000\n"
            "      bars a level included), that no two levels share a figure graph however their\n"
            "      dots are numbered, and that none repeats an earlier one on the same dots with\n"
@@ -35,16 +36,18 @@ void printHelp(std::ostream& out) {
            "      the player numbers it. Exits 1 when any rule is broken. The first 60 levels "
            "stay\n"
            "      as shipped (players have progress on them): near-copies and off-centre pictures\n"
-           "      among them are printed as notes. The checks of one level give up after 5 s.\n"
+           "      among them are printed as notes. The checks of one level give up after 5 s\n"
+           "      (--time-bound MS sets another bound) with a message naming the level.\n"
            "      --layout also checks each board as drawn on the 720 x 1280 canvas: dots at\n"
            "      least 70 apart and at least 40 from bars they are not on, and the middle of the\n"
            "      picture's bars at most 32 from the middle of the board.\n"
-           "  strokewise-levels report FILE\n"
+           "  strokewise-levels report FILE [--time-bound MS]\n"
            "      Prints what each level and each tier of 20 gives the player: bars, dots, odd\n"
            "      dots, the closest dots and smallest angle at a dot on the canvas, how far the\n"
            "      picture sits off the middle, and the difficulty the solver sees: wrong starts,\n"
            "      wrong first moves, and dead ends passed on the way (the mean, over 32 strokes,\n"
-           "      of choices that would leave a stroke that cannot be finished).\n"
+           "      of choices that would leave a stroke that cannot be finished). The solver gives\n"
+           "      up on a level after 5 s (or MS) and says its numbers are partial.\n"
            "  strokewise-levels solve FILE [--output OUT]\n"
            "      Fills in every level's answer path from its nodes and links (the answer part\n"
            "      may be empty or left out) and writes the file back, or to OUT. Writes nothing\n"
@@ -98,6 +101,25 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args,
     return options;
 }
 
+// The time bound per level from --time-bound MS, the default without it; none (bad usage, said)
+// for anything but a whole number of milliseconds.
+std::optional<std::chrono::milliseconds> timeBound(const Options& options, std::ostream& err,
+                                                   int& status) {
+    auto given = options.values.find("--time-bound");
+    if (given == options.values.end()) {
+        return kTimePerLevel;
+    }
+    const std::string& text = given->second;
+    unsigned milliseconds = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), milliseconds);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        status =
+            usage(err, "--time-bound needs a whole number of milliseconds, not '" + text + "'");
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(milliseconds);
+}
+
 // The level file at path, or none once the reason is printed.
 std::optional<FlatFile> readOrSay(const std::string& path, std::ostream& err) {
     ReadResult read = readLevelFile(path);
@@ -109,6 +131,11 @@ std::optional<FlatFile> readOrSay(const std::string& path, std::ostream& err) {
 }
 
 int validateCommand(const Options& options, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    const std::optional<std::chrono::milliseconds> bound = timeBound(options, err, status);
+    if (!bound) {
+        return status;
+    }
     const std::string& path = options.positional[0];
     const std::optional<FlatFile> read = readOrSay(path, err);
     if (!read) {
@@ -117,6 +144,7 @@ int validateCommand(const Options& options, std::ostream& out, std::ostream& err
     const FlatFile& file = *read;
     ValidateOptions validateOptions;
     validateOptions.checkLayout = options.flags.count("--layout") > 0;
+    validateOptions.timePerLevel = *bound;
     validateOptions.keptLevels = kKeptLevels;
     Findings findings = examineFile(file, validateOptions);
     const std::vector<Fault>& faults = findings.faults;
@@ -168,6 +196,11 @@ int solveCommand(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 int reportCommand(const Options& options, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    const std::optional<std::chrono::milliseconds> bound = timeBound(options, err, status);
+    if (!bound) {
+        return status;
+    }
     const std::string& path = options.positional[0];
     const std::optional<FlatFile> read = readOrSay(path, err);
     if (!read) {
@@ -186,10 +219,10 @@ int reportCommand(const Options& options, std::ostream& out, std::ostream& err) 
             ++unmeasured;
             continue;
         }
-        Budget budget(kStepsPerLevel, kTimePerLevel);
+        Budget budget(kStepsPerLevel, *bound);
         reports.push_back(measureLevel(*level, number, budget));
         if (!reports.back().difficulty.complete) {
-            err << "level " << number << ": the solver gave up after " << kTimePerLevel.count()
+            err << "level " << number << ": the solver gave up after " << bound->count()
                 << " ms or " << kStepsPerLevel << " steps; its difficulty is partial\n";
         }
     }
@@ -292,7 +325,7 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     int status = 0;
     if (command == "validate") {
-        auto options = parseOptions(args, {}, {"--layout"}, err, status);
+        auto options = parseOptions(args, {"--time-bound"}, {"--layout"}, err, status);
         if (!options) {
             return status;
         }
@@ -302,7 +335,7 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
         return validateCommand(*options, out, err);
     }
     if (command == "report") {
-        auto options = parseOptions(args, {}, {}, err, status);
+        auto options = parseOptions(args, {"--time-bound"}, {}, err, status);
         if (!options) {
             return status;
         }
