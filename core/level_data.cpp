@@ -25,10 +25,6 @@ namespace {
 
 using Value = sw::JsonValue;
 
-// Far above the largest shipped board (9 dots, 21 bars), far below what would stall a frame.
-constexpr std::uint32_t kMaxNodes = 1000;
-constexpr std::uint32_t kMaxLinks = 2000;
-
 std::string_view sourceOf(std::string_view text, const Value& value) {
     return sw::jsonSource(text, value);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/level_limits.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 
@@ -13,9 +14,6 @@ namespace LevelData {
 
 // The parsed level file; its JSON type stays inside level_data.cpp.
 struct Levels;
-
-// The largest level file read (the shipped one is under 100 KiB).
-inline constexpr std::size_t kMaxLevelFileBytes = 16u << 20;
 
 // A parsed level file, or why there is none.
 struct ParsedLevels {

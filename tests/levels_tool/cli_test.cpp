@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
 
 #include <sstream>
 #include <string>
@@ -56,6 +60,9 @@ TEST(Cli, BadUsageExitsTwoWithAMessage) {
         {"generate", "--seed", "soon"},
         {"generate", "--seed", "-1"},
         {"generate", "--seed", "1", "extra.json"},
+        {"report"},
+        {"validate", "a.json", "--time-bound", "soon"},
+        {"report", "a.json", "--time-bound", "-5"},
     };
     for (const auto& args : cases) {
         ToolRun result = run(args);
@@ -111,6 +118,118 @@ TEST(Cli, UnreadableFilesFailWithoutACrash) {
     ToolRun missing = run({"validate", dir.file("absent.json")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("cannot open"), std::string::npos);
+}
+
+// The tool reads as the game does: a regular file of at most the game's size, never waiting on a
+// pipe or reading a device without end.
+TEST(Cli, SpecialAndHugeFilesAreRefusedWithoutBlocking) {
+    ScratchDir dir;
+    const std::string fifo = dir.file("levels.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.file("huge.json");
+    std::filesystem::resize_file(dir.write("huge.json", "["), (16u << 20) + 1);
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {fifo, "not a regular file"},
+        {dir.file(""), "not a regular file"},
+        {huge, "larger than 16777216 bytes"},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"validate", "solve", "report"}) {
+            ToolRun result = run({command, c.path});
+            EXPECT_EQ(result.status, 1) << command << " " << c.path;
+            EXPECT_NE(result.err.find("cannot open " + c.path + ": " + c.why), std::string::npos)
+                << command << " " << result.err;
+        }
+    }
+}
+
+TEST(Cli, ALevelOfAHundredThousandDotsIsRefusedByTheGamesLimit) {
+    ScratchDir dir;
+    std::string nodes;
+    for (int i = 1; i <= 100000; ++i) {
+        nodes += (i > 1 ? ",[" : "[") + std::to_string(i) + "," + std::to_string(i % 1000) + "," +
+                 std::to_string(i / 1000) + "]";
+    }
+    const std::string path = dir.write("levels.json", "[[[" + nodes + "],[[1,2]],[1,2]]]");
+    ToolRun validate = run({"validate", path, "--layout"});
+    EXPECT_EQ(validate.status, 1);
+    EXPECT_NE(validate.out.find("level 1: the level has 100000 nodes; the game reads at most 1000"),
+              std::string::npos)
+        << validate.out;
+    ToolRun report = run({"report", path});
+    EXPECT_EQ(report.status, 1);
+    EXPECT_NE(report.err.find("level 1: not measured"), std::string::npos) << report.err;
+}
+
+TEST(Cli, ReportShowsEachLevelAndEachTier) {
+    ScratchDir dir;
+    // The triangle, and a triangle on a tail: two wrong starts, one wrong first move, and half
+    // the solver's strokes pass that trap.
+    const std::string tail = "[[[1,1,4],[2,1,2],[3,0,0],[4,2,0]],[[1,2],[2,3],[2,4],[3,4]],[]]";
+    ToolRun result =
+        run({"report", dir.write("levels.json", "[" + std::string(kTriangle) + "," + tail + "]")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::istringstream lines(result.out);
+    std::string line;
+    std::vector<std::vector<std::string>> rows;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> row;
+        for (std::string word; words >> word;) {
+            row.push_back(word);
+        }
+        if (!row.empty() && row[0] != "level" &&
+            std::isdigit(static_cast<unsigned char>(row[0][0]))) {
+            rows.push_back(row);
+        }
+    }
+    // level, bars, dots, odd, closest, angle, offset, wrong starts, wrong first moves, dead ends
+    ASSERT_EQ(rows.size(), 2u) << result.out;
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"1", "3", "3", "0", "640", "53.1", "+0", "0", "0", "0.0"}));
+    EXPECT_EQ(rows[1][0], "2");
+    EXPECT_EQ(rows[1][3], "2");
+    EXPECT_EQ((std::vector<std::string>(rows[1].begin() + 7, rows[1].end())),
+              (std::vector<std::string>{"2", "1", "0.5"}));
+    EXPECT_NE(result.out.find("tier 1 (levels 1-2)\n  bars 3 / 3.5 / 4; dots 3 / 3.5 / 4"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("(1 of 2 with a forced start)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("dead ends 0.0 / 0.25 / 0.5"), std::string::npos) << result.out;
+}
+
+// The checks and the solver of one level stop at the time bound and say so, naming the level.
+TEST(Cli, TheTimeBoundIsKeptAndNamed) {
+    ScratchDir dir;
+    // Level 2 is the house of level 1 drawn again and renumbered: proving that takes a search.
+    const std::string house =
+        "[[[1,1,3],[2,0,2],[3,2,2],[4,0,0],[5,2,0]],"
+        "[[1,2],[1,3],[2,3],[2,4],[3,5],[4,5]],[2,1,3,2,4,5,3]]";
+    const std::string renumbered =
+        "[[[1,0,2],[2,4,2],[3,0,4],[4,4,4],[5,2,0]],"
+        "[[5,1],[2,5],[1,2],[3,1],[4,2],[3,4]],[1,5,2,1,3,4,2]]";
+    const std::string path = dir.write("levels.json", "[" + house + "," + renumbered + "]");
+    ToolRun validate = run({"validate", path, "--time-bound", "0"});
+    EXPECT_EQ(validate.status, 1);
+    EXPECT_NE(validate.out.find("level 2: comparing its figure with level 1's took longer than the "
+                                "checks of one level may (0 ms"),
+              std::string::npos)
+        << validate.out;
+    ToolRun report = run({"report", path, "--time-bound", "0"});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.err.find("level 1: the solver gave up after 0 ms"), std::string::npos)
+        << report.err;
+    EXPECT_NE(report.out.find("(gave up: partial)"), std::string::npos) << report.out;
+    // Within the usual bound both finish: the repeat is found, and nothing is partial.
+    EXPECT_NE(run({"validate", path}).out.find("level 2: its figure is the graph of level 1"),
+              std::string::npos);
+    ToolRun full = run({"report", path});
+    EXPECT_TRUE(full.err.empty()) << full.err;
+    EXPECT_EQ(full.out.find("gave up"), std::string::npos) << full.out;
 }
 
 TEST(Cli, SolveRewritesInPlaceOrToTheOutput) {

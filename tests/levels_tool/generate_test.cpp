@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "levels/level_file.h"
+#include "levels/measure.h"
 #include "levels/shapes/figure.h"
 #include "levels/shapes/generate.h"
 #include "levels/shapes/repair.h"
@@ -17,6 +20,9 @@ namespace {
 
 // A short game keeps the test quick; every level goes through the same design steps.
 constexpr int kShortGame = 30;
+// Seed 99's short game with its first two levels kept has levels to design again (level 6 sits
+// off the middle).
+constexpr int kKept = 2;
 
 std::string generatedText(std::uint64_t seed) {
     std::vector<Level> levels;
@@ -60,7 +66,86 @@ TEST(Generate, EveryLevelPassesEveryRuleAndIsUnlikeTheOthers) {
     ValidateOptions options;
     options.minLevels = kShortGame;
     options.checkLayout = true;
+    // A game this short is all kept levels, designed by the first pass alone.
+    options.keptLevels = kKeptLevels;
     EXPECT_TRUE(validateFile(file, options).empty());
+}
+
+// After the kept levels, the levels that repeat an earlier one or sit off the middle are designed
+// again; the rest, and every kept level, stay exactly as the first pass made them.
+TEST(Generate, AfterTheKeptLevelsMisfitsAreDesignedAgainAndTheRestStay) {
+    const auto firstPass = generateLevels(99, kShortGame, kShortGame);
+    const auto redone = generateLevels(99, kShortGame, kKept);
+    ASSERT_EQ(firstPass.size(), static_cast<std::size_t>(kShortGame));
+    ASSERT_EQ(redone.size(), firstPass.size());
+    auto fileOf = [](const std::vector<GeneratedLevel>& levels) {
+        std::vector<Level> plain;
+        for (const GeneratedLevel& level : levels) {
+            plain.push_back(level.level);
+        }
+        return testing::parsed(formatLevels(plain));
+    };
+    ValidateOptions options;
+    options.minLevels = kShortGame;
+    options.checkLayout = true;
+    options.keptLevels = kKept;
+    // The first pass alone breaks the newer rules after the kept levels: there is work to do.
+    EXPECT_FALSE(validateFile(fileOf(firstPass), options).empty());
+    const auto faults = validateFile(fileOf(redone), options);
+    for (const Fault& fault : faults) {
+        ADD_FAILURE() << describe(fault);
+    }
+    int replaced = 0;
+    for (std::size_t i = 0; i < redone.size(); ++i) {
+        const std::string before = formatLevel(firstPass[i].level);
+        const std::string after = formatLevel(redone[i].level);
+        if (redone[i].replacedFamily.empty()) {
+            EXPECT_EQ(after, before) << "level " << i + 1 << " changed unasked";
+            continue;
+        }
+        ++replaced;
+        EXPECT_GE(i, static_cast<std::size_t>(kKept)) << "a kept level was designed again";
+        EXPECT_NE(after, before);
+        EXPECT_EQ(redone[i].replacedFamily, firstPass[i].family);
+    }
+    EXPECT_GT(replaced, 0);
+}
+
+// A replacement fits its tier: as many bars as the tier's other levels, and among their dead ends.
+TEST(Generate, ReplacementsFitTheirTierByBarsAndDeadEnds) {
+    const auto levels = generateLevels(99, kShortGame, kKept);
+    std::map<int, std::vector<std::size_t>> stayed;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i].replacedFamily.empty()) {
+            stayed[tierOf(static_cast<int>(i))].push_back(i);
+        }
+    }
+    int replaced = 0;
+    auto deadEnds = [](const Level& level) {
+        Budget budget;
+        return measureDifficulty(level, budget).deadEnds;
+    };
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i].replacedFamily.empty()) {
+            continue;
+        }
+        const auto& others = stayed[tierOf(static_cast<int>(i))];
+        ASSERT_FALSE(others.empty());
+        std::vector<double> bars;
+        std::vector<double> ends;
+        for (std::size_t j : others) {
+            bars.push_back(static_cast<double>(levels[j].level.links.size()));
+            ends.push_back(deadEnds(levels[j].level));
+        }
+        const double ownBars = static_cast<double>(levels[i].level.links.size());
+        const double ownEnds = deadEnds(levels[i].level);
+        EXPECT_GE(ownBars, *std::min_element(bars.begin(), bars.end())) << "level " << i + 1;
+        EXPECT_LE(ownBars, *std::max_element(bars.begin(), bars.end())) << "level " << i + 1;
+        EXPECT_GE(ownEnds, *std::min_element(ends.begin(), ends.end())) << "level " << i + 1;
+        EXPECT_LE(ownEnds, *std::max_element(ends.begin(), ends.end())) << "level " << i + 1;
+        ++replaced;
+    }
+    EXPECT_GT(replaced, 0);
 }
 
 TEST(Generate, TargetSizesRiseFromThreeToAboutForty) {

@@ -1,7 +1,9 @@
 // The level file the game ships: every rule, the size of the game and its difficulty curve.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "levels/level_file.h"
 #include "levels/similarity.h"
 #include "levels/validate.h"
+#include "test_support.h"
 
 namespace strokewise::levels {
 namespace {
@@ -56,6 +59,7 @@ class ShippedLevels : public ::testing::Test {
 TEST_F(ShippedLevels, PassEveryRuleIncludingLayout) {
     ValidateOptions options;
     options.checkLayout = true;
+    options.keptLevels = kKeptLevels;
     std::vector<Fault> faults = validateFile(file_, options);
     std::string listed;
     for (const Fault& fault : faults) {
@@ -63,6 +67,29 @@ TEST_F(ShippedLevels, PassEveryRuleIncludingLayout) {
     }
     EXPECT_TRUE(faults.empty()) << listed;
     EXPECT_EQ(file_.levels.size(), kTotalLevels);
+}
+
+// Players have stars and scores on the first levels, stored by level index: those levels stay byte
+// for byte as they shipped, whatever the generator learns. The digest is of their lines in the
+// file (FNV-1a, each line without its comma and with a newline), taken when they shipped.
+TEST_F(ShippedLevels, TheKeptLevelsAreExactlyAsTheyShipped) {
+    std::istringstream text(
+        testing::readAll(std::string(STROKEWISE_SOURCE_DIR) + "/assets/levels.json"));
+    std::string line;
+    ASSERT_TRUE(std::getline(text, line));
+    ASSERT_EQ(line, "[");
+    std::uint64_t digest = 0xcbf29ce484222325ULL;
+    for (std::size_t i = 0; i < kKeptLevels; ++i) {
+        ASSERT_TRUE(std::getline(text, line)) << "level " << i + 1;
+        if (!line.empty() && line.back() == ',') {
+            line.pop_back();
+        }
+        for (unsigned char c : line + "\n") {
+            digest = (digest ^ c) * 0x100000001b3ULL;
+        }
+    }
+    EXPECT_EQ(digest, 0x9106b7db5376b167ULL)
+        << "one of the first " << kKeptLevels << " levels changed; players' progress is on them";
 }
 
 TEST_F(ShippedLevels, StartGentleAndGrowHarder) {

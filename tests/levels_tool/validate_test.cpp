@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,11 +43,18 @@ std::string listed(const std::vector<Fault>& faults) {
     return out;
 }
 
+// The house, and its graph drawn again as a mirrored, stretched picture: roof at the bottom,
+// walls wider; dot 5 is the roof's top, 1 and 2 its odd corners.
+const std::string kHouse =
+    "[[[1,1,3],[2,0,2],[3,2,2],[4,0,0],[5,2,0]],"
+    "[[1,2],[1,3],[2,3],[2,4],[3,5],[4,5]],[2,1,3,2,4,5,3]]";
+const std::string kHouseRenumbered =
+    "[[[1,0,2],[2,4,2],[3,0,4],[4,4,4],[5,2,0]],"
+    "[[5,1],[2,5],[1,2],[3,1],[4,2],[3,4]],[1,5,2,1,3,4,2]]";
+
 TEST(Validate, AcceptsGoodLevelsInEveryWritingTheGameAllows) {
     // The house: a square with a roof; its two odd corners force the start.
-    const std::string house =
-        "[[[1,1,3],[2,0,2],[3,2,2],[4,0,0],[5,2,0]],"
-        "[[1,2],[1,3],[2,3],[2,4],[3,5],[4,5]],[2,1,3,2,4,5,3]]";
+    const std::string& house = kHouse;
     // The triangle written flat, with strings, and as triples all mean the same level.
     const std::string flat = "[[1,0,0,2,2,0,3,1,2],[1,2,2,3,3,1],[1,2,3,1]]";
     const std::string strings =
@@ -192,13 +201,8 @@ TEST(Validate, FileRules) {
 // The same figure graph drawn twice: the house with its dots placed and numbered differently, as a
 // mirrored, stretched picture. A generator that let this through ships one puzzle twice.
 TEST(Validate, RejectsALevelWhoseGraphRepeatsAnEarlierOne) {
-    const std::string house =
-        "[[[1,1,3],[2,0,2],[3,2,2],[4,0,0],[5,2,0]],"
-        "[[1,2],[1,3],[2,3],[2,4],[3,5],[4,5]],[2,1,3,2,4,5,3]]";
-    // Roof at the bottom, walls wider; dot 5 is the roof's top, 1 and 2 its odd corners.
-    const std::string renumbered =
-        "[[[1,0,2],[2,4,2],[3,0,4],[4,4,4],[5,2,0]],"
-        "[[5,1],[2,5],[1,2],[3,1],[4,2],[3,4]],[1,5,2,1,3,4,2]]";
+    const std::string& house = kHouse;
+    const std::string& renumbered = kHouseRenumbered;
     // Same dots and as many bars, joined otherwise: a square with a tail and a triangle.
     const std::string otherGraph =
         "[[[1,0,0],[2,2,0],[3,2,2],[4,0,2],[5,4,4]],"
@@ -259,6 +263,178 @@ TEST(SameGraph, TellsRenumberedFiguresFromLookAlikes) {
     EXPECT_FALSE(sameGraph(path, doubled));
     EXPECT_TRUE(sameGraph(doubled, doubledElsewhere));
     EXPECT_FALSE(sameGraph(path, figure(4, {{1, 2}, {2, 3}})));
+}
+
+// Near-copies: the house with an X in its square (10 bars) against figures on the same dots.
+namespace nearcopy {
+
+const std::string kHouseWithX =
+    "[[[1,1,3],[2,0,2],[3,2,2],[4,1,1],[5,0,0],[6,2,0]],"
+    "[[1,2],[1,3],[2,3],[2,5],[3,6],[5,6],[2,4],[3,4],[4,5],[4,6]],[5,2,1,3,2,4,3,6,4,5,6]]";
+
+struct Case {
+    const char* what;
+    const char* level;  // placed third, after the house and a triangle
+    bool nearCopy;
+    const char* message;  // what the fault says, when there is one
+};
+
+const Case kCases[] = {
+    {"one bar added, 1 of 11",
+     "[[[1,1,3],[2,0,2],[3,2,2],[4,1,1],[5,0,0],[6,2,0]],"
+     "[[1,2],[1,3],[2,3],[2,5],[3,6],[5,6],[2,4],[3,4],[4,5],[4,6],[5,1]],"
+     "[1,5,2,1,3,2,4,3,6,4,5,6]]",
+     true,
+     "level 3: it repeats level 1: the same dots in the same places, and only 1 of 11 bars differ "
+     "(10% or fewer)"},
+    {"one bar left out, 1 of 10 is still a tenth",
+     "[[[1,1,3],[2,0,2],[3,2,2],[4,1,1],[5,0,0],[6,2,0]],"
+     "[[1,2],[1,3],[2,3],[2,5],[3,6],[5,6],[2,4],[3,4],[4,6]],[4,2,1,3,2,5,6,3,4,6]]",
+     true,
+     "level 3: it repeats level 1: the same dots in the same places, and only 1 of 10 bars differ "
+     "(10% or fewer)"},
+    {"one bar added, drawn elsewhere on the board",
+     "[[[1,6,10],[2,5,9],[3,7,9],[4,6,8],[5,5,7],[6,7,7]],"
+     "[[1,2],[1,3],[2,3],[2,5],[3,6],[5,6],[2,4],[3,4],[4,5],[4,6],[5,1]],"
+     "[1,5,2,1,3,2,4,3,6,4,5,6]]",
+     true, nullptr},
+    {"one bar moved, 2 of 10",
+     "[[[1,1,3],[2,0,2],[3,2,2],[4,1,1],[5,0,0],[6,2,0]],"
+     "[[1,2],[1,3],[2,3],[2,5],[3,6],[1,4],[2,4],[3,4],[4,5],[4,6]],[1,2,3,1,4,2,5,4,6,3,4]]",
+     false, nullptr},
+    {"the bars of the house and one more on other dots",
+     "[[[1,1,6],[2,0,4],[3,2,4],[4,1,2],[5,0,0],[6,2,0]],"
+     "[[1,2],[1,3],[2,3],[2,5],[3,6],[5,6],[2,4],[3,4],[4,5],[4,6],[5,1]],"
+     "[1,5,2,1,3,2,4,3,6,4,5,6]]",
+     false, nullptr},
+};
+
+class NearCopies : public ::testing::TestWithParam<Case> {};
+
+TEST_P(NearCopies, AreRefusedNamingBothLevels) {
+    const Case& c = GetParam();
+    const std::string file = "[" + kHouseWithX + "," + std::string(kTriangle) + "," + c.level + "]";
+    ValidateOptions options;
+    options.minLevels = 0;
+    auto faults = validateFile(parsed(file), options);
+    EXPECT_EQ(hasFault(faults, 3, Rule::NearCopy), c.nearCopy) << listed(faults);
+    EXPECT_EQ(faults.size(), c.nearCopy ? 1u : 0u) << listed(faults);
+    if (c.message != nullptr && !faults.empty()) {
+        EXPECT_EQ(describe(faults[0]), c.message);
+    }
+}
+
+void PrintTo(const Case& value, std::ostream* out) {
+    *out << value.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheSameDots, NearCopies, ::testing::ValuesIn(kCases),
+                         [](const auto& param) { return testing::caseName(param.param.what); });
+
+TEST(NearCopies, AmongKeptLevelsAreNotesAndAnExactRepeatIsReportedOnce) {
+    const std::string file = "[" + kHouseWithX + "," + kCases[0].level + "]";
+    ValidateOptions options;
+    options.minLevels = 0;
+    options.keptLevels = 2;
+    Findings kept = examineFile(parsed(file), options);
+    EXPECT_TRUE(kept.faults.empty()) << listed(kept.faults);
+    ASSERT_EQ(kept.notes.size(), 1u) << listed(kept.notes);
+    EXPECT_EQ(kept.notes[0].rule, Rule::NearCopy);
+    EXPECT_EQ(kept.notes[0].level, 2);
+    // Only the levels up to keptLevels are kept.
+    options.keptLevels = 1;
+    EXPECT_TRUE(hasFault(examineFile(parsed(file), options).faults, 2, Rule::NearCopy));
+    // The same figure again is its graph repeated; it is not also called a near-copy.
+    options.keptLevels = 0;
+    auto twice = validateFile(parsed("[" + kHouseWithX + "," + kHouseWithX + "]"), options);
+    ASSERT_EQ(twice.size(), 1u) << listed(twice);
+    EXPECT_EQ(twice[0].rule, Rule::RepeatedGraph);
+}
+
+}  // namespace nearcopy
+
+TEST(Validate, APictureOffTheMiddleOfTheBoardIsRefusedWhenLayoutIsChecked) {
+    // A flag on its pole, like level 2: three of its four bars on the left.
+    const std::string flag =
+        "[[[1,0,5],[2,3,4],[3,0,3],[4,0,0]],[[1,2],[1,3],[2,3],[3,4]],[3,1,2,3,4]]";
+    const std::string mirrored =
+        "[[[1,3,5],[2,0,4],[3,3,3],[4,3,0]],[[1,2],[1,3],[2,3],[3,4]],[3,1,2,3,4]]";
+    const std::string file = "[" + std::string(kTriangle) + "," + flag + "," + mirrored + "]";
+    auto faults = faultsOf(file, 0, true);
+    ASSERT_EQ(faults.size(), 2u) << listed(faults);
+    EXPECT_EQ(describe(faults[0]),
+              "level 2: its picture sits 122 to the left of the board's middle (the middle of its "
+              "bars, on the canvas); it may sit 32 off");
+    EXPECT_TRUE(hasFault(faults, 3, Rule::OffCentre)) << listed(faults);
+    EXPECT_NE(describe(faults[1]).find("122 to the right"), std::string::npos);
+    EXPECT_TRUE(faultsOf(file).empty()) << "only a check of the look";
+    ValidateOptions options;
+    options.minLevels = 0;
+    options.checkLayout = true;
+    options.keptLevels = 2;
+    Findings kept = examineFile(parsed(file), options);
+    EXPECT_EQ(kept.notes.size(), 1u) << listed(kept.notes);
+    EXPECT_TRUE(hasFault(kept.faults, 3, Rule::OffCentre)) << listed(kept.faults);
+}
+
+// Beyond the game's limits nothing more is checked, so a hostile level costs no time.
+TEST(Validate, LevelsBeyondTheGamesLimitsAreRefusedAtOnce) {
+    auto repeated = [](const std::string& item, int count, int from = 1) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            std::string text = item;
+            for (std::size_t at; (at = text.find('#')) != std::string::npos;) {
+                text.replace(at, 1, std::to_string(from + i));
+            }
+            out += (i ? "," : "") + text;
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string level;
+        Rule rule;
+    } cases[] = {
+        {"1001 dots", "[[" + repeated("[#,#,0]", 1001) + "],[[1,2]],[1,2]]", Rule::TooManyNodes},
+        {"2001 bars", "[[[1,0,0],[2,2,0],[3,1,2]],[" + repeated("[1,2]", 2001) + "],[1,2]]",
+         Rule::TooManyLinks},
+        {"an answer of 2002 entries",
+         "[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3,1]],[" + repeated("1,2", 1001) + "]]",
+         Rule::PathTooLong},
+    };
+    for (const auto& c : cases) {
+        auto faults = faultsOf("[" + c.level + "]");
+        ASSERT_EQ(faults.size(), 1u) << c.what << "\n" << listed(faults);
+        EXPECT_EQ(faults[0].rule, c.rule) << c.what;
+        EXPECT_NE(faults[0].message.find("the game"), std::string::npos) << faults[0].message;
+    }
+}
+
+TEST(Validate, ComparingFiguresGivesUpAtItsTimeBoundWithAMessage) {
+    // Level 3 is level 1's graph renumbered: proving it takes a search, which here may not run.
+    const std::string& house = kHouse;
+    const std::string& renumbered = kHouseRenumbered;
+    const std::string file = "[" + house + "," + std::string(kTriangle) + "," + renumbered + "]";
+    const struct {
+        std::uint64_t steps;
+        std::chrono::milliseconds time;
+    } bounds[] = {{1, kTimePerLevel}, {kStepsPerLevel, std::chrono::milliseconds(0)}};
+    for (const auto& bound : bounds) {
+        ValidateOptions options;
+        options.minLevels = 0;
+        options.stepsPerLevel = bound.steps;
+        options.timePerLevel = bound.time;
+        auto faults = checkRepeatedGraphs(parsed(file), options);
+        ASSERT_EQ(faults.size(), 1u) << listed(faults);
+        EXPECT_EQ(faults[0].rule, Rule::TimeBound);
+        EXPECT_EQ(faults[0].level, 3);
+        EXPECT_NE(describe(faults[0]).find("comparing its figure with level 1's took longer"),
+                  std::string::npos)
+            << describe(faults[0]);
+    }
+    auto unbounded = checkRepeatedGraphs(parsed(file));
+    ASSERT_EQ(unbounded.size(), 1u) << listed(unbounded);
+    EXPECT_EQ(unbounded[0].rule, Rule::RepeatedGraph);
 }
 
 TEST(Validate, LayoutRulesOnlyWhenAsked) {

@@ -2,6 +2,9 @@
 // path, dot by dot, through the same hit testing as a finger.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/puzzle/puzzle_fixture.h"
 
 namespace {
@@ -26,6 +29,30 @@ TEST(ShippedLevels, EveryLevelBuildsAndItsAnswerPathWins) {
             ASSERT_FALSE(game.data().isfail) << "step " << step << " to node " << path[step];
         }
         EXPECT_TRUE(game.data().isWin);
+    }
+}
+
+// As the player sees them: every board has as much room left of its dots as right of them, and
+// its dots stay inside the board's part of the 720-wide screen. The level tool's measure of how
+// far a picture sits off the middle rests on this placement.
+TEST(ShippedLevels, EveryBoardHasEqualMarginsLeftAndRight) {
+    puzzle_testing::PuzzleFixture game;
+    game.runtime().files().setAssetsPath(testing_support::PlayFixture::assetsDir());
+    game.open(0);
+    for (int level = 0; level < GameData::totalLevel; ++level) {
+        SCOPED_TRACE("level index " + std::to_string(level));
+        GameData::getInstance().cLevel = level;
+        game.runtime().loadSceneNow("Game");
+        game.frames(1);
+        float left = 720;
+        float right = 0;
+        for (int i = 1; game.node(i) != nullptr; ++i) {
+            left = std::min(left, game.node(i)->position().x);
+            right = std::max(right, game.node(i)->position().x);
+        }
+        ASSERT_LT(left, right);
+        EXPECT_NEAR(left, 720 - right, 0.5f);
+        EXPECT_GE(left, 40 - 0.5f);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "levels/cli.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <variant>
 
 #include "levels/level_file.h"
+#include "levels/report.h"
 #include "levels/shapes/generate.h"
 #include "levels/solve.h"
 #include "levels/validate.h"
@@ -26,12 +28,26 @@ void printHelp(std::ostream& out) {
     out << "strokewise-levels: checks, solves and designs Strokewise's level file (levels.json).\n"
            "\n"
            "Usage:\n"
-           "  strokewise-levels validate FILE [--layout]\n"
-           "      Checks every rule the game relies on, and that no two levels share a figure\n"
-           "      graph however their dots are numbered, and prints one line per fault, naming\n"
-           "      the level as the player numbers it. Exits 1 when any rule is broken.\n"
+           "  strokewise-levels validate FILE [--layout] [--time-bound MS]\n"
+           "      Checks every rule the game relies on (the game's limits of 1000 dots and 2000\n"
+           "      bars a level included), that no two levels share a figure graph however their\n"
+           "      dots are numbered, and that none repeats an earlier one on the same dots with\n"
+           "      at most 10% of its bars changed; prints one line per fault, naming the level as\n"
+           "      the player numbers it. Exits 1 when any rule is broken. The first 60 levels "
+           "stay\n"
+           "      as shipped (players have progress on them): near-copies and off-centre pictures\n"
+           "      among them are printed as notes. The checks of one level give up after 5 s\n"
+           "      (--time-bound MS sets another bound) with a message naming the level.\n"
            "      --layout also checks each board as drawn on the 720 x 1280 canvas: dots at\n"
-           "      least 70 apart and at least 40 from bars they are not on.\n"
+           "      least 70 apart and at least 40 from bars they are not on, and the middle of the\n"
+           "      picture's bars at most 32 from the middle of the board.\n"
+           "  strokewise-levels report FILE [--time-bound MS]\n"
+           "      Prints what each level and each tier of 20 gives the player: bars, dots, odd\n"
+           "      dots, the closest dots and smallest angle at a dot on the canvas, how far the\n"
+           "      picture sits off the middle, and the difficulty the solver sees: wrong starts,\n"
+           "      wrong first moves, and dead ends passed on the way (the mean, over 32 strokes,\n"
+           "      of choices that would leave a stroke that cannot be finished). The solver gives\n"
+           "      up on a level after 5 s (or MS) and says its numbers are partial.\n"
            "  strokewise-levels solve FILE [--output OUT]\n"
            "      Fills in every level's answer path from its nodes and links (the answer part\n"
            "      may be empty or left out) and writes the file back, or to OUT. Writes nothing\n"
@@ -39,7 +55,8 @@ void printHelp(std::ostream& out) {
            "  strokewise-levels generate --seed S [--output FILE] [--stats]\n"
            "      Designs the game's 260 levels from the seed S (a whole number); the same seed\n"
            "      always gives the same file. Writes to standard output unless --output is given.\n"
-           "      --stats prints links per band and levels per shape family.\n"
+           "      --stats prints links per band, levels per shape family and the levels designed\n"
+           "      again.\n"
            "  strokewise-levels --help\n"
            "\n"
            "The shipped assets/levels.json is `generate --seed "
@@ -84,17 +101,56 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args,
     return options;
 }
 
-int validateCommand(const Options& options, std::ostream& out, std::ostream& err) {
-    const std::string& path = options.positional[0];
+// The time bound per level from --time-bound MS, the default without it; none (bad usage, said)
+// for anything but a whole number of milliseconds.
+std::optional<std::chrono::milliseconds> timeBound(const Options& options, std::ostream& err,
+                                                   int& status) {
+    auto given = options.values.find("--time-bound");
+    if (given == options.values.end()) {
+        return kTimePerLevel;
+    }
+    const std::string& text = given->second;
+    unsigned milliseconds = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), milliseconds);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        status =
+            usage(err, "--time-bound needs a whole number of milliseconds, not '" + text + "'");
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(milliseconds);
+}
+
+// The level file at path, or none once the reason is printed.
+std::optional<FlatFile> readOrSay(const std::string& path, std::ostream& err) {
     ReadResult read = readLevelFile(path);
     if (auto* failure = std::get_if<ReadFailure>(&read)) {
         err << kTool << ": " << failure->message << "\n";
+        return std::nullopt;
+    }
+    return std::get<FlatFile>(std::move(read));
+}
+
+int validateCommand(const Options& options, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    const std::optional<std::chrono::milliseconds> bound = timeBound(options, err, status);
+    if (!bound) {
+        return status;
+    }
+    const std::string& path = options.positional[0];
+    const std::optional<FlatFile> read = readOrSay(path, err);
+    if (!read) {
         return 1;
     }
-    const FlatFile& file = std::get<FlatFile>(read);
+    const FlatFile& file = *read;
     ValidateOptions validateOptions;
     validateOptions.checkLayout = options.flags.count("--layout") > 0;
-    std::vector<Fault> faults = validateFile(file, validateOptions);
+    validateOptions.timePerLevel = *bound;
+    validateOptions.keptLevels = kKeptLevels;
+    Findings findings = examineFile(file, validateOptions);
+    const std::vector<Fault>& faults = findings.faults;
+    for (const Fault& fault : findings.notes) {
+        out << "note: " << describe(fault) << " (kept as shipped)\n";
+    }
     for (const Fault& fault : faults) {
         out << describe(fault) << "\n";
     }
@@ -116,12 +172,11 @@ int solveCommand(const Options& options, std::ostream& out, std::ostream& err) {
     const std::string& path = options.positional[0];
     auto output = options.values.find("--output");
     std::string target = output == options.values.end() ? path : output->second;
-    ReadResult read = readLevelFile(path);
-    if (auto* failure = std::get_if<ReadFailure>(&read)) {
-        err << kTool << ": " << failure->message << "\n";
+    const std::optional<FlatFile> read = readOrSay(path, err);
+    if (!read) {
         return 1;
     }
-    SolveOutcome outcome = solveFile(std::get<FlatFile>(read));
+    SolveOutcome outcome = solveFile(*read);
     if (!outcome.errors.empty()) {
         for (const Fault& fault : outcome.errors) {
             err << "error: " << describe(fault) << "\n";
@@ -138,6 +193,41 @@ int solveCommand(const Options& options, std::ostream& out, std::ostream& err) {
     }
     out << "solved " << outcome.levels.size() << " levels; wrote " << target << "\n";
     return 0;
+}
+
+int reportCommand(const Options& options, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    const std::optional<std::chrono::milliseconds> bound = timeBound(options, err, status);
+    if (!bound) {
+        return status;
+    }
+    const std::string& path = options.positional[0];
+    const std::optional<FlatFile> read = readOrSay(path, err);
+    if (!read) {
+        return 1;
+    }
+    const FlatFile& file = *read;
+    std::vector<LevelReport> reports;
+    int number = 0;
+    int unmeasured = 0;
+    for (const FlatLevel& flat : file.levels) {
+        ++number;
+        std::vector<Fault> faults;
+        std::optional<Level> level = readFigure(flat, number, faults);
+        if (!level || !faults.empty() || !checkFigure(*level, number).empty()) {
+            err << "level " << number << ": not measured; it breaks a rule (see validate)\n";
+            ++unmeasured;
+            continue;
+        }
+        Budget budget(kStepsPerLevel, *bound);
+        reports.push_back(measureLevel(*level, number, budget));
+        if (!reports.back().difficulty.complete) {
+            err << "level " << number << ": the solver gave up after " << bound->count()
+                << " ms or " << kStepsPerLevel << " steps; its difficulty is partial\n";
+        }
+    }
+    printReport(reports, out);
+    return unmeasured == 0 ? 0 : 1;
 }
 
 void printStats(const std::vector<GeneratedLevel>& levels, std::ostream& err) {
@@ -173,6 +263,13 @@ void printStats(const std::vector<GeneratedLevel>& levels, std::ostream& err) {
     err << "levels per family:\n";
     for (const auto& [name, n] : families) {
         err << "  " << name << ": " << n << "\n";
+    }
+    err << "designed again (near-copies and off-centre pictures after the kept levels):\n";
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (!levels[i].replacedFamily.empty()) {
+            err << "  level " << i + 1 << ": " << levels[i].replacedFamily << " -> "
+                << levels[i].family << "\n";
+        }
     }
 }
 
@@ -219,7 +316,7 @@ int generateCommand(const Options& options, std::ostream& out, std::ostream& err
 
 int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
-        return usage(err, "no command given (validate, solve or generate)");
+        return usage(err, "no command given (validate, report, solve or generate)");
     }
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
@@ -228,7 +325,7 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     int status = 0;
     if (command == "validate") {
-        auto options = parseOptions(args, {}, {"--layout"}, err, status);
+        auto options = parseOptions(args, {"--time-bound"}, {"--layout"}, err, status);
         if (!options) {
             return status;
         }
@@ -236,6 +333,16 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
             return usage(err, "validate needs exactly one FILE");
         }
         return validateCommand(*options, out, err);
+    }
+    if (command == "report") {
+        auto options = parseOptions(args, {"--time-bound"}, {}, err, status);
+        if (!options) {
+            return status;
+        }
+        if (options->positional.size() != 1) {
+            return usage(err, "report needs exactly one FILE");
+        }
+        return reportCommand(*options, out, err);
     }
     if (command == "solve") {
         auto options = parseOptions(args, {"--output"}, {}, err, status);

@@ -17,6 +17,10 @@ enum class Rule {
     NotANumber,
     NotAnInteger,
     OutOfRange,
+    // More than the game reads (its dot, bar and answer limits): nothing further is checked.
+    TooManyNodes,
+    TooManyLinks,
+    PathTooLong,
     // The node list.
     NodeListNotTriples,
     NodeIndexOutOfRange,
@@ -45,8 +49,12 @@ enum class Rule {
     NodesTooClose,
     NodeTooCloseToLink,
     BoardTooLarge,
+    OffCentre,
     // Between levels.
     RepeatedGraph,
+    NearCopy,
+    // The checks of one level took longer than they may.
+    TimeBound,
 };
 
 // One broken rule. level is the number the player sees (index + 1), or 0 for the file itself.

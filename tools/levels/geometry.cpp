@@ -70,6 +70,27 @@ double boardScale(const Bounds& bounds) {
     return 1.0;
 }
 
+double inkOffset(const std::vector<Point>& points, const std::vector<std::pair<int, int>>& links) {
+    if (points.empty() || links.empty()) {
+        return 0;
+    }
+    Bounds bounds = boundsOf(points);
+    double ink = 0;
+    double moment = 0;
+    for (auto [a, b] : links) {
+        const Point p = points[static_cast<std::size_t>(a)];
+        const Point q = points[static_cast<std::size_t>(b)];
+        double length = std::hypot(static_cast<double>(q.x) - p.x, static_cast<double>(q.y) - p.y);
+        ink += length;
+        moment += length * (0.5 * p.x + 0.5 * q.x);
+    }
+    if (ink == 0) {
+        return 0;
+    }
+    double middle = 0.5 * bounds.minX + 0.5 * bounds.maxX;
+    return boardScale(bounds) * (moment / ink - middle);
+}
+
 namespace {
 
 // Walks every layout problem of a board, handing each to report with a way to word it; report

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "levels/fault.h"
@@ -40,6 +41,20 @@ Bounds boundsOf(const std::vector<Point>& points);
 // as far as both axes allow, shrink to fit an overflowing axis, and when both overflow shrink only
 // by the milder factor. An axis of zero extent does not limit the scale.
 double boardScale(const Bounds& bounds);
+
+// The puzzle screen puts the middle of the dots' bounding box on the middle of the board, so the
+// margins left and right of the dots are always equal; a lopsided picture still looks pushed to
+// one side. This is how far, in canvas units, the middle of the picture's ink (each bar weighted
+// by its length) lies right (+) or left (-) of the board's middle.
+double inkOffset(const std::vector<Point>& points, const std::vector<std::pair<int, int>>& links);
+
+// How far the ink may sit off the middle: 5% of the board's width, where a figure starts to look
+// pushed aside (level 2's, at 122, hugs the left edge).
+inline constexpr double kMaxInkOffset = 32.0;
+// Judged on the whole canvas units the report prints.
+inline bool offCentre(double inkOffset) {
+    return std::lround(std::fabs(inkOffset)) > static_cast<long>(kMaxInkOffset);
+}
 
 // Faults of look for one level once scaled onto the canvas: dots closer than kMinNodeGap, a dot
 // closer than kMinBarClearance to a bar it is not on, or a board that spills out of its area.

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
+
+#include "core/level_limits.h"
+#include "engine/files.h"
 
 namespace strokewise::levels {
 
@@ -204,20 +206,15 @@ ReadResult parseLevelText(std::string_view text) {
 }
 
 ReadResult readLevelFile(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        return ReadFailure{"cannot read " + path + ": it is a directory"};
+    // The game's own reader: a regular file only (never a FIFO or a device, which could block or
+    // never end), of at most the size the game reads.
+    std::string why;
+    std::optional<std::string> text =
+        sw::Files::readBounded(path, LevelData::kMaxLevelFileBytes, why);
+    if (!text) {
+        return ReadFailure{"cannot open " + path + ": " + why};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return ReadFailure{"cannot open " + path};
-    }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) {
-        return ReadFailure{"cannot read " + path};
-    }
-    ReadResult result = parseLevelText(contents.str());
+    ReadResult result = parseLevelText(*text);
     if (auto* failure = std::get_if<ReadFailure>(&result)) {
         failure->message = path + ": " + failure->message;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -148,6 +149,11 @@ std::string structureKey(const Level& level) {
 }
 
 bool sameGraph(const Level& a, const Level& b) {
+    Budget unlimited;
+    return *sameGraph(a, b, unlimited);
+}
+
+std::optional<bool> sameGraph(const Level& a, const Level& b, Budget& budget) {
     const std::size_t n = a.nodes.size();
     if (b.nodes.size() != n || a.links.size() != b.links.size()) {
         return false;
@@ -217,6 +223,9 @@ bool sameGraph(const Level& a, const Level& b) {
         if (depth == n) {
             return true;
         }
+        if (!budget.spend(n * (depth + 1))) {
+            return std::nullopt;
+        }
         const std::size_t u = order[depth];
         bool placed = false;
         for (std::size_t target = tried[depth]; target < n; ++target) {
@@ -243,6 +252,64 @@ bool sameGraph(const Level& a, const Level& b) {
         taken[image[back]] = false;
         image[back] = n;
     }
+}
+
+namespace {
+
+// The dots moved to start at the origin, in node-list order.
+std::vector<Coord> movedToOrigin(const Level& level) {
+    long long minX = std::numeric_limits<long long>::max();
+    long long minY = std::numeric_limits<long long>::max();
+    for (const Node& node : level.nodes) {
+        minX = std::min<long long>(minX, node.x);
+        minY = std::min<long long>(minY, node.y);
+    }
+    std::vector<Coord> points;
+    for (const Node& node : level.nodes) {
+        points.emplace_back(node.x - minX, node.y - minY);
+    }
+    return points;
+}
+
+std::vector<std::pair<Coord, Coord>> barsByPlace(const Level& level) {
+    const std::vector<Coord> points = movedToOrigin(level);
+    std::vector<std::pair<Coord, Coord>> bars;
+    for (const Link& link : level.links) {
+        Coord p = points[static_cast<std::size_t>(link.a - 1)];
+        Coord q = points[static_cast<std::size_t>(link.b - 1)];
+        bars.emplace_back(std::min(p, q), std::max(p, q));
+    }
+    std::sort(bars.begin(), bars.end());
+    return bars;
+}
+
+}  // namespace
+
+std::string dotsKey(const Level& level) {
+    std::vector<Coord> points = movedToOrigin(level);
+    std::sort(points.begin(), points.end());
+    std::string key;
+    for (auto [x, y] : points) {
+        key += std::to_string(x) + "," + std::to_string(y) + ";";
+    }
+    return key;
+}
+
+int barsDiffering(const Level& a, const Level& b) {
+    const auto barsA = barsByPlace(a);
+    const auto barsB = barsByPlace(b);
+    std::vector<std::pair<Coord, Coord>> differing;
+    std::set_symmetric_difference(barsA.begin(), barsA.end(), barsB.begin(), barsB.end(),
+                                  std::back_inserter(differing));
+    return static_cast<int>(differing.size());
+}
+
+bool isNearCopy(const Level& a, const Level& b) {
+    if (dotsKey(a) != dotsKey(b)) {
+        return false;
+    }
+    const auto most = static_cast<long long>(std::max(a.links.size(), b.links.size()));
+    return 100LL * barsDiffering(a, b) <= kNearCopyPercent * most;
 }
 
 }  // namespace strokewise::levels

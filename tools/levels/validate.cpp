@@ -1,12 +1,17 @@
 #include "levels/validate.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <map>
 #include <numeric>
+#include <set>
 #include <string>
 #include <utility>
 
+#include "core/level_limits.h"
 #include "levels/geometry.h"
+#include "levels/measure.h"
 #include "levels/similarity.h"
 
 namespace strokewise::levels {
@@ -73,6 +78,20 @@ std::optional<Level> readFigure(const FlatLevel& flat, int number, std::vector<F
         faults.push_back({number, Rule::NodeListNotTriples,
                           "the node list has " + std::to_string(nodeTexts.size()) +
                               " values, which is not a whole number of (index, x, y) triples"});
+        return std::nullopt;
+    }
+    if (nodeTexts.size() / 3 > LevelData::kMaxNodes) {
+        faults.push_back({number, Rule::TooManyNodes,
+                          "the level has " + std::to_string(nodeTexts.size() / 3) +
+                              " nodes; the game reads at most " +
+                              std::to_string(LevelData::kMaxNodes)});
+        return std::nullopt;
+    }
+    if (flat.parts[1].size() / 2 > LevelData::kMaxLinks) {
+        faults.push_back({number, Rule::TooManyLinks,
+                          "the level has " + std::to_string(flat.parts[1].size() / 2) +
+                              " links; the game reads at most " +
+                              std::to_string(LevelData::kMaxLinks)});
         return std::nullopt;
     }
     int nodeCount = static_cast<int>(nodeTexts.size() / 3);
@@ -268,6 +287,20 @@ std::vector<Fault> checkLevelLayout(const Level& level, int number) {
     return checkLayout(points, links, number, numbers);
 }
 
+std::vector<Fault> checkCentring(const Level& level, int number) {
+    std::vector<Fault> faults;
+    const double offset = inkOffsetOf(level);
+    if (offCentre(offset)) {
+        faults.push_back({number, Rule::OffCentre,
+                          "its picture sits " + std::to_string(std::lround(std::fabs(offset))) +
+                              (offset < 0 ? " to the left" : " to the right") +
+                              " of the board's middle (the middle of its bars, on the canvas); "
+                              "it may sit " +
+                              std::to_string(std::lround(kMaxInkOffset)) + " off"});
+    }
+    return faults;
+}
+
 std::vector<Fault> validateLevel(const FlatLevel& flat, int number, bool layout) {
     std::vector<Fault> faults = flat.faults;
     for (const auto& part : flat.partFaults) {
@@ -280,7 +313,13 @@ std::vector<Fault> validateLevel(const FlatLevel& flat, int number, bool layout)
     std::vector<Fault> figure = checkFigure(*level, number);
     faults.insert(faults.end(), figure.begin(), figure.end());
 
-    if (flat.partCount == kPartCount && flat.usable[2]) {
+    if (flat.partCount == kPartCount && flat.usable[2] &&
+        flat.parts[2].size() > std::size_t{LevelData::kMaxLinks} + 1) {
+        faults.push_back({number, Rule::PathTooLong,
+                          "the answer path has " + std::to_string(flat.parts[2].size()) +
+                              " entries; the game's " + std::to_string(LevelData::kMaxLinks) +
+                              " links at most need " + std::to_string(LevelData::kMaxLinks + 1)});
+    } else if (flat.partCount == kPartCount && flat.usable[2]) {
         int nodeCount = static_cast<int>(level->nodes.size());
         bool readable = true;
         for (const std::string& text : flat.parts[2]) {
@@ -303,17 +342,20 @@ std::vector<Fault> validateLevel(const FlatLevel& flat, int number, bool layout)
         });
         if (drawable) {
             std::vector<Fault> look = checkLevelLayout(*level, number);
+            std::vector<Fault> centring = checkCentring(*level, number);
             faults.insert(faults.end(), look.begin(), look.end());
+            faults.insert(faults.end(), centring.begin(), centring.end());
         }
     }
     return faults;
 }
 
-std::vector<Fault> validateFile(const FlatFile& file, const ValidateOptions& options) {
-    std::vector<Fault> faults;
+Findings examineFile(const FlatFile& file, const ValidateOptions& options) {
+    Findings findings;
+    std::vector<Fault>& faults = findings.faults;
     if (!file.topIsArray) {
         faults.push_back({0, Rule::FileNotArray, "the top level is not an array of levels"});
-        return faults;
+        return findings;
     }
     if (file.levels.size() < options.minLevels) {
         faults.push_back({0, Rule::TooFewLevels,
@@ -327,34 +369,102 @@ std::vector<Fault> validateFile(const FlatFile& file, const ValidateOptions& opt
         faults.insert(faults.end(), found.begin(), found.end());
     }
     if (options.checkRepeats) {
-        std::vector<Fault> repeats = checkRepeatedGraphs(file);
+        std::vector<Fault> repeats = checkRepeatedGraphs(file, options);
+        std::vector<Fault> near = checkNearCopies(file, repeats);
         faults.insert(faults.end(), repeats.begin(), repeats.end());
+        faults.insert(faults.end(), near.begin(), near.end());
     }
-    return faults;
+    // Kept levels cannot change: what they break of the newer rules is noted, not refused.
+    auto kept = [&](const Fault& fault) {
+        return (fault.rule == Rule::NearCopy || fault.rule == Rule::OffCentre) && fault.level > 0 &&
+               static_cast<std::size_t>(fault.level) <= options.keptLevels;
+    };
+    std::copy_if(faults.begin(), faults.end(), std::back_inserter(findings.notes), kept);
+    faults.erase(std::remove_if(faults.begin(), faults.end(), kept), faults.end());
+    std::stable_sort(faults.begin(), faults.end(),
+                     [](const Fault& a, const Fault& b) { return a.level < b.level; });
+    return findings;
 }
 
-std::vector<Fault> checkRepeatedGraphs(const FlatFile& file) {
-    // Only figures sharing a structureKey can be the same graph; the exact test runs on those.
-    std::map<std::string, std::vector<std::pair<int, Level>>> byKey;
-    std::vector<Fault> faults;
+std::vector<Fault> validateFile(const FlatFile& file, const ValidateOptions& options) {
+    return examineFile(file, options).faults;
+}
+
+namespace {
+
+// Every level's figure by number, for the rules between levels; levels whose figure cannot be
+// built are left out.
+std::vector<std::pair<int, Level>> figuresOf(const FlatFile& file) {
+    std::vector<std::pair<int, Level>> figures;
     int number = 0;
     for (const FlatLevel& flat : file.levels) {
         ++number;
         std::vector<Fault> ignored;
         std::optional<Level> figure = readFigure(flat, number, ignored);
-        if (!figure || !ignored.empty()) {
-            continue;
+        if (figure && ignored.empty()) {
+            figures.emplace_back(number, std::move(*figure));
         }
-        auto& earlier = byKey[structureKey(*figure)];
+    }
+    return figures;
+}
+
+}  // namespace
+
+std::vector<Fault> checkRepeatedGraphs(const FlatFile& file, const ValidateOptions& options) {
+    // Only figures sharing a structureKey can be the same graph; the exact test runs on those.
+    std::map<std::string, std::vector<std::pair<int, Level>>> byKey;
+    std::vector<Fault> faults;
+    for (auto& [number, figure] : figuresOf(file)) {
+        auto& earlier = byKey[structureKey(figure)];
+        Budget budget(options.stepsPerLevel, options.timePerLevel);
         for (const auto& [earlierNumber, earlierFigure] : earlier) {
-            if (sameGraph(earlierFigure, *figure)) {
+            std::optional<bool> same = sameGraph(earlierFigure, figure, budget);
+            if (!same) {
+                faults.push_back(
+                    {number, Rule::TimeBound,
+                     "comparing its figure with level " + std::to_string(earlierNumber) +
+                         "'s took longer than the checks of one level may (" +
+                         std::to_string(options.timePerLevel.count()) + " ms or " +
+                         std::to_string(options.stepsPerLevel) +
+                         " steps); the check gave up, so the level is not known to be new"});
+                break;
+            }
+            if (*same) {
                 faults.push_back({number, Rule::RepeatedGraph,
                                   "its figure is the graph of level " +
                                       std::to_string(earlierNumber) + " with the dots renumbered"});
                 break;
             }
         }
-        earlier.emplace_back(number, std::move(*figure));
+        earlier.emplace_back(number, std::move(figure));
+    }
+    return faults;
+}
+
+std::vector<Fault> checkNearCopies(const FlatFile& file, const std::vector<Fault>& repeatedGraphs) {
+    std::set<int> reported;
+    for (const Fault& fault : repeatedGraphs) {
+        reported.insert(fault.level);
+    }
+    std::map<std::string, std::vector<std::pair<int, Level>>> byDots;
+    std::vector<Fault> faults;
+    for (auto& [number, figure] : figuresOf(file)) {
+        auto& earlier = byDots[dotsKey(figure)];
+        if (!reported.count(number)) {
+            for (const auto& [earlierNumber, earlierFigure] : earlier) {
+                if (isNearCopy(earlierFigure, figure)) {
+                    const auto most = std::max(earlierFigure.links.size(), figure.links.size());
+                    faults.push_back({number, Rule::NearCopy,
+                                      "it repeats level " + std::to_string(earlierNumber) +
+                                          ": the same dots in the same places, and only " +
+                                          std::to_string(barsDiffering(earlierFigure, figure)) +
+                                          " of " + std::to_string(most) + " bars differ (" +
+                                          std::to_string(kNearCopyPercent) + "% or fewer)"});
+                    break;
+                }
+            }
+        }
+        earlier.emplace_back(number, std::move(figure));
     }
     return faults;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -13,20 +15,49 @@ namespace strokewise::levels {
 // The game needs this many levels in its file.
 inline constexpr std::size_t kTotalLevels = 260;
 
+// The first levels stay exactly as they shipped: players have stars and scores on them, and saved
+// progress belongs to a level's index. The generator designs them as it always has, and the
+// validator notes, rather than faults, the rules added since (near-copies, off-centre pictures)
+// that they break.
+inline constexpr std::size_t kKeptLevels = 60;
+
+// How long the checks of one level may take before they give up with a TimeBound fault.
+inline constexpr std::uint64_t kStepsPerLevel = 50'000'000;
+inline constexpr std::chrono::milliseconds kTimePerLevel{5000};
+
 struct ValidateOptions {
     std::size_t minLevels = kTotalLevels;
     // Also judge how each board looks once scaled onto the canvas (dot spacing, bar clearance).
     bool checkLayout = false;
-    // No two levels may share a figure graph, whatever the numbering of their dots.
+    // No two levels may share a figure graph, whatever the numbering of their dots, and none may
+    // repeat an earlier one on the same dots with a bar or two changed.
     bool checkRepeats = true;
+    // Levels 1..keptLevels are kept as shipped: their near-copies and off-centre pictures are
+    // notes, not faults.
+    std::size_t keptLevels = 0;
+    std::uint64_t stepsPerLevel = kStepsPerLevel;
+    std::chrono::milliseconds timePerLevel = kTimePerLevel;
 };
 
-// Every fault of a whole file, in file order.
+struct Findings {
+    std::vector<Fault> faults;
+    std::vector<Fault> notes;  // rules that kept levels break, for the designer to see
+};
+
+// Every fault of a whole file, in file order, and the notes on kept levels.
+Findings examineFile(const FlatFile& file, const ValidateOptions& options = {});
+
+// The faults alone.
 std::vector<Fault> validateFile(const FlatFile& file, const ValidateOptions& options = {});
 
 // A fault for each level whose figure is the same graph as an earlier level's, up to renumbering
 // its dots (levels whose figure cannot be built are left out).
-std::vector<Fault> checkRepeatedGraphs(const FlatFile& file);
+std::vector<Fault> checkRepeatedGraphs(const FlatFile& file, const ValidateOptions& options = {});
+
+// A fault for each level that repeats an earlier one as the player sees it (isNearCopy), naming
+// both; a level already reported as a repeated graph is not reported again.
+std::vector<Fault> checkNearCopies(const FlatFile& file,
+                                   const std::vector<Fault>& repeatedGraphs = {});
 
 // Every fault of one level; number is the level as the player numbers it.
 std::vector<Fault> validateLevel(const FlatLevel& level, int number, bool checkLayout = false);
@@ -44,5 +75,9 @@ std::vector<Fault> checkPath(const Level& level, int number);
 
 // Dot spacing and bar clearance of the scaled board.
 std::vector<Fault> checkLevelLayout(const Level& level, int number);
+
+// Whether the picture sits in the middle of the board: the middle of its bars at most
+// kMaxInkOffset from the board's middle line (OffCentre).
+std::vector<Fault> checkCentring(const Level& level, int number);
 
 }  // namespace strokewise::levels

@@ -7,10 +7,17 @@ namespace strokewise::levels {
 const std::vector<Family>& shapeFamilies() {
     static const std::vector<Family> families = [] {
         std::vector<Family> all;
-        addPolygonFamilies(all);
-        addLatticeFamilies(all);
-        addBuildingFamilies(all);
-        addObjectFamilies(all);
+        auto add = [&all](void (*addFamilies)(std::vector<Family>&), std::string_view kind) {
+            std::size_t first = all.size();
+            addFamilies(all);
+            for (std::size_t i = first; i < all.size(); ++i) {
+                all[i].kind = kind;
+            }
+        };
+        add(addPolygonFamilies, "figure");
+        add(addLatticeFamilies, "lattice");
+        add(addBuildingFamilies, "picture");
+        add(addObjectFamilies, "picture");
         return all;
     }();
     return families;

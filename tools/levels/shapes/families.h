@@ -31,6 +31,9 @@ struct Family {
     std::function<Design(Random&, int targetLinks)> make;
     // How often the game should show this family, relative to others that fit a level's size.
     int weight = 1;
+    // What the family draws: "figure" (polygons, stars), "lattice" or "picture" (things and
+    // buildings). A level replaced later is replaced by a family of the same kind.
+    std::string_view kind;
 };
 
 const std::vector<Family>& shapeFamilies();

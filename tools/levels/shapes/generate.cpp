@@ -5,6 +5,9 @@
 #include <map>
 #include <set>
 
+#include "levels/budget.h"
+#include "levels/geometry.h"
+#include "levels/measure.h"
 #include "levels/shapes/families.h"
 #include "levels/shapes/figure.h"
 #include "levels/shapes/repair.h"
@@ -50,6 +53,56 @@ bool looksRight(const Figure& figure) {
     return layoutIsClear(figure.points, figure.links);
 }
 
+// Hard levels to fill may stray a little further from their size, never far.
+int toleranceFor(int target, int attempt) {
+    return std::min(std::max(1, target / 8) + attempt / 400, std::max(2, target / 6));
+}
+
+// One try at a level from a family: its drawing, varied (mirrored, flipped, turned, bars left out
+// or added) and mended to one stroke, kept only when near the target size, clear on the canvas and
+// solved. Draws from `random` in a fixed order, so a seed always gives the same tries.
+std::optional<Level> sketchLevel(const Family& family, Random& random, int target, int tolerance,
+                                 bool wantOpen) {
+    Design draft = family.make(random, target);
+    Figure figure = draft.figure;
+    if (draft.mayMirror && random.chance(50)) {
+        figure = mirroredAcross(figure);
+    }
+    if (draft.mayFlip && random.chance(30)) {
+        figure = flippedOver(figure);
+    }
+    if (draft.mayTurn && random.chance(30)) {
+        figure = turnedQuarter(figure);
+    }
+    figure = normalized(figure);
+    if (random.chance(draft.dropPercent)) {
+        dropLinks(figure, random, random.between(1, 3));
+    }
+    if (random.chance(draft.bracePercent)) {
+        addBraces(figure, random, random.between(1, 2));
+    }
+    if (!mendParity(figure, random, draft.mend)) {
+        return std::nullopt;
+    }
+    // Whether the start is forced is a wish, not a rule: some figures cannot change it with one
+    // clean bar, and pictures of things keep the parity they were drawn with.
+    if (draft.mend != Mend::RemovingOnly && draft.mend != Mend::Never) {
+        setOpen(figure, random, wantOpen, draft.mend);
+    }
+    mergeStraightDots(figure);
+    if (std::abs(figure.linkCount() - target) > tolerance || figure.linkCount() > kMaxLinks) {
+        return std::nullopt;
+    }
+    if (!looksRight(figure)) {
+        return std::nullopt;
+    }
+    std::optional<Level> level = toLevel(figure);
+    if (!level || !checkFigure(*level, 1).empty() || !checkPath(*level, 1).empty()) {
+        return std::nullopt;
+    }
+    return level;
+}
+
 class Planner {
   public:
     Planner(std::uint64_t seed, int count) : random_(seed), count_(count) {}
@@ -74,48 +127,11 @@ class Planner {
         bool wantOpen = index == 1 || (index > 1 && random_.chance(55));
         failures_.clear();
         for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-            // Hard levels to fill may stray a little further from their size, never far.
-            int tolerance =
-                std::min(std::max(1, target / 8) + attempt / 400, std::max(2, target / 6));
             const Family& family = pickFamily(index, target, attempt);
             ++failures_[std::string(family.name)];
-            Design draft = family.make(random_, target);
-            Figure figure = draft.figure;
-            if (draft.mayMirror && random_.chance(50)) {
-                figure = mirroredAcross(figure);
-            }
-            if (draft.mayFlip && random_.chance(30)) {
-                figure = flippedOver(figure);
-            }
-            if (draft.mayTurn && random_.chance(30)) {
-                figure = turnedQuarter(figure);
-            }
-            figure = normalized(figure);
-            if (random_.chance(draft.dropPercent)) {
-                dropLinks(figure, random_, random_.between(1, 3));
-            }
-            if (random_.chance(draft.bracePercent)) {
-                addBraces(figure, random_, random_.between(1, 2));
-            }
-            if (!mendParity(figure, random_, draft.mend)) {
-                continue;
-            }
-            // Whether the start is forced is a wish, not a rule: some figures cannot change it
-            // with one clean bar, and pictures of things keep the parity they were drawn with.
-            if (draft.mend != Mend::RemovingOnly && draft.mend != Mend::Never) {
-                setOpen(figure, random_, wantOpen, draft.mend);
-            }
-            mergeStraightDots(figure);
-            if (std::abs(figure.linkCount() - target) > tolerance ||
-                figure.linkCount() > kMaxLinks) {
-                continue;
-            }
-            if (!looksRight(figure)) {
-                continue;
-            }
-            std::optional<Level> level = toLevel(figure);
-            if (!level || !checkFigure(*level, index + 1).empty() ||
-                !checkPath(*level, index + 1).empty()) {
+            std::optional<Level> level =
+                sketchLevel(family, random_, target, toleranceFor(target, attempt), wantOpen);
+            if (!level) {
                 continue;
             }
             // Figures of one graph always share a structure key, so refusing a known key keeps
@@ -129,7 +145,7 @@ class Planner {
             structures_.insert(structure);
             recent_.push_back(std::string(family.name));
             ++uses_[std::string(family.name)];
-            return GeneratedLevel{std::move(*level), std::string(family.name)};
+            return GeneratedLevel{std::move(*level), std::string(family.name), {}};
         }
         return std::nullopt;
     }
@@ -193,6 +209,252 @@ class Planner {
     std::map<std::string, int> failures_;
 };
 
+bool isOffCentre(const Level& level) {
+    return offCentre(inkOffsetOf(level));
+}
+
+bool isOpen(const Level& level) {
+    std::vector<int> degree(level.nodes.size() + 1, 0);
+    for (const Link& link : level.links) {
+        ++degree[static_cast<std::size_t>(link.a)];
+        ++degree[static_cast<std::size_t>(link.b)];
+    }
+    return std::any_of(degree.begin(), degree.end(), [](int d) { return d % 2 == 1; });
+}
+
+// The solver's measure of a level, the same on every machine (a step budget, no clock).
+double deadEndsOf(const Level& level) {
+    Budget budget(kStepsPerLevel);
+    return measureDifficulty(level, budget).deadEnds;
+}
+
+// Levels after the kept ones that repeat an earlier level on the same dots (a near-copy), or whose
+// picture sits off the middle, are designed again: a new figure of the same kind (a picture for a
+// picture, a lattice for a lattice), centred, sized like its tier's other levels and as hard by
+// the solver's measure. Every other level stays as it is, so a player's stars on it still belong
+// to the same picture.
+class Replacer {
+  public:
+    Replacer(std::uint64_t seed, std::vector<GeneratedLevel>& levels, int kept)
+        : seed_(seed), levels_(levels), kept_(std::max(kept, 0)) {}
+
+    // False when a level could not be designed again; levels_ then ends before it.
+    bool run() {
+        const std::vector<bool> misfit = findMisfits();
+        for (std::size_t i = 0; i < levels_.size(); ++i) {
+            const Level& level = levels_[i].level;
+            shapes_.insert(shapeKey(level));
+            structures_.insert(structureKey(level));
+            byDots_.emplace(dotsKey(level), i);
+        }
+        for (std::size_t i = 0; i < levels_.size(); ++i) {
+            if (!misfit[i]) {
+                continue;
+            }
+            std::optional<GeneratedLevel> redone = redesign(i, fitOfTier(i, misfit));
+            if (!redone) {
+                levels_.resize(i);
+                return false;
+            }
+            forget(i);
+            levels_[i] = std::move(*redone);
+            remember(i);
+            ++used_[levels_[i].family];
+        }
+        return true;
+    }
+
+  private:
+    // What a tier's levels that stay are like: their bars, and the middle half of their dead ends.
+    struct TierFit {
+        int minBars = 0;
+        int maxBars = 0;
+        double minDeadEnds = 0;
+        double maxDeadEnds = 0;
+    };
+
+    std::vector<bool> findMisfits() const {
+        std::vector<bool> misfit(levels_.size(), false);
+        for (std::size_t i = static_cast<std::size_t>(kept_); i < levels_.size(); ++i) {
+            const Level& level = levels_[i].level;
+            misfit[i] = isOffCentre(level);
+            // A near-copy of a level that is itself replaced repeats nothing once that one is new.
+            for (std::size_t j = 0; j < i && !misfit[i]; ++j) {
+                misfit[i] = !misfit[j] && isNearCopy(levels_[j].level, level);
+            }
+        }
+        return misfit;
+    }
+
+    TierFit fitOfTier(std::size_t index, const std::vector<bool>& misfit) const {
+        const int tier = tierOf(static_cast<int>(index));
+        std::vector<double> deadEnds;
+        TierFit fit{1000, 0, 0, 0};
+        for (std::size_t i = 0; i < levels_.size(); ++i) {
+            if (tierOf(static_cast<int>(i)) != tier || misfit[i]) {
+                continue;
+            }
+            const int bars = static_cast<int>(levels_[i].level.links.size());
+            fit.minBars = std::min(fit.minBars, bars);
+            fit.maxBars = std::max(fit.maxBars, bars);
+            deadEnds.push_back(deadEndsOf(levels_[i].level));
+        }
+        if (deadEnds.empty()) {  // a tier of misfits only: its size alone decides
+            fit = {0, kMaxLinks, 0, 1e9};
+            return fit;
+        }
+        std::sort(deadEnds.begin(), deadEnds.end());
+        fit.minDeadEnds = deadEnds[deadEnds.size() / 4];
+        fit.maxDeadEnds = deadEnds[std::min(deadEnds.size() - 1, deadEnds.size() * 3 / 4)];
+        return fit;
+    }
+
+    std::optional<GeneratedLevel> redesign(std::size_t index, const TierFit& fit) {
+        const GeneratedLevel& old = levels_[index];
+        std::string_view kind = kindOf(old.family);
+        const int target = targetLinks(static_cast<int>(index), static_cast<int>(levels_.size()));
+        const bool wantOpen = isOpen(old.level);
+        Random random(seed_ ^ (0x9e3779b97f4a7c15ULL * (index + 1)));
+        failures_.clear();
+        for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+            const int tolerance = toleranceFor(target, attempt);
+            const Family* family = pickFamily(random, index, kind, target, tolerance, attempt);
+            if (family == nullptr) {
+                return std::nullopt;
+            }
+            ++failures_[std::string(family->name)];
+            std::optional<Level> level = sketchLevel(*family, random, target, tolerance, wantOpen);
+            if (!level) {
+                continue;
+            }
+            const int bars = static_cast<int>(level->links.size());
+            if (bars < fit.minBars || bars > fit.maxBars || isOffCentre(*level) ||
+                shapes_.count(shapeKey(*level)) || structures_.count(structureKey(*level)) ||
+                repeatsAnother(index, *level)) {
+                continue;
+            }
+            const double deadEnds = deadEndsOf(*level);
+            if (deadEnds < fit.minDeadEnds || deadEnds > fit.maxDeadEnds) {
+                continue;
+            }
+            return GeneratedLevel{std::move(*level), std::string(family->name), old.family};
+        }
+        return std::nullopt;
+    }
+
+    static std::string_view kindOf(const std::string& familyName) {
+        for (const Family& family : shapeFamilies()) {
+            if (family.name == familyName) {
+                return family.kind;
+            }
+        }
+        return {};
+    }
+
+    // A family of the kind that draws figures of about the target size; another kind only when
+    // none of this one comes near. Families on the levels around this one rest, and those already
+    // used for replacements, or failing for this level, are less likely, so the new levels vary
+    // as the first pass does.
+    const Family* pickFamily(Random& random, std::size_t index, std::string_view kind, int target,
+                             int tolerance, int attempt) {
+        std::vector<const Family*> fitting;
+        for (bool sameKind : {true, false}) {
+            for (const Family& family : shapeFamilies()) {
+                if ((family.kind == kind) == sameKind && family.minLinks <= target + tolerance &&
+                    target - tolerance <= family.maxLinks) {
+                    fitting.push_back(&family);
+                }
+            }
+            if (!fitting.empty()) {
+                break;
+            }
+        }
+        // As in the first pass: not within kFamilyGap levels either side, and at most
+        // kFamilyShare times in the kFamilyWindow levels around this one.
+        std::vector<const Family*> rested;
+        const std::size_t reach = kFamilyWindow / 2;
+        for (const Family* family : fitting) {
+            int near = 0;
+            bool next = false;
+            for (std::size_t i = index > reach ? index - reach : 0;
+                 i < levels_.size() && i <= index + reach; ++i) {
+                if (i != index && levels_[i].family == family->name) {
+                    ++near;
+                    next = next || (i + kFamilyGap >= index && i <= index + kFamilyGap);
+                }
+            }
+            if (!next && near < kFamilyShare) {
+                rested.push_back(family);
+            }
+        }
+        const auto& pool = rested.empty() || attempt > kPatience ? fitting : rested;
+        std::vector<int> weights;
+        int total = 0;
+        for (const Family* family : pool) {
+            const int uses = used_[std::string(family->name)];
+            const int failures = failures_[std::string(family->name)];
+            weights.push_back(std::max(1, family->weight * 1200000 / ((1 + uses) * (1 + uses)) /
+                                              (10 + failures * failures / 4)));
+            total += weights.back();
+        }
+        if (total == 0) {
+            return nullptr;
+        }
+        int roll = random.between(0, total - 1);
+        for (std::size_t i = 0; i < pool.size(); ++i) {
+            roll -= weights[i];
+            if (roll < 0) {
+                return pool[i];
+            }
+        }
+        return pool.back();
+    }
+
+    // The candidate stands on the dots of some other level, before or after it, with bars that
+    // differ in less than a fifth of them: a new figure should not even come close to a
+    // near-copy.
+    bool repeatsAnother(std::size_t index, const Level& level) const {
+        auto [from, to] = byDots_.equal_range(dotsKey(level));
+        for (auto it = from; it != to; ++it) {
+            const Level& other = levels_[it->second].level;
+            const auto most = static_cast<int>(std::max(other.links.size(), level.links.size()));
+            if (it->second != index && 5 * barsDiffering(other, level) < most) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void forget(std::size_t index) {
+        const Level& level = levels_[index].level;
+        shapes_.erase(shapeKey(level));
+        structures_.erase(structureKey(level));
+        auto [from, to] = byDots_.equal_range(dotsKey(level));
+        for (auto it = from; it != to; ++it) {
+            if (it->second == index) {
+                byDots_.erase(it);
+                break;
+            }
+        }
+    }
+
+    void remember(std::size_t index) {
+        const Level& level = levels_[index].level;
+        shapes_.insert(shapeKey(level));
+        structures_.insert(structureKey(level));
+        byDots_.emplace(dotsKey(level), index);
+    }
+
+    std::uint64_t seed_;
+    std::vector<GeneratedLevel>& levels_;
+    int kept_;
+    std::set<std::string> shapes_;
+    std::set<std::string> structures_;
+    std::multimap<std::string, std::size_t> byDots_;
+    std::map<std::string, int> used_;      // replacements per family
+    std::map<std::string, int> failures_;  // failed tries per family for the level at hand
+};
+
 }  // namespace
 
 int targetLinks(int index, int count) {
@@ -214,8 +476,12 @@ int targetLinks(int index, int count) {
     return std::clamp(static_cast<int>(std::floor(base + 0.5)), 3, 42);
 }
 
-std::vector<GeneratedLevel> generateLevels(std::uint64_t seed, int count) {
-    return Planner(seed, count).run();
+std::vector<GeneratedLevel> generateLevels(std::uint64_t seed, int count, int keptLevels) {
+    std::vector<GeneratedLevel> levels = Planner(seed, count).run();
+    if (static_cast<int>(levels.size()) == count) {
+        Replacer(seed, levels, keptLevels).run();
+    }
+    return levels;
 }
 
 }  // namespace strokewise::levels

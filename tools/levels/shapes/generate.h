@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "levels/level.h"
+#include "levels/validate.h"
 
 namespace strokewise::levels {
 
 struct GeneratedLevel {
     Level level;
     std::string family;
+    // Designed again after the first pass (it was a near-copy or off the middle); the family it
+    // had then.
+    std::string replacedFamily;
 };
 
 // How many links level `index` (0-based) of `count` aims for: about 3 at the start, rising to
@@ -19,8 +23,13 @@ int targetLinks(int index, int count);
 
 // Designs `count` levels from the seed: shape families chosen by size, varied (mirrored, bars
 // left out or added), mended to one stroke, checked for look on the canvas and kept only when
-// unlike every level before. The same seed always gives the same levels. Fewer than count come
-// back only if the families run out of new shapes.
-std::vector<GeneratedLevel> generateLevels(std::uint64_t seed, int count);
+// unlike every level before. Then every level after the first keptLevels that is a near-copy of
+// an earlier one, or whose picture sits off the middle, is designed again: a new figure of the
+// same kind that fits its tier by bars and by the solver's dead ends. The first keptLevels are
+// designed as they always were, so the shipped ones stay exactly as players know them. The same
+// seed always gives the same levels. Fewer than count come back only if the families run out of
+// new shapes.
+std::vector<GeneratedLevel> generateLevels(std::uint64_t seed, int count,
+                                           int keptLevels = static_cast<int>(kKeptLevels));
 
 }  // namespace strokewise::levels
