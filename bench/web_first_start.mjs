@@ -70,25 +70,28 @@ try {
       const page = await context.newPage();
       await page.setViewport(phone);
       cold.push(await start(page, network, () => page.goto(url, { waitUntil: 'domcontentloaded' })));
-      // The second visit, once the service worker keeps the files.
-      await page.evaluate(() => navigator.serviceWorker.ready.then((registration) => new Promise((resolve) => {
-        const worker = registration.active;
-        if (worker.state === 'activated') resolve();
-        else worker.addEventListener('statechange', () => worker.state === 'activated' && resolve());
-      })));
-      warm.push(await start(page, network, () => page.reload({ waitUntil: 'domcontentloaded' })));
+      // The second visit, once the service worker keeps the files (a build without one has none).
+      const offline = await page.evaluate(() => Promise.race([
+        navigator.serviceWorker.ready.then((registration) => new Promise((resolve) => {
+          const worker = registration.active;
+          if (worker.state === 'activated') resolve(true);
+          else worker.addEventListener('statechange', () => worker.state === 'activated' && resolve(true));
+        })),
+        new Promise((resolve) => setTimeout(() => resolve(false), 20000))]));
+      if (offline) warm.push(await start(page, network, () => page.reload({ waitUntil: 'domcontentloaded' })));
       await context.close();
     }
     results[name] = {
       firstScreenMs: median(cold.map((r) => r.ms)),
       bytesBefore: median(cold.map((r) => r.bytes)),
-      secondVisitMs: median(warm.map((r) => r.ms)),
-      secondVisitBytes: median(warm.map((r) => r.bytes)),
+      secondVisitMs: warm.length ? median(warm.map((r) => r.ms)) : null,
+      secondVisitBytes: warm.length ? median(warm.map((r) => r.bytes)) : null,
     };
     const r = results[name];
+    const second = r.secondVisitMs === null ? 'no offline copy'
+      : `second visit ${(r.secondVisitMs / 1000).toFixed(2)} s, ${Math.round(r.secondVisitBytes / 1000)} KB over the network`;
     console.log(`${name.padEnd(8)} first screen ${(r.firstScreenMs / 1000).toFixed(2)} s, ` +
-      `${Math.round(r.bytesBefore / 1000)} KB before it; second visit ${(r.secondVisitMs / 1000).toFixed(2)} s, ` +
-      `${Math.round(r.secondVisitBytes / 1000)} KB over the network (median of ${runs})`);
+      `${Math.round(r.bytesBefore / 1000)} KB before it; ${second} (median of ${runs})`);
   }
 } finally {
   await browser.close();
