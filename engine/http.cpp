@@ -1,8 +1,30 @@
 #include "engine/http.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace sw {
+
+std::string HttpRequest::replyHeader(std::string_view name) const {
+    const auto same = [name](const std::string& other) {
+        if (other.size() != name.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(other[i])) !=
+                std::tolower(static_cast<unsigned char>(name[i]))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const auto& [header, value] : replyHeaders) {
+        if (same(header)) {
+            return value;
+        }
+    }
+    return "";
+}
 
 std::shared_ptr<HttpRequest> OfflineHttpClient::get(const std::string& url) {
     auto request = std::make_shared<HttpRequest>();

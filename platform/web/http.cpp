@@ -1,9 +1,12 @@
+#include <emscripten/em_js.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #include "platform/web/web.h"
 
@@ -14,6 +17,22 @@ namespace {
 // The same limits as the desktop client.
 constexpr std::size_t kBodyLimit = 8 * 1024 * 1024;
 constexpr unsigned kTotalTimeoutMs = 30'000;
+constexpr std::size_t kHeaderLimit = 100;
+
+// The browser follows redirects itself and cannot be told not to. What the page can do is
+// refuse a reply that came from another origin than the one asked: 1 when the final address has
+// the origin of `url`, 0 when it has another, -1 when the browser does not say.
+EM_JS(int, fetchStayedOnOrigin, (int id, const char* url), {
+    try {
+        var xhr = (typeof Fetch != = 'undefined' && Fetch.xhrs) ? Fetch.xhrs[id - 1] : null;
+        if (!xhr || !xhr.responseURL) {
+            return -1;
+        }
+        return new URL(xhr.responseURL).origin == = new URL(UTF8ToString(url)).origin ? 1 : 0;
+    } catch (e) {
+        return -1;
+    }
+});
 
 bool webAddress(const std::string& url) {
     std::string scheme = url.substr(0, url.find(':'));
@@ -35,6 +54,44 @@ void fail(HttpRequest& request, std::string error) {
     request.done = true;
 }
 
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return "";
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// The reply's headers that the browser lets the page read, names in lower case.
+HttpHeaders replyHeadersOf(emscripten_fetch_t* fetch) {
+    HttpHeaders headers;
+    const std::size_t length = emscripten_fetch_get_response_headers_length(fetch);
+    if (length == 0) {
+        return headers;
+    }
+    std::string text(length + 1, '\0');
+    emscripten_fetch_get_response_headers(fetch, text.data(), text.size());
+    text.resize(std::strlen(text.c_str()));
+    std::size_t start = 0;
+    while (start < text.size() && headers.size() < kHeaderLimit) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string_view line(text.data() + start, end - start);
+        const auto colon = line.find(':');
+        if (colon != std::string_view::npos && colon > 0) {
+            std::string name = trimmed(line.substr(0, colon));
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            headers.emplace_back(std::move(name), trimmed(line.substr(colon + 1)));
+        }
+        start = end + 1;
+    }
+    return headers;
+}
+
 // Called by the browser between frames, once per request.
 void finished(emscripten_fetch_t* fetch) {
     auto* transfer = static_cast<Transfer*>(fetch->userData);
@@ -44,9 +101,15 @@ void finished(emscripten_fetch_t* fetch) {
             fail(request, "no reply (refused, unreachable, blocked by the browser or timed out)");
         } else if (fetch->numBytes > kBodyLimit) {
             fail(request, "the reply is larger than 8 MiB");
+        } else if (fetchStayedOnOrigin(static_cast<int>(fetch->id), request.url.c_str()) == 0) {
+            request.status = fetch->status;
+            request.httpError = true;
+            request.error = "the reply came from another origin after a redirect; not used";
+            request.done = true;
         } else {
             request.status = fetch->status;
             request.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
+            request.replyHeaders = replyHeadersOf(fetch);
             if (fetch->status >= 400) {
                 request.httpError = true;
                 request.error = "HTTP status " + std::to_string(fetch->status);
@@ -78,10 +141,17 @@ class FetchHttpClient final : public HttpClient {
     std::shared_ptr<HttpRequest> postFormWithTimeout(
         const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
         double timeoutSeconds) override {
+        return postFormWithHeaders(url, std::move(fields), {}, timeoutSeconds);
+    }
+
+    std::shared_ptr<HttpRequest> postFormWithHeaders(
+        const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
+        HttpHeaders headers, double timeoutSeconds) override {
         auto request = std::make_shared<HttpRequest>();
         request->method = "POST";
         request->url = url;
         request->form = std::move(fields);
+        request->headers = std::move(headers);
         request->timeoutSeconds = timeoutSeconds;
         start(request);
         return request;
@@ -111,8 +181,23 @@ class FetchHttpClient final : public HttpClient {
         attr.onsuccess = finished;
         attr.onerror = finished;
         attr.userData = transfer;
-        static const char* formHeaders[] = {"Content-Type", "application/x-www-form-urlencoded",
-                                            nullptr};
+        // Name, value, name, value, ..., null; the browser copies them when the fetch starts.
+        std::vector<const char*> headerList;
+        if (request->method == "POST") {
+            headerList = {"Content-Type", "application/x-www-form-urlencoded"};
+        }
+        for (const auto& [name, value] : request->headers) {
+            if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
+                value.find_first_of("\r\n") != std::string::npos) {
+                fail(*request, "a request header is not one line of text");
+                delete transfer;
+                return;
+            }
+            headerList.push_back(name.c_str());
+            headerList.push_back(value.c_str());
+        }
+        headerList.push_back(nullptr);
+        attr.requestHeaders = headerList.size() > 1 ? headerList.data() : nullptr;
         if (request->method == "POST") {
             for (const auto& [name, value] : request->form) {
                 if (!transfer->postBody.empty()) {
@@ -120,7 +205,6 @@ class FetchHttpClient final : public HttpClient {
                 }
                 transfer->postBody += urlEncode(name) + '=' + urlEncode(value);
             }
-            attr.requestHeaders = formHeaders;
             attr.requestData = transfer->postBody.data();
             attr.requestDataSize = transfer->postBody.size();
         }

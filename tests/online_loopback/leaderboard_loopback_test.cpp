@@ -193,12 +193,12 @@ TEST_F(LoopbackTest, RegistrationRepliesBareQuotedAndNegative) {
     ASSERT_TRUE(registerAs("quoted", "B"));
     EXPECT_EQ(board->playerID, 42);
     ASSERT_TRUE(registerAs("negative", "C"));
-    EXPECT_EQ(board->playerID, -5);
+    EXPECT_EQ(board->playerID, -1) << "a negative id is no player";
     EXPECT_FALSE(board->IsValidPlayer());
     bool sent = false;
     board->SendScore(1, 2, 3, [&] { sent = true; });
     ASSERT_TRUE(until([&] { return sent; }));
-    EXPECT_TRUE(runtime.log().contains("WWW Ok Add Score!:got -5"));
+    EXPECT_FALSE(runtime.log().contains("WWW Ok Add Score!:got -5"));
 }
 
 TEST_F(LoopbackTest, RefusedConnectionsAndServerFaultsEndEveryRoutine) {

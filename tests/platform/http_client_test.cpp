@@ -157,7 +157,8 @@ TEST(CurlHttpClient, OnlyHttpIsSpokenEvenWhenARedirectAsksForAnotherScheme) {
     ASSERT_TRUE(finish(*client, *file));
     EXPECT_EQ(moved->status, 200);
     EXPECT_EQ(moved->body, "here");
-    EXPECT_TRUE(sneaky->networkError);
+    EXPECT_TRUE(sneaky->httpError) << "a redirect to another scheme is not followed";
+    EXPECT_TRUE(sneaky->body.empty());
     EXPECT_TRUE(file->networkError);
     EXPECT_TRUE(file->body.empty());
 }
