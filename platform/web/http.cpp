@@ -22,17 +22,19 @@ constexpr std::size_t kHeaderLimit = 100;
 // The browser follows redirects itself and cannot be told not to. What the page can do is
 // refuse a reply that came from another origin than the one asked: 1 when the final address has
 // the origin of `url`, 0 when it has another, -1 when the browser does not say.
+// clang-format off
 EM_JS(int, fetchStayedOnOrigin, (int id, const char* url), {
     try {
-        var xhr = (typeof Fetch != = 'undefined' && Fetch.xhrs) ? Fetch.xhrs[id - 1] : null;
+        var xhr = (typeof Fetch != 'undefined' && Fetch.xhrs) ? Fetch.xhrs[id - 1] : null;
         if (!xhr || !xhr.responseURL) {
             return -1;
         }
-        return new URL(xhr.responseURL).origin == = new URL(UTF8ToString(url)).origin ? 1 : 0;
+        return new URL(xhr.responseURL).origin == new URL(UTF8ToString(url)).origin ? 1 : 0;
     } catch (e) {
         return -1;
     }
 });
+// clang-format on
 
 bool webAddress(const std::string& url) {
     std::string scheme = url.substr(0, url.find(':'));
