@@ -45,6 +45,25 @@ std::shared_ptr<HttpRequest> OfflineHttpClient::postForm(
     return request;
 }
 
+std::optional<std::pair<std::string, std::string>> headerLine(std::string_view line) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0 || line.rfind("HTTP/", 0) == 0) {
+        return std::nullopt;
+    }
+    const auto trimmed = [](std::string_view text) {
+        const auto first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos) {
+            return std::string();
+        }
+        return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+    };
+    std::string name = trimmed(line.substr(0, colon));
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return std::pair{std::move(name), trimmed(line.substr(colon + 1))};
+}
+
 std::string urlEncode(const std::string& text) {
     std::string encoded;
     for (unsigned char c : text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,6 +73,11 @@ class OfflineHttpClient final : public HttpClient {
         const std::string& url, std::vector<std::pair<std::string, std::string>> fields) override;
     void poll() override {}
 };
+
+// One header line of a reply ("Name: value", line end or not) as its name in lower case and its
+// value without the spaces around it; none for a line that is no header (a status line, the
+// blank line at the end).
+std::optional<std::pair<std::string, std::string>> headerLine(std::string_view line);
 
 // Form encoding (application/x-www-form-urlencoded) of one text.
 std::string urlEncode(const std::string& text);

@@ -81,15 +81,6 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
     return bytes;
 }
 
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return "";
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // One header line of the reply; a status line starts the headers of a new reply (after a
 // "100 Continue", say), so only the last reply's are kept.
 std::size_t collectHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -100,18 +91,15 @@ std::size_t collectHeader(char* data, std::size_t size, std::size_t count, void*
         transfer->replyHeaders.clear();
         return bytes;
     }
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0) {
+    auto header = headerLine(line);
+    if (!header) {
         return bytes;  // the blank line at the end, or a line that is no header
     }
     if (transfer->replyHeaders.size() >= kHeaderLimit) {
         transfer->headersTooLarge = true;
         return 0;
     }
-    std::string name = trimmed(line.substr(0, colon));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    transfer->replyHeaders.emplace_back(std::move(name), trimmed(line.substr(colon + 1)));
+    transfer->replyHeaders.push_back(std::move(*header));
     return bytes;
 }
 

@@ -56,15 +56,6 @@ void fail(HttpRequest& request, std::string error) {
     request.done = true;
 }
 
-std::string trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return "";
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // The reply's headers that the browser lets the page read, names in lower case.
 HttpHeaders replyHeadersOf(emscripten_fetch_t* fetch) {
     HttpHeaders headers;
@@ -81,13 +72,8 @@ HttpHeaders replyHeadersOf(emscripten_fetch_t* fetch) {
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string_view line(text.data() + start, end - start);
-        const auto colon = line.find(':');
-        if (colon != std::string_view::npos && colon > 0) {
-            std::string name = trimmed(line.substr(0, colon));
-            std::transform(name.begin(), name.end(), name.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            headers.emplace_back(std::move(name), trimmed(line.substr(colon + 1)));
+        if (auto header = headerLine(std::string_view(text.data() + start, end - start))) {
+            headers.push_back(std::move(*header));
         }
         start = end + 1;
     }
