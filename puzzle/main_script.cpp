@@ -427,6 +427,9 @@ void MainScript::gameWin() {
     if (auto& track = rt.singleton<PuzzleHooks>().trackLevelProgression) {
         track(data.cLevel);
     }
+    if (auto& won = rt.singleton<PuzzleHooks>().levelWon) {
+        won(data.cLevel, timeCount, stars);
+    }
     ShowWinPanel(stars);
 }
 

@@ -12,6 +12,8 @@ struct PuzzleHooks {
     std::function<void()> tipButtonPressed;
     // AnalyticsManager.TrackLevelProgression with the level index, on every win.
     std::function<void(std::int32_t)> trackLevelProgression;
+    // Every win: the level index, its score (the seconds left) and stars, for the leaderboard.
+    std::function<void(std::int32_t level, std::int32_t score, std::int32_t stars)> levelWon;
     // RateManager.tryToShowRate with no close callback; answers whether the prompt showed.
     std::function<bool()> tryToShowRate;
     // AdvertisementManager.ShowInterstitial for the level index, with no result callback.

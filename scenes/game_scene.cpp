@@ -7,6 +7,7 @@
 #include "puzzle/pylo_node.h"
 #include "puzzle/win_panel.h"
 #include "scenes/hints_objects.h"
+#include "scenes/ranks_objects.h"
 #include "scenes/scenes.h"
 #include "scenes/style.h"
 
@@ -238,5 +239,6 @@ void buildGameScene(sw::Runtime& runtime) {
     };
     buildTipPanelPieces(runtime, canvas);
     makeWinPanel(runtime, canvas);
+    placeWinRank(runtime, *canvas.child("PanelWin"));
     main.mask = &style::makeFadeMask(runtime, canvas);
 }

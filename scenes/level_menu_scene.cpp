@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/runtime.h"
+#include "scenes/ranks_objects.h"
 #include "scenes/scenes.h"
 #include "scenes/style.h"
 #include "screens/grid_layout.h"
@@ -144,5 +145,6 @@ void buildLevelMenuScene(sw::Runtime& runtime) {
             }
         });
 
+    placeRanksView(runtime, panel, canvas);
     menu.mask = &style::makeFadeMask(runtime, canvas);
 }
