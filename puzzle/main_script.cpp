@@ -203,6 +203,11 @@ sw::Routine MainScript::waitForLevels() {
 }
 
 void MainScript::startUp() {
+    // A new visit of the screen: the hints reveal from the first step again. A retry keeps what
+    // was revealed (initData alone).
+    if (auto& reset = runtime().singleton<PuzzleHooks>().resetTipPanel) {
+        reset();
+    }
     initData();
     refreshView();
     runtime().startRoutine(*this, waitAsecond());
@@ -236,9 +241,6 @@ void MainScript::initData() {
     data.resetData();
     data.main = this;
     canvas = gameObject().getComponentInParent<sw::Canvas>();
-    if (auto& reset = runtime().singleton<PuzzleHooks>().resetTipPanel) {
-        reset();
-    }
     if (sw::GameObject* loader = runtime().find("LevelData")) {
         loader->sendMessage("GetLevelData", static_cast<int>(data.cLevel));
     } else {
@@ -365,6 +367,9 @@ void MainScript::levelDataCallBack(const std::string& lvDataOri) {
     std::reverse(madeLinks.begin(), madeLinks.end());
     if (linkParent != nullptr) {
         linkParent->moveChildrenToFront(madeLinks);
+    }
+    if (const auto& built = rt.singleton<PuzzleHooks>().boardBuilt) {
+        built();
     }
 }
 
