@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "engine/runtime.h"
+#include "puzzle/failure_cue.h"
 #include "puzzle/main_script.h"
 #include "puzzle/puzzle_hooks.h"
 #include "puzzle/pylo_link.h"
@@ -182,6 +183,26 @@ void makeClock(sw::Runtime& runtime, sw::GameObject& canvas) {
     time.align = sw::TextAlign::Center;
 }
 
+// The line that tells a broken stroke, where the first level's instruction stands (between the
+// title row and the board), and the pulse of Retry.
+void makeFailureCue(sw::Runtime& runtime, sw::GameObject& canvas, MainScript& main,
+                    sw::GameObject& halo) {
+    constexpr sw::Color kBrokenEdge{1.0f, 0.42f, 0.40f, 0.85f};
+    sw::Image& pill = style::makeShape(runtime, "strokeBroken", canvas, {0, 500}, {470, 52},
+                                       sw::Shape::RoundedRect, kCard);
+    pill.cornerRadius = 26;
+    pill.outlineWidth = 2;
+    pill.outlineColor = kBrokenEdge;
+    style::makeLabel(runtime, "Text", pill.gameObject(), {0, 0}, {450, 52},
+                     "Stroke broken: tap Retry", 28, sw::Text::Weight::SemiBold);
+    pill.gameObject().setActive(false);
+    FailureCue& cue = main.gameObject().addComponent<FailureCue>();
+    cue.message = &pill.gameObject();
+    cue.retry = canvas.child("btnRetryB");
+    cue.halo = &halo;
+    cue.instruction = canvas.child("lb_ins");
+}
+
 }  // namespace
 
 void buildGameScene(sw::Runtime& runtime) {
@@ -225,6 +246,12 @@ void buildGameScene(sw::Runtime& runtime) {
                 tip();
             }
         });
+    // A soft glow behind Retry, shown only while it pulses after a broken stroke.
+    sw::Image& halo = style::makeShape(
+        runtime, "retryHalo", canvas, {261, row}, {buttonSize.x + 20, buttonSize.y + 20},
+        sw::Shape::RoundedRect, {style::kAccent.r, style::kAccent.g, style::kAccent.b, 0});
+    halo.cornerRadius = (buttonSize.y + 20) / 2;
+    halo.gameObject().setActive(false);
     style::makeButton(runtime, "btnRetryB", canvas, {261, row}, buttonSize, "Retry",
                       style::kButtonStrong)
         .addListener([](sw::GameObject& self) {
@@ -232,6 +259,8 @@ void buildGameScene(sw::Runtime& runtime) {
                 screen->OnRetryClick();
             }
         });
+
+    makeFailureCue(runtime, canvas, main, halo.gameObject());
 
     runtime.singleton<PuzzleHooks>().clockTicked = [&runtime](std::int32_t left) {
         cueClock(runtime, left);
