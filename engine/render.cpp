@@ -175,8 +175,23 @@ std::uint64_t sceneSignature(Runtime& runtime) {
     return signature.signature();
 }
 
+Color windowMargin(Runtime& runtime) {
+    Color margin = runtime.marginColor;
+    runtime.visitActive([&margin](GameObject& object) {
+        const Image* image = object.getComponent<Image>();
+        if (image == nullptr || !image->enabled() || !image->dimsWindow) {
+            return;
+        }
+        const Color& over = image->color;
+        const float a = std::clamp(over.a, 0.0f, 1.0f);
+        margin = {over.r * a + margin.r * (1 - a), over.g * a + margin.g * (1 - a),
+                  over.b * a + margin.b * (1 - a), margin.a};
+    });
+    return margin;
+}
+
 void drawScene(Runtime& runtime, Renderer& renderer) {
-    renderer.beginFrame(runtime.marginColor);
+    renderer.beginFrame(windowMargin(runtime));
     for (std::size_t i = 0; i < runtime.roots().size(); ++i) {
         GameObject& root = *runtime.roots()[i];
         drawObject(root, renderer, dimming(root));

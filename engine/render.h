@@ -47,6 +47,10 @@ class Renderer {
     virtual std::string screenshot(const std::string& path) = 0;
 };
 
+// The colour of the window's margins: the runtime's margin colour under every shown image that
+// dims the window (`Image::dimsWindow`), in draw order.
+Color windowMargin(Runtime& runtime);
+
 // Draws every active object of the runtime's scene, depth first in sibling order.
 void drawScene(Runtime& runtime, Renderer& renderer);
 

@@ -416,7 +416,8 @@ void MainScript::gameWin() {
         data.levelPassed = next;
     }
     const std::string level = std::to_string(data.cLevel);
-    if (prefs.getInt("levelScore_" + level, 0) < timeCount) {
+    newBest_ = prefs.getInt("levelScore_" + level, 0) < timeCount;
+    if (newBest_) {
         prefs.setInt("levelScore_" + level, timeCount);
         prefs.setInt("levelStar_" + level, stars);
         if (data.cLevel >= 0 && static_cast<std::size_t>(data.cLevel) < data.lvStar.size()) {
@@ -441,6 +442,10 @@ void MainScript::ShowWinPanel(std::int32_t starGet) {
         winpanel = panel->getComponent<WinPanel>();
     }
     if (WinPanel* panel = winpanel.get()) {
+        if (panel->canShow && !panel->isShowed) {
+            const std::string key = "levelScore_" + std::to_string(GameData::getInstance().cLevel);
+            panel->showResult({timeCount, rt.prefs().getInt(key, 0), newBest_});
+        }
         panel->showHidePanel(starGet);
     }
     if (sw::Button* tip = buttonNamed(rt, "btnTip")) {

@@ -66,7 +66,7 @@ void makeLinkTemplate(sw::Runtime& runtime, sw::GameObject& board) {
 
 // The picture "star<count>": three stars, `count` of them lit. Hidden until its image is enabled.
 void makeStarPicture(sw::Runtime& runtime, sw::GameObject& panel, int count) {
-    sw::Image& picture = style::makeShape(runtime, "star" + std::to_string(count), panel, {0, 70},
+    sw::Image& picture = style::makeShape(runtime, "star" + std::to_string(count), panel, {0, 150},
                                           {460, 170}, sw::Shape::Rect, {1, 1, 1, 0});
     picture.setEnabled(false);
     picture.gameObject().addComponent<StarPicture>();
@@ -81,7 +81,7 @@ void makeStarPicture(sw::Runtime& runtime, sw::GameObject& panel, int count) {
 
 // A few small sparks around the stars, for the moment of the win.
 void makeParticle(sw::Runtime& runtime, sw::GameObject& panel) {
-    sw::GameObject& particle = style::makeObject(runtime, "particle", panel, {0, 70}, {600, 300});
+    sw::GameObject& particle = style::makeObject(runtime, "particle", panel, {0, 150}, {600, 300});
     const struct {
         sw::Vec2 at;
         float size;
@@ -99,46 +99,55 @@ void makeParticle(sw::Runtime& runtime, sw::GameObject& panel) {
 }
 
 void makeWinPanel(sw::Runtime& runtime, sw::GameObject& canvas) {
+    // The dim stays put over the whole window and fades in and out as the card slides; it
+    // catches taps so the board behind the panel cannot be played.
+    sw::Image& dim = style::makeShape(runtime, "PanelWinDim", canvas, {0, 0},
+                                      {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight},
+                                      sw::Shape::Rect, kBackdrop);
+    dim.raycastTarget = true;
+    dim.dimsWindow = true;
+    dim.gameObject().setActive(false);
     // Waits above the screen: world y 2560, twice the screen height.
     sw::GameObject& panel =
         style::makeObject(runtime, "PanelWin", canvas,
                           {0, 2 * sw::Canvas::referenceHeight - sw::Canvas::referenceHeight / 2},
                           {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
-    panel.addComponent<WinPanel>();
-    // The backdrop catches taps so the board behind the panel cannot be played.
-    sw::Image& backdrop = style::makeShape(
-        runtime, "backdrop", panel, {0, 0},
-        {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight}, sw::Shape::Rect, kBackdrop);
-    backdrop.raycastTarget = true;
+    panel.addComponent<WinPanel>().dim = &dim.gameObject();
     sw::Image& card =
-        style::makeShape(runtime, "card", panel, {0, 0}, {600, 660}, sw::Shape::RoundedRect, kCard);
+        style::makeShape(runtime, "card", panel, {0, 0}, {600, 780}, sw::Shape::RoundedRect, kCard);
     card.cornerRadius = 40;
     card.outlineWidth = 2;
     card.outlineColor = {1, 1, 1, 0.10f};
     card.raycastTarget = true;
     makeParticle(runtime, panel);
-    style::makeLabel(runtime, "lb_title", panel, {0, 240}, {520, 70}, "Well drawn!", 54,
+    style::makeLabel(runtime, "lb_title", panel, {0, 310}, {540, 70}, WinPanel::headlineFor(3), 54,
                      sw::Text::Weight::Bold);
     for (int count = 0; count <= 3; ++count) {
         makeStarPicture(runtime, panel, count);
     }
-    style::makeLabel(runtime, "lb_sub", panel, {0, -60}, {520, 44}, "Figure complete", 28,
+    // This win's score and the level's best; the row under them is kept for one more line.
+    style::makeLabel(runtime, "lb_score", panel, {0, -14}, {520, 50}, "", 36,
+                     sw::Text::Weight::SemiBold);
+    style::makeLabel(runtime, "lb_best", panel, {0, -60}, {520, 40}, "", 28,
                      sw::Text::Weight::Regular, style::kInkSoft);
-    style::makeButton(runtime, "Share_Button", panel, {210, 290}, {120, 52}, "Share",
-                      style::kButton, 24)
-        .addListener([](sw::GameObject& self) {
-            if (auto& share = self.runtime().singleton<PuzzleHooks>().sharePressed) {
-                share();
-            }
-        });
-    style::makeButton(runtime, "btnContinue", panel, {0, -160}, {400, 96}, "Next level",
+    // The panel's own share is not offered (the main menu has one); the object stays, as the
+    // panel's rules expect it.
+    sw::Button& shareButton = style::makeButton(runtime, "Share_Button", panel, {210, 340},
+                                                {120, 52}, "Share", style::kButton, 24);
+    shareButton.addListener([](sw::GameObject& self) {
+        if (auto& share = self.runtime().singleton<PuzzleHooks>().sharePressed) {
+            share();
+        }
+    });
+    shareButton.gameObject().setActive(false);
+    style::makeButton(runtime, "btnContinue", panel, {0, -200}, {400, 96}, "Next level",
                       style::kButtonStrong, 36)
         .addListener([](sw::GameObject& self) {
             if (WinPanel* win = self.getComponentInParent<WinPanel>()) {
                 win->OnContinueEventHandler();
             }
         });
-    style::makeButton(runtime, "btnRetry", panel, {0, -268}, {400, 84}, "Play again",
+    style::makeButton(runtime, "btnRetry", panel, {0, -308}, {400, 84}, "Play again",
                       style::kButton, 32)
         .addListener([](sw::GameObject& self) {
             if (WinPanel* win = self.getComponentInParent<WinPanel>()) {
