@@ -121,4 +121,15 @@ class Runtime;
 // objects under `except`. Notes and banners use it to keep clear of the screen's controls.
 bool controlAcrossBand(const Runtime& runtime, const GameObject& except, float low, float high);
 
+// Marks what a note or banner must never cover besides the controls: a screen's title, its clock.
+class KeepClear : public ComponentOf<KeepClear> {};
+
+// Where a note `height` tall and `width` wide (centred across the screen) goes: the centre height
+// (canvas units from the foot) of the band nearest an edge of the screen that covers no control
+// and nothing marked KeepClear, leaving out the objects under `except`. Where no band is free, the
+// one that covers the least: a dot of the board rather than a button, a title or a clock.
+// Between two bands as near their edges, the foot wins when `preferFoot` is set, else the top.
+float clearBandCentre(const Runtime& runtime, const GameObject& except, float width, float height,
+                      bool preferFoot);
+
 }  // namespace sw

@@ -178,6 +178,7 @@ void makeClock(sw::Runtime& runtime, sw::GameObject& canvas) {
     sw::Image& pill = style::makeShape(runtime, "clock", canvas, {262, 575}, {156, 64},
                                        sw::Shape::RoundedRect, style::kButton);
     pill.cornerRadius = 30;
+    pill.gameObject().addComponent<sw::KeepClear>();
     sw::Image& dial = style::makeShape(runtime, "dial", pill.gameObject(), {-46, 0}, {30, 30},
                                        sw::Shape::Circle, {1, 1, 1, 0});
     dial.outlineWidth = 3;
@@ -204,6 +205,7 @@ void makeFailureCue(sw::Runtime& runtime, sw::GameObject& canvas, MainScript& ma
     pill.outlineColor = kBrokenEdge;
     style::makeLabel(runtime, "Text", pill.gameObject(), {0, 0}, {450, 52},
                      "Stroke broken: tap Retry", 28, sw::Text::Weight::SemiBold);
+    pill.gameObject().addComponent<sw::KeepClear>();
     pill.gameObject().setActive(false);
     FailureCue& cue = main.gameObject().addComponent<FailureCue>();
     cue.message = &pill.gameObject();
@@ -227,6 +229,7 @@ void buildGameScene(sw::Runtime& runtime) {
     sw::Text& level = style::makeLabel(runtime, "lb_level", canvas, {-110, 575}, {420, 64}, "LEVEL",
                                        46, sw::Text::Weight::Bold);
     level.align = sw::TextAlign::Left;
+    level.gameObject().addComponent<sw::KeepClear>();
     makeClock(runtime, canvas);
     style::makeLabel(runtime, "lb_ins", canvas, {0, 500}, {640, 44},
                      "Draw the whole figure in one stroke", 28, sw::Text::Weight::Regular,
