@@ -389,11 +389,10 @@ std::unique_ptr<Window> openWindow(const std::string& assetsDir, std::string& er
     return opened;
 }
 
-std::unique_ptr<Renderer> createOffscreenRenderer(const std::string& assetsDir,
-                                                  std::string& error) {
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(SDL_CreateRGBSurfaceWithFormat(
-        0, static_cast<int>(Canvas::referenceWidth), static_cast<int>(Canvas::referenceHeight), 32,
-        SDL_PIXELFORMAT_ARGB8888));
+std::unique_ptr<Renderer> createOffscreenRenderer(const std::string& assetsDir, std::string& error,
+                                                  int width, int height) {
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) {
         error = std::string("could not make the offscreen picture: ") + SDL_GetError();
         return nullptr;
