@@ -108,13 +108,13 @@ void showDesktopSheet(Runtime& runtime, const SheetText& text, std::function<voi
             .addComponent<Image>();
     dim.color = kDim;
     dim.dimsWindow = true;
-    GameObject& card = child(runtime, "card", root, {0, 0}, {600, 440});
+    GameObject& card = child(runtime, "card", root, {0, 0}, {600, 500});
     Image& cardImage = card.addComponent<Image>();
     cardImage.shape = Shape::RoundedRect;
     cardImage.cornerRadius = 36;
     cardImage.color = kSheet;
-    label(runtime, "title", card, {0, 150}, {540, 60}, text.title, 38, Text::Weight::Bold);
-    label(runtime, "body", card, {0, 60}, {540, 110}, text.body, 28, Text::Weight::Regular,
+    label(runtime, "title", card, {0, 188}, {540, 56}, text.title, 36, Text::Weight::Bold);
+    label(runtime, "body", card, {0, 56}, {520, 170}, text.body, 28, Text::Weight::Regular,
           kSoftInk);
 
     auto button = [&](const std::string& name, const std::string& caption, Vec2 position,
@@ -132,8 +132,8 @@ void showDesktopSheet(Runtime& runtime, const SheetText& text, std::function<voi
         });
         label(runtime, "Text", object, {0, 0}, {250, 84}, caption, 28, Text::Weight::SemiBold);
     };
-    button(text.cancelName, text.cancelLabel, {-135, -130}, kCancel, false);
-    button(text.confirmName, text.confirmLabel, {135, -130}, kConfirm, true);
+    button(text.cancelName, text.cancelLabel, {-135, -170}, kCancel, false);
+    button(text.confirmName, text.confirmLabel, {135, -170}, kConfirm, true);
 }
 
 void showDesktopToast(Runtime& runtime, const std::string& objectName, const std::string& text) {

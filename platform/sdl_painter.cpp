@@ -560,14 +560,26 @@ void Painter::endFrame() {
 }
 
 std::string Painter::screenshot(const std::string& path) {
+    const State& s = *state_;
+    return writePicture(
+        path,
+        SDL_Rect{static_cast<int>(std::lround(s.fit.offsetX)),
+                 static_cast<int>(std::lround(s.fit.offsetY)),
+                 static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
+                 static_cast<int>(std::lround(Canvas::referenceHeight * s.fit.scale))},
+        static_cast<int>(Canvas::referenceWidth), static_cast<int>(Canvas::referenceHeight));
+}
+
+std::string Painter::screenshotWhole(const std::string& path) {
+    const State& s = *state_;
+    return writePicture(path, SDL_Rect{0, 0, s.outputWidth, s.outputHeight}, s.outputWidth,
+                        s.outputHeight);
+}
+
+std::string Painter::writePicture(const std::string& path, const SDL_Rect& area, int width,
+                                  int height) {
     State& s = *state_;
     s.flush();
-    const int width = static_cast<int>(Canvas::referenceWidth);
-    const int height = static_cast<int>(Canvas::referenceHeight);
-    SDL_Rect area{static_cast<int>(std::lround(s.fit.offsetX)),
-                  static_cast<int>(std::lround(s.fit.offsetY)),
-                  static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
-                  static_cast<int>(std::lround(Canvas::referenceHeight * s.fit.scale))};
     if (area.w <= 0 || area.h <= 0) {
         return "nothing has been drawn yet";
     }

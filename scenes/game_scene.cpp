@@ -212,6 +212,8 @@ void makeFailureCue(sw::Runtime& runtime, sw::GameObject& canvas, MainScript& ma
     cue.retry = canvas.child("btnRetryB");
     cue.halo = &halo;
     cue.instruction = canvas.child("lb_ins");
+    cue.board = &main.gameObject();
+    cue.footNote = canvas.child("lb_notip");
 }
 
 }  // namespace
@@ -272,12 +274,12 @@ void buildGameScene(sw::Runtime& runtime) {
             }
         });
 
+    buildTipPanelPieces(runtime, canvas);
     makeFailureCue(runtime, canvas, main, halo.gameObject());
 
     runtime.singleton<PuzzleHooks>().clockTicked = [&runtime](std::int32_t left) {
         cueClock(runtime, left);
     };
-    buildTipPanelPieces(runtime, canvas);
     makeWinPanel(runtime, canvas);
     main.mask = &style::makeFadeMask(runtime, canvas);
 }

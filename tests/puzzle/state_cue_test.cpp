@@ -85,13 +85,24 @@ struct StrokeCase {
     const char* name;
     std::vector<int> taps;
     bool told;
+    // The line goes to the foot (over the free-hint countdown) when the board reaches into its
+    // place under the title row: here the head's ring on a top dot of a board as tall as it goes.
+    bool atFoot;
+    const char* level = nullptr;  // the triangle unless told
 };
+
+// An "L" taller than wide, so its top dots stand at the top of the board's area.
+constexpr const char* kTall = R"([[[1,0,0],[2,0,3],[3,2,3]],[[1,2],[2,3]],[1,2,3]])";
 
 class BrokenStroke : public ::testing::TestWithParam<StrokeCase> {};
 
 TEST_P(BrokenStroke, TheLineAndThePulseComeOnlyWithAFailure) {
     PuzzleFixture game;
-    game.play(0);
+    if (GetParam().level != nullptr) {
+        game.play(0, {{0, GetParam().level}});
+    } else {
+        game.play(0);
+    }
     for (int dot : GetParam().taps) {
         game.tapPath({dot});
     }
@@ -100,15 +111,26 @@ TEST_P(BrokenStroke, TheLineAndThePulseComeOnlyWithAFailure) {
     EXPECT_EQ(game.find("retryHalo") != nullptr, GetParam().told);
     EXPECT_EQ(game.find("lb_ins") != nullptr, !GetParam().told)
         << "the instruction makes way for the line";
+    const sw::Text* countdown = game.find("Canvas")->child("lb_notip")->getComponent<sw::Text>();
+    if (GetParam().told) {
+        const float y = game.find("strokeBroken")->position().y;
+        EXPECT_EQ(y < sw::Canvas::referenceHeight / 2, GetParam().atFoot) << "line at " << y;
+        EXPECT_EQ(countdown->enabled(), !GetParam().atFoot);
+    } else {
+        EXPECT_TRUE(countdown->enabled());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(StateCue, BrokenStroke,
-                         ::testing::Values(StrokeCase{"NoTapYet", {}, false},
-                                           StrokeCase{"Walking", {1, 2}, false},
-                                           StrokeCase{"BackAlongAWalkedBar", {1, 2, 1}, true},
-                                           StrokeCase{"AroundTwice", {1, 2, 3, 2}, true},
-                                           StrokeCase{"Won", {1, 2, 3, 1}, false}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    StateCue, BrokenStroke,
+    ::testing::Values(StrokeCase{"NoTapYet", {}, false, false},
+                      StrokeCase{"Walking", {1, 2}, false, false},
+                      StrokeCase{"BackAlongAWalkedBar", {1, 2, 1}, true, false},
+                      StrokeCase{"AroundTwice", {1, 2, 3, 2}, true, false},
+                      StrokeCase{"Won", {1, 2, 3, 1}, false, false},
+                      StrokeCase{"TallBoardHeadOnTheTopDot", {1, 2, 1}, true, true, kTall},
+                      StrokeCase{"TallBoardHeadAtTheFoot", {2, 1, 2}, true, false, kTall}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(StateCue, ABrokenStrokeIsToldUntilRetryAndTheRulesStay) {
     PuzzleFixture game;
@@ -145,6 +167,7 @@ TEST(StateCue, ABrokenStrokeIsToldUntilRetryAndTheRulesStay) {
     EXPECT_EQ(game.find("retryHalo"), nullptr);
     EXPECT_FLOAT_EQ(retryScale(game), 1);
     EXPECT_NE(game.find("lb_ins"), nullptr) << "the first level's instruction is back";
+    EXPECT_TRUE(game.find("Canvas")->child("lb_notip")->getComponent<sw::Text>()->enabled());
 }
 
 }  // namespace
