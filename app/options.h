@@ -19,6 +19,7 @@ struct Options {
     // The headless picture's size in pixels (the canvas fitted into it, as in a window).
     int windowWidth = 720;
     int windowHeight = 1280;
+    bool windowSizeGiven = false;
     bool help = false;
     bool version = false;
 };
