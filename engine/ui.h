@@ -37,8 +37,9 @@ class Image : public ComponentOf<Image> {
     // between, a dash at each end; 0 for a solid bar.
     float dashLength = 0;
     float dashGap = 0;
-    // A dim behind a card or sheet: besides its own rectangle it darkens the window's margins
-    // around the canvas by its colour, so the whole window is dimmed alike.
+    // A dim behind a card or sheet (or a full-screen backdrop): besides its own rectangle it
+    // covers the window's margins around the canvas with its colour (a vertical gradient with
+    // its two), so the whole window is dimmed alike.
     bool dimsWindow = false;
 };
 

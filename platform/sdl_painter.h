@@ -28,6 +28,7 @@ class Painter final : public Renderer {
     Painter& operator=(const Painter&) = delete;
 
     void beginFrame(Color margin) override;
+    void beginFrameWithMargins(const WindowMargins& margins) override;
     void drawImage(const ImageDraw& image) override;
     void drawText(const TextDraw& text) override;
     void endFrame() override;

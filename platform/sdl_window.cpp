@@ -55,6 +55,9 @@ class OffscreenRenderer final : public Renderer {
           painter_(renderer_.get(), assetsDir, [this] { return surface_.get(); }) {}
 
     void beginFrame(Color margin) override { painter_.beginFrame(margin); }
+    void beginFrameWithMargins(const WindowMargins& margins) override {
+        painter_.beginFrameWithMargins(margins);
+    }
     void drawImage(const ImageDraw& image) override { painter_.drawImage(image); }
     void drawText(const TextDraw& text) override { painter_.drawText(text); }
     void endFrame() override { painter_.endFrame(); }

@@ -228,7 +228,7 @@ TEST(WinPanel, HeadlinesDifferForEveryStarCount) {
 TEST(WinPanel, TheDimCoversTheWholeWindowFromTheFirstFrameAndOnlyFades) {
     PuzzleFixture game;
     game.play(0);
-    const sw::Color margin = sw::windowMargin(game.runtime());
+    const sw::Color margin = sw::windowMargins(game.runtime()).top;
     EXPECT_EQ(game.find("PanelWinDim"), nullptr) << "no dim before the win";
     game.tapPath({1, 2, 3, 1});
     float lastAlpha = -1;
@@ -248,7 +248,7 @@ TEST(WinPanel, TheDimCoversTheWholeWindowFromTheFirstFrameAndOnlyFades) {
     }
     EXPECT_NEAR(lastAlpha, 0.62f, 1e-3f);
     // The window's margins darken with it.
-    const sw::Color dimmed = sw::windowMargin(game.runtime());
+    const sw::Color dimmed = sw::windowMargins(game.runtime()).top;
     EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, margin.r + margin.g + margin.b - 0.05f);
 
     // Out again: the dim fades while the card leaves, and the next screen starts clear.

@@ -77,7 +77,7 @@ TEST_P(Overlays, TheCardIsOpaqueAndItsDimCoversTheWholeWindow) {
     ASSERT_NE(shade, nullptr);
     EXPECT_TRUE(shade->dimsWindow) << "the window's margins stay bright beside " << c.dim;
     EXPECT_GT(shade->color.a, 0.3f);
-    const sw::Color margin = sw::windowMargin(game.runtime());
+    const sw::Color margin = sw::windowMargins(game.runtime()).bottom;
     const sw::Color plain = game.runtime().marginColor;
     EXPECT_LT(margin.r + margin.g + margin.b, plain.r + plain.g + plain.b - 0.03f);
 }
