@@ -74,12 +74,13 @@ void placeSavedDataNotice(sw::Runtime& runtime) {
     root.addComponent<sw::Canvas>();
     root.setLocalPosition({sw::Canvas::referenceWidth / 2, sw::Canvas::referenceHeight / 2, 0});
     root.setSize({sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
+    // Two lines high, so it fits the strip between the puzzle screen's title row and its board.
     sw::Image& banner = style::makeShape(
-        runtime, "savedDataBanner", root, {0, sw::Canvas::referenceHeight / 2 - 50},
-        {sw::Canvas::referenceWidth - 24, 84}, sw::Shape::RoundedRect, {0.55f, 0.16f, 0.18f, 1});
-    banner.cornerRadius = 18;
+        runtime, "savedDataBanner", root, {0, sw::Canvas::referenceHeight / 2 - 40},
+        {sw::Canvas::referenceWidth - 24, 64}, sw::Shape::RoundedRect, {0.55f, 0.16f, 0.18f, 1});
+    banner.cornerRadius = 16;
     style::makeLabel(runtime, "savedDataMessage", banner.gameObject(), {0, 0},
-                     {sw::Canvas::referenceWidth - 56, 76}, "", 23);
+                     {sw::Canvas::referenceWidth - 48, 60}, "", 21);
     banner.gameObject().setActive(false);
     root.addComponent<SavedDataNotice>();
     runtime.markPersistent(root);
