@@ -70,25 +70,6 @@ bool within(const GameObject& object, const GameObject& root) {
 
 }  // namespace
 
-bool controlAcrossBand(const Runtime& runtime, const GameObject& except, float low, float high) {
-    bool found = false;
-    runtime.visitActive([&](GameObject& object) {
-        if (found || object.getComponentInParent<Canvas>() == nullptr || within(object, except)) {
-            return;
-        }
-        if (object.getComponent<Button>() == nullptr && object.getComponent<Toggle>() == nullptr) {
-            return;
-        }
-        const Vec3 at = object.position();
-        const Vec2 scale = object.worldScale();
-        const float halfWidth = object.size().x * scale.x / 2;
-        const float halfHeight = object.size().y * scale.y / 2;
-        found = at.x + halfWidth > 0 && at.x - halfWidth < Canvas::referenceWidth &&
-                at.y + halfHeight > low && at.y - halfHeight < high;
-    });
-    return found;
-}
-
 float clearBandCentre(const Runtime& runtime, const GameObject& except, float width, float height,
                       bool preferFoot) {
     constexpr float kEdge = 8;     // room kept from the screen's edges

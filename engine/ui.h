@@ -117,11 +117,6 @@ class Animator : public ComponentOf<Animator> {
 
 class Runtime;
 
-// Whether a control the player can press (a button or a toggle, active, on screen) lies across the
-// band of screen heights from `low` to `high` (canvas units from the foot), leaving out the
-// objects under `except`. Notes and banners use it to keep clear of the screen's controls.
-bool controlAcrossBand(const Runtime& runtime, const GameObject& except, float low, float high);
-
 // Marks what a note or banner must never cover besides the controls: a screen's title, its clock.
 class KeepClear : public ComponentOf<KeepClear> {};
 
