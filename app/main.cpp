@@ -186,7 +186,8 @@ int main(int argc, char** argv) {
         }
         runtime.setAudio(std::make_unique<sw::SilentAudioDevice>(assets));
         std::string error;
-        offscreen = sw::platform::createOffscreenRenderer(assets, error);
+        offscreen = sw::platform::createOffscreenRenderer(assets, error, options.windowWidth,
+                                                          options.windowHeight);
         if (!offscreen) {
             runtime.log().error("No offscreen renderer (" + error +
                                 "); screenshots are unavailable");

@@ -13,7 +13,8 @@ namespace sw::platform {
 
 // The game services on the desktop: the local player ("DesktopGameServices.playerName" in the
 // settings, "Local player" by default) is signed in a frame after it is asked, with a note on
-// screen; a reported score is kept in the saved data when it beats the best kept for that board
+// screen the first time each day ("DesktopGameServices::noteDay" keeps the day); a reported score
+// is kept in the saved data when it beats the best kept for that board
 // ("DesktopGameServices::best_<board id>"); friends and achievements load empty (the game has
 // none); the achievements screen is a note that says so. Every answer comes once, a frame or
 // more after the request, on the main thread.

@@ -6,8 +6,12 @@
 // Calls from the puzzle screen into features that come later. Each does nothing until the
 // feature that owns it sets it on the Runtime's PuzzleHooks (runtime.singleton<PuzzleHooks>()).
 struct PuzzleHooks {
-    // TipPanel.Reset: the next hint starts again at the beginning of the answer path.
+    // TipPanel.Reset, once per visit of the screen: the next hint starts again at the beginning
+    // of the answer path.
     std::function<void()> resetTipPanel;
+    // The board has just been built, first or again after a retry (the hints show their steps
+    // again).
+    std::function<void()> boardBuilt;
     // The hint button "btnTip" was pressed (the tip panel opens).
     std::function<void()> tipButtonPressed;
     // AnalyticsManager.TrackLevelProgression with the level index, on every win.

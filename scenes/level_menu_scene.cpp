@@ -90,9 +90,13 @@ void buildLevelMenuScene(sw::Runtime& runtime) {
         }
     });
     style::makeLabel(runtime, "txtTitle", panel, {0, 560}, {400, 70}, "Levels", 52,
-                     sw::Text::Weight::Bold);
+                     sw::Text::Weight::Bold)
+        .gameObject()
+        .addComponent<sw::KeepClear>();
     style::makeLabel(runtime, "txtScore", panel, {0, 488}, {600, 44}, "Total Score:0", 30,
-                     sw::Text::Weight::SemiBold, style::kInkSoft);
+                     sw::Text::Weight::SemiBold, style::kInkSoft)
+        .gameObject()
+        .addComponent<sw::KeepClear>();
 
     // The page area: swiping across it turns the pages as the arrows do.
     sw::GameObject& area = style::makeObject(runtime, "pageArea", panel, {0, 10}, {720, 700});
