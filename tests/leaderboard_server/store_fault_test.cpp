@@ -157,21 +157,19 @@ std::map<int, int> bests(httplib::Client& client, const Player& player) {
 class ServiceOnPostgres : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!cluster_.ok()) {
-            if (PostgresCluster::skipWanted()) {
-                GTEST_SKIP() << "STROKEWISE_SKIP_POSTGRES is set and " << cluster_.error();
-            }
-            FAIL() << cluster_.error();
-        }
         std::string why;
         uri_ = cluster_.createDatabase("board", why);
-        ASSERT_FALSE(uri_.empty()) << why;
+        if (uri_.empty()) {
+            PostgresCluster::unavailable(why);
+            return;
+        }
         logs_ = fs::temp_directory_path() / ("strokewise-faults-" + std::to_string(::getpid()));
         fs::create_directories(logs_);
     }
     void TearDown() override {
         services_.clear();
-        fs::remove_all(logs_);
+        std::error_code ignored;
+        fs::remove_all(logs_, ignored);
     }
     // Starts one more service process on the database; answers its port.
     int startService() {
