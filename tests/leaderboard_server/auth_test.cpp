@@ -374,6 +374,7 @@ TEST(Operator, MetricsCountRequestsByPathAndStatusWithALatencyHistogram) {
              "strokewise_http_request_duration_seconds_count 5\n",
              "strokewise_database_errors_total 0\n",
              "# TYPE strokewise_http_requests_in_flight gauge\n",
+             "# TYPE strokewise_http_connections_open gauge\n",
          }) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "in\n" << text;
     }

@@ -82,7 +82,8 @@ TEST(Handlers, ADatabaseThatIsDownIsReadyNoMoreAnswers503AndIsCounted) {
     SwitchedStore store;
     leaderboard::Metrics metrics;
     leaderboard::ServiceRules rules;
-    leaderboard::Handlers handlers(store, rules, nullptr, metrics, [] { return std::size_t{0}; });
+    leaderboard::Handlers handlers(store, rules, nullptr, metrics,
+                                   [] { return leaderboard::HttpLoad{}; });
     const std::string score = "playerID=1&gameID=strokewise&level=0&score=5&stars=1";
 
     EXPECT_EQ(handlers.handle(get("/healthz")).status, 200);
@@ -110,7 +111,8 @@ TEST(Handlers, OnlyTheConfiguredGameIDsAndMethodsAreTaken) {
     SwitchedStore store;
     leaderboard::Metrics metrics;
     leaderboard::ServiceRules rules;  // the game's own id only
-    leaderboard::Handlers handlers(store, rules, nullptr, metrics, [] { return std::size_t{0}; });
+    leaderboard::Handlers handlers(store, rules, nullptr, metrics,
+                                   [] { return leaderboard::HttpLoad{}; });
     EXPECT_EQ(handlers.handle(post("/levels/get_leaderboard", "gameID=strokewise&level=0&limit=5"))
                   .status,
               200);

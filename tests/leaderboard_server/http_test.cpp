@@ -149,6 +149,14 @@ TEST(HttpLayer, SlowAndIdleConnectionsLeaveRealRequestsAnswered) {
             hostile.back()->send(postHead("/x", 900) + "a");  // a body never finished
         }                                                     // the rest say nothing at all
     }
+    // The operator's gauge sees every one of them.
+    for (int i = 0;
+         i < 200 && (echo.server().load().connections < 60 || echo.server().load().inFlight < 20);
+         ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(echo.server().load().connections, 60u);
+    EXPECT_EQ(echo.server().load().inFlight, 20u) << "the unfinished bodies, whose heads came";
     // One request holds a handler thread too, as a slow database call would.
     std::thread holder([&] { httplib::Client("127.0.0.1", echo.port()).Post("/hold", "", "a/b"); });
     echo.waitForHeld(1);

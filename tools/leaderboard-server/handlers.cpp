@@ -186,10 +186,6 @@ HttpReply reply(int status, std::string body) {
     return out;
 }
 
-HttpReply fromOutcome(const Outcome& outcome) {
-    return reply(outcome.status, outcome.body);
-}
-
 HttpReply tooMany(int seconds) {
     HttpReply out = reply(429, "too many requests; try again in " + std::to_string(seconds) + " s");
     out.headers.emplace_back("Retry-After", std::to_string(seconds));
@@ -266,7 +262,7 @@ struct Handlers::Impl {
     ServiceRules rules;
     Verifier* verifier;
     Metrics& metrics;
-    std::function<std::size_t()> inFlight;
+    std::function<HttpLoad()> load;
     RateLimiter addresses;
     RateLimiter players;
 
@@ -277,12 +273,12 @@ struct Handlers::Impl {
     };
     std::map<std::string, Path> paths;
 
-    Impl(Store& s, ServiceRules r, Verifier* v, Metrics& m, std::function<std::size_t()> f)
+    Impl(Store& s, ServiceRules r, Verifier* v, Metrics& m, std::function<HttpLoad()> f)
         : store(s),
           rules(std::move(r)),
           verifier(v),
           metrics(m),
-          inFlight(std::move(f)),
+          load(std::move(f)),
           addresses(rules.perAddress),
           players(rules.perPlayer) {
         paths["/players/add"] = {{"facebookId", "name", "accessToken"}, &Impl::addPlayer};
@@ -315,7 +311,7 @@ struct Handlers::Impl {
             return up ? reply(200, "ok") : reply(503, "the database does not answer");
         }
         if (request.method == "GET" && request.path == "/metrics") {
-            HttpReply out = reply(200, metrics.render(inFlight()));
+            HttpReply out = reply(200, metrics.render(load()));
             out.contentType = "text/plain; version=0.0.4; charset=utf-8";
             return out;
         }
@@ -358,11 +354,17 @@ struct Handlers::Impl {
         if (!fields.error.empty()) {
             return reply(400, fields.error);
         }
-        if (out.status == 500 || out.status == 503) {
-            metrics.databaseError();
-        }
         return out;
     }
+
+    // The reply to a store's answer; a database that failed is counted for the operator.
+    HttpReply fromStore(int status, const std::string& body) {
+        if (status == 500 || status == 503) {
+            metrics.databaseError();
+        }
+        return reply(status, body);
+    }
+    HttpReply fromStore(const Outcome& outcome) { return fromStore(outcome.status, outcome.body); }
 
     // None when the request carries the secret of `playerID` and the player may go on;
     // otherwise the refusal.
@@ -376,7 +378,7 @@ struct Handlers::Impl {
             return unauthorized("no such player");
         }
         if (player.status != 200) {
-            return reply(player.status, player.body);
+            return fromStore(player.status, player.body);
         }
         if (!sameHash(player.tokenHash, tokenHash(*token))) {
             return unauthorized("the secret is not this player's");
@@ -422,13 +424,13 @@ struct Handlers::Impl {
             }
         }
         if (known.status != 200) {
-            return reply(known.status, known.body);
+            return fromStore(known.status, known.body);
         }
         // A known social id: only its player may register it again.
         if (const auto bearer = bearerToken(request.header("Authorization"));
             bearer && sameHash(known.tokenHash, tokenHash(*bearer))) {
             const Outcome renamed = store.updatePlayer(known.id, name, "");
-            return renamed.status == 200 ? registered(known.id, "") : fromOutcome(renamed);
+            return renamed.status == 200 ? registered(known.id, "") : fromStore(renamed);
         }
         if (accessToken == nullptr || accessToken->empty()) {
             return unauthorized(
@@ -453,7 +455,7 @@ struct Handlers::Impl {
             return reply(500, "no secret could be made");
         }
         const Outcome replaced = store.updatePlayer(known.id, name, tokenHash(token));
-        return replaced.status == 200 ? registered(known.id, token) : fromOutcome(replaced);
+        return replaced.status == 200 ? registered(known.id, token) : fromStore(replaced);
     }
 
     HttpReply score(const HttpRequest& request, Fields& f, bool force) {
@@ -468,12 +470,14 @@ struct Handlers::Impl {
         if (auto refused = authorize(request, player)) {
             return *refused;
         }
-        return fromOutcome(store.addScore(player, game, level, points, stars, force));
+        return fromStore(store.addScore(player, game, level, points, stars, force));
     }
     HttpReply addScore(const HttpRequest& request, Fields& f) { return score(request, f, false); }
     HttpReply setScore(const HttpRequest& request, Fields& f) { return score(request, f, true); }
 
-    HttpReply getScores(const HttpRequest& request, Fields& f) {
+    // A read of the player's own scores: `read` is the store's getScores or getScoresWithRanking.
+    HttpReply playerRead(const HttpRequest& request, Fields& f,
+                         Outcome (Store::*read)(int, const std::string&)) {
         const int player = f.playerID();
         const std::string game = f.gameID();
         if (!f.error.empty()) {
@@ -482,19 +486,13 @@ struct Handlers::Impl {
         if (auto refused = authorize(request, player)) {
             return *refused;
         }
-        return fromOutcome(store.getScores(player, game));
+        return fromStore((store.*read)(player, game));
     }
-
+    HttpReply getScores(const HttpRequest& request, Fields& f) {
+        return playerRead(request, f, &Store::getScores);
+    }
     HttpReply getScoresWithRanking(const HttpRequest& request, Fields& f) {
-        const int player = f.playerID();
-        const std::string game = f.gameID();
-        if (!f.error.empty()) {
-            return {};
-        }
-        if (auto refused = authorize(request, player)) {
-            return *refused;
-        }
-        return fromOutcome(store.getScoresWithRanking(player, game));
+        return playerRead(request, f, &Store::getScoresWithRanking);
     }
 
     HttpReply getLeaderboard(const HttpRequest&, Fields& f) {
@@ -504,7 +502,7 @@ struct Handlers::Impl {
         if (!f.error.empty()) {
             return {};
         }
-        return fromOutcome(store.getLeaderboard(game, level, limit));
+        return fromStore(store.getLeaderboard(game, level, limit));
     }
 
     HttpReply getMaxLevels(const HttpRequest&, Fields& f) {
@@ -524,14 +522,13 @@ struct Handlers::Impl {
         if (!f.error.empty()) {
             return {};
         }
-        return fromOutcome(store.getMaxLevels(game, ids));
+        return fromStore(store.getMaxLevels(game, ids));
     }
 };
 
 Handlers::Handlers(Store& store, ServiceRules rules, Verifier* verifier, Metrics& metrics,
-                   std::function<std::size_t()> inFlight)
-    : impl_(std::make_unique<Impl>(store, std::move(rules), verifier, metrics,
-                                   std::move(inFlight))) {}
+                   std::function<HttpLoad()> load)
+    : impl_(std::make_unique<Impl>(store, std::move(rules), verifier, metrics, std::move(load))) {}
 
 Handlers::~Handlers() = default;
 

@@ -40,9 +40,9 @@ std::string knownPath(const std::string& path);
 class Handlers {
   public:
     // `verifier` may be null: a known social id is then re-registered only with its secret.
-    // `inFlight` tells /metrics how many requests the HTTP layer holds.
+    // `load` tells /metrics what the HTTP layer holds.
     Handlers(Store& store, ServiceRules rules, Verifier* verifier, Metrics& metrics,
-             std::function<std::size_t()> inFlight);
+             std::function<HttpLoad()> load);
     ~Handlers();
     Handlers(const Handlers&) = delete;
     Handlers& operator=(const Handlers&) = delete;

@@ -174,7 +174,8 @@ struct HttpServer::Impl {
                       const char* uploadData, size_t* uploadSize, void** slot) {
         auto* exchange = static_cast<Exchange*>(*slot);
         if (exchange == nullptr) {
-            exchange = new Exchange;
+            // Owned by the connection's slot until completed() takes it back.
+            exchange = std::make_unique<Exchange>().release();
             *slot = exchange;
             ++inFlight;
             HttpRequest& request = exchange->request;
@@ -249,13 +250,11 @@ struct HttpServer::Impl {
     static HttpReply tooLarge() { return {413, "the request is too large"}; }
 
     void completed(void** slot) {
-        auto* exchange = static_cast<Exchange*>(*slot);
-        if (exchange == nullptr) {
-            return;
+        std::unique_ptr<Exchange> exchange(static_cast<Exchange*>(*slot));
+        if (exchange) {
+            *slot = nullptr;
+            --inFlight;
         }
-        *slot = nullptr;
-        delete exchange;
-        --inFlight;
     }
 };
 
@@ -283,7 +282,8 @@ bool HttpServer::listen(const std::string& host, int port, std::string& error) {
         v6.sin6_family = AF_INET6;
         v6.sin6_port = htons(static_cast<std::uint16_t>(port));
         address = reinterpret_cast<const sockaddr*>(&v6);
-        flags |= MHD_USE_IPv6;
+        // "::" is every address, IPv4 ones too; any other IPv6 address is that one alone.
+        flags |= host == "::" ? MHD_USE_DUAL_STACK : MHD_USE_IPv6;
     } else {
         error = "the address to listen on must be a numeric IPv4 or IPv6 address: " + host;
         return false;
@@ -325,6 +325,17 @@ int HttpServer::port() const {
 
 std::size_t HttpServer::inFlight() const {
     return impl_->inFlight;
+}
+
+HttpLoad HttpServer::load() const {
+    HttpLoad load;
+    load.inFlight = impl_->inFlight;
+    if (impl_->daemon != nullptr) {
+        const MHD_DaemonInfo* info =
+            MHD_get_daemon_info(impl_->daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
+        load.connections = info != nullptr ? info->num_connections : 0;
+    }
+    return load;
 }
 
 void HttpServer::stop(std::chrono::milliseconds grace) {

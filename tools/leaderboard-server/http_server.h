@@ -32,6 +32,12 @@ struct HttpLimits {
     std::size_t maxQueuedRequests = 4096;
 };
 
+// What the HTTP layer holds now, for the operator's gauges.
+struct HttpLoad {
+    std::size_t connections = 0;  // open, whether or not a request has come on them
+    std::size_t inFlight = 0;     // requests read and not yet answered
+};
+
 struct HttpRequest {
     std::string method;
     std::string path;
@@ -77,6 +83,7 @@ class HttpServer {
     void stop(std::chrono::milliseconds grace);
     // Requests whose head has arrived and whose reply is not yet sent.
     std::size_t inFlight() const;
+    HttpLoad load() const;
 
   private:
     struct Impl;

@@ -43,8 +43,8 @@ const char* kUsage =
     "  --player-rate N        requests a second for one player (default 5; 0: no limit)\n"
     "  --player-burst N       requests at once for one player (default 30)\n"
     "  --connections N        open connections at most (default 10000)\n"
-    "  --connections-per-address N  open connections from one address (default 64; 0: no\n"
-    "                         limit, as behind a proxy)\n"
+    "  --connections-per-address N  open connections from one address (default 64, or no\n"
+    "                         limit with --trusted-proxy; 0: no limit)\n"
     "  --connection-memory BYTES  memory for one connection's request head and buffers\n"
     "                         (default 32768)\n"
     "  --idle-timeout SECONDS  a connection quiet this long is closed (default 15)\n"
@@ -71,6 +71,7 @@ void raiseFileLimit() {
 int main(int argc, char** argv) {
     leaderboard::ServerOptions options;
     bool gameIDGiven = false;
+    bool perAddressGiven = false;
     // Options that take a whole number, with their smallest and largest values.
     struct Number {
         long lowest;
@@ -94,7 +95,10 @@ int main(int argc, char** argv) {
          {1, 1000000, [&](long v) { options.http.maxConnections = static_cast<unsigned>(v); }}},
         {"--connections-per-address",
          {0, 1000000,
-          [&](long v) { options.http.maxConnectionsPerAddress = static_cast<unsigned>(v); }}},
+          [&](long v) {
+              options.http.maxConnectionsPerAddress = static_cast<unsigned>(v);
+              perAddressGiven = true;
+          }}},
         {"--connection-memory",
          {4096, 16L << 20,
           [&](long v) { options.http.connectionMemoryBytes = static_cast<std::size_t>(v); }}},
@@ -159,6 +163,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Behind a proxy every connection comes from the proxy, which keeps its own limit per client.
+    if (!options.rules.trustedProxies.empty() && !perAddressGiven) {
+        options.http.maxConnectionsPerAddress = 0;
+    }
     raiseFileLimit();
     // Each connection's memory pool (tens of KiB) is its own mapping, handed back to the system
     // when the connection closes: after a flood of hostile clients the service shrinks to its

@@ -22,23 +22,34 @@ void Metrics::databaseError() {
     ++databaseErrors_;
 }
 
-std::string Metrics::render(std::size_t inFlight) const {
+namespace {
+
+// A metric's HELP and TYPE lines, then its unlabelled value when it has one.
+void family(std::string& text, const char* name, const char* type, const char* help) {
+    text += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n";
+}
+void single(std::string& text, const char* name, const char* type, const char* help,
+            unsigned long long value) {
+    family(text, name, type, help);
+    text += std::string(name) + " " + std::to_string(value) + "\n";
+}
+
+}  // namespace
+
+std::string Metrics::render(const HttpLoad& load) const {
     std::lock_guard lock(mutex_);
     std::string text;
     char line[256];
-    text +=
-        "# HELP strokewise_http_requests_total Requests answered, by path and status.\n"
-        "# TYPE strokewise_http_requests_total counter\n";
+    family(text, "strokewise_http_requests_total", "counter",
+           "Requests answered, by path and status.");
     for (const auto& [key, count] : requests_) {
         std::snprintf(line, sizeof line,
                       "strokewise_http_requests_total{path=\"%s\",status=\"%d\"} %llu\n",
                       key.first.c_str(), key.second, static_cast<unsigned long long>(count));
         text += line;
     }
-    text +=
-        "# HELP strokewise_http_request_duration_seconds Time from a request's head to its "
-        "reply.\n"
-        "# TYPE strokewise_http_request_duration_seconds histogram\n";
+    family(text, "strokewise_http_request_duration_seconds", "histogram",
+           "Time from a request's head to its reply.");
     std::uint64_t cumulative = 0;
     for (std::size_t i = 0; i < kBuckets.size(); ++i) {
         cumulative += buckets_[i];
@@ -54,19 +65,12 @@ std::string Metrics::render(std::size_t inFlight) const {
                   static_cast<unsigned long long>(count_), sum_,
                   static_cast<unsigned long long>(count_));
     text += line;
-    std::snprintf(line, sizeof line,
-                  "# HELP strokewise_database_errors_total Store calls the database failed "
-                  "(unreachable or a fault).\n"
-                  "# TYPE strokewise_database_errors_total counter\n"
-                  "strokewise_database_errors_total %llu\n",
-                  static_cast<unsigned long long>(databaseErrors_));
-    text += line;
-    std::snprintf(line, sizeof line,
-                  "# HELP strokewise_http_requests_in_flight Requests read and not yet answered.\n"
-                  "# TYPE strokewise_http_requests_in_flight gauge\n"
-                  "strokewise_http_requests_in_flight %zu\n",
-                  inFlight);
-    text += line;
+    single(text, "strokewise_database_errors_total", "counter",
+           "Store calls the database failed (unreachable or a fault).", databaseErrors_);
+    single(text, "strokewise_http_requests_in_flight", "gauge",
+           "Requests read and not yet answered.", load.inFlight);
+    single(text, "strokewise_http_connections_open", "gauge", "Connections open, idle ones too.",
+           load.connections);
     return text;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "http_server.h"
+
 namespace leaderboard {
 
 // The service's counters, read by a monitoring system from /metrics in the Prometheus text
@@ -15,8 +17,8 @@ class Metrics {
   public:
     void request(const std::string& path, int status, double seconds);
     void databaseError();
-    // The exposition text; `inFlight` is the HTTP layer's current count.
-    std::string render(std::size_t inFlight) const;
+    // The exposition text, with the HTTP layer's gauges.
+    std::string render(const HttpLoad& load) const;
 
     static constexpr std::array<double, 14> kBuckets = {
         0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10};

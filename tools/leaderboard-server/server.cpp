@@ -82,7 +82,7 @@ bool Server::open(std::string& error) {
     options.http.maxBodyBytes = options.maxRequestBytes;
     impl_->handlers =
         std::make_unique<Handlers>(*impl_->store, options.rules, impl_->verifier.get(),
-                                   impl_->metrics, [this] { return impl_->http->inFlight(); });
+                                   impl_->metrics, [this] { return impl_->http->load(); });
     Impl* self = impl_.get();
     impl_->http = std::make_unique<HttpServer>(
         options.http,
