@@ -552,6 +552,16 @@ TEST(PostgresStore, ADatabaseItCannotReachIsAClearErrorWithoutThePassword) {
     EXPECT_EQ(error.find("hunter2secret"), std::string::npos) << error;
 }
 
+TEST(SqliteStore, AVersionItCannotReadIsAClearErrorNotACrash) {
+    SqliteBackend file;
+    file.sql(
+        "CREATE TABLE schema_version (version INTEGER NOT NULL);"
+        "INSERT INTO schema_version VALUES ('two');");
+    std::string error;
+    EXPECT_EQ(Store::open(file.location(), error), nullptr);
+    EXPECT_NE(error.find(file.location()), std::string::npos) << error;
+}
+
 TEST(SqliteStore, AFileItCannotOpenIsAClearError) {
     std::string error;
     EXPECT_EQ(Store::open("/nonexistent-dir/board.sqlite3", error), nullptr);

@@ -211,6 +211,10 @@ class SqliteStore : public SqlStore {
         } catch (const Fault& fault) {
             sqlite3_exec(handle.db, "ROLLBACK", nullptr, nullptr, nullptr);
             return {fault.status, fault.what()};
+        } catch (const std::exception& fault) {
+            // Anything else thrown by the work (a reply it cannot read) rolls back too.
+            sqlite3_exec(handle.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return {500, std::string("store fault: ") + fault.what()};
         }
     }
 
