@@ -122,10 +122,8 @@ class StoreTest : public ::testing::Test {
     void SetUp() override {
         std::string why;
         if (!backend_.ready(why)) {
-            if (PostgresCluster::skipWanted()) {
-                GTEST_SKIP() << "STROKEWISE_SKIP_POSTGRES is set and " << why;
-            }
-            FAIL() << why;
+            PostgresCluster::unavailable(why);
+            return;
         }
         store_ = open();
         ASSERT_NE(store_, nullptr);
@@ -500,10 +498,7 @@ class PostgresStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!cluster_.ok()) {
-            if (PostgresCluster::skipWanted()) {
-                GTEST_SKIP() << "STROKEWISE_SKIP_POSTGRES is set and " << cluster_.error();
-            }
-            FAIL() << cluster_.error();
+            PostgresCluster::unavailable(cluster_.error());
         }
     }
     PostgresCluster cluster_;  // a cluster of its own, since this test stops it
@@ -555,6 +550,16 @@ TEST(PostgresStore, ADatabaseItCannotReachIsAClearErrorWithoutThePassword) {
     EXPECT_NE(error.find("board"), std::string::npos) << error;
     EXPECT_NE(error.find("/nonexistent-folder"), std::string::npos) << error;
     EXPECT_EQ(error.find("hunter2secret"), std::string::npos) << error;
+}
+
+TEST(SqliteStore, AVersionItCannotReadIsAClearErrorNotACrash) {
+    SqliteBackend file;
+    file.sql(
+        "CREATE TABLE schema_version (version INTEGER NOT NULL);"
+        "INSERT INTO schema_version VALUES ('two');");
+    std::string error;
+    EXPECT_EQ(Store::open(file.location(), error), nullptr);
+    EXPECT_NE(error.find(file.location()), std::string::npos) << error;
 }
 
 TEST(SqliteStore, AFileItCannotOpenIsAClearError) {
