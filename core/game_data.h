@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ class GameData {
     // One saved integer read into [low, high] as loadProgress reads them.
     static std::int32_t savedNumber(const std::string& key, std::int32_t fallback, std::int32_t low,
                                     std::int32_t high);
+
+    // The saved progress never goes down through a write: "levelPassed", "levelStar_<n>" and
+    // "levelScore_<n>" are rising keys of the store, with these highest sound values.
+    static std::optional<int> progressCeiling(const std::string& key);
 
     // Fresh flags for a new attempt, and the hint state as saved.
     void resetData();
