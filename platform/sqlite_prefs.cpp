@@ -115,6 +115,9 @@ struct Contents {
 // key cannot be one of ours (not text, or with a NUL byte that would make it read as another key)
 // or whose value is not of its stored type is said by name and not read.
 void readRow(sqlite3_stmt* select, Log& log, Contents& out) {
+    // Storage classes first: reading a value as text converts it.
+    const bool textKey = sqlite3_column_type(select, 0) == SQLITE_TEXT;
+    const int storage = sqlite3_column_type(select, 2);
     const auto* keyBytes = sqlite3_column_text(select, 0);
     const int keySize = sqlite3_column_bytes(select, 0);
     const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
@@ -123,13 +126,12 @@ void readRow(sqlite3_stmt* select, Log& log, Contents& out) {
     }
     const std::string key(reinterpret_cast<const char*>(keyBytes),
                           static_cast<std::size_t>(keySize));
-    if (sqlite3_column_type(select, 0) != SQLITE_TEXT || key.find('\0') != std::string::npos) {
+    if (!textKey || key.find('\0') != std::string::npos) {
         log.error("Saved data: a row with an impossible key (\"" + shownKey(keyBytes, keySize) +
                   "\") is left as it is and not read");
         return;
     }
     const std::string kind = type;
-    const int storage = sqlite3_column_type(select, 2);
     if (kind != "string" && storage != SQLITE_INTEGER && storage != SQLITE_FLOAT) {
         log.error("Saved data: \"" + clipped(key) + "\" is stored as " + kind + " but holds " +
                   storageName(storage) +
