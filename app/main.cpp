@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
     }
     runtime.setPrefs(sw::platform::openPrefsStore(dataDir, runtime.log(), 0.5, dataLock));
     runtime.prefs().setRisingKeys(&GameData::progressCeiling);
+    runtime.prefs().setOnMerged([] { GameData::getInstance().takeMergedProgress(); });
     runtime.setHttp(sw::platform::createHttpClient());
     const std::string& assets = runtime.files().assetsPath();
 

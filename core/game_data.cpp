@@ -39,6 +39,18 @@ void GameData::loadProgress() {
     isSfxOn = savedNumber("sfx", 0, 0, 1);
 }
 
+void GameData::takeMergedProgress() {
+    if (lvStar.size() != static_cast<std::size_t>(totalLevel)) {
+        return;
+    }
+    for (std::int32_t i = 0; i < totalLevel; ++i) {
+        lvStar[static_cast<std::size_t>(i)] =
+            savedNumber("levelStar_" + std::to_string(i), 0, 0, maxStars);
+    }
+    bestScore = totalScore();
+    levelPassed = std::max(levelPassed, savedNumber("levelPassed", 0, 0, totalLevel - 1));
+}
+
 std::int32_t GameData::totalScore() const {
     const sw::PrefsStore& prefs = sw::Runtime::current().prefs();
     std::int64_t sum = 0;

@@ -42,6 +42,10 @@ class GameData {
     // the mute flags. A saved number outside the game's range (a damaged or edited file) is read
     // as the nearest value in range, written back so, and logged as an error.
     void loadProgress();
+    // Takes up saved progress that was merged in after loadProgress (a save that could only be
+    // read late): stars and the total as saved now, the higher "levelPassed". Nothing before
+    // loadProgress has run.
+    void takeMergedProgress();
     // The sum of the saved best scores.
     std::int32_t totalScore() const;
     // One saved integer read into [low, high] as loadProgress reads them.

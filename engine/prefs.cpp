@@ -79,6 +79,9 @@ void PrefsStore::mergeStored(const std::map<std::string, Stored>& stored) {
         }
         values_[key] = mine;
     }
+    if (onMerged_) {
+        onMerged_();
+    }
 }
 
 std::map<std::string, std::optional<PrefsStore::Stored>> PrefsStore::writable() {

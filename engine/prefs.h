@@ -49,6 +49,9 @@ class PrefsStore {
     // keeps a higher stored value, up to the key's highest sound value, over a lower new one, in
     // the same transaction as the write.
     void setRisingKeys(RisingKeys rising) { rising_ = std::move(rising); }
+    // Called once what storage held has been merged in late (see mergeStored), so the game can
+    // take up the progress it could not read at start.
+    void setOnMerged(std::function<void()> onMerged) { onMerged_ = std::move(onMerged); }
     std::optional<int> risingCeiling(const std::string& key) const {
         return rising_ ? rising_(key) : std::nullopt;
     }
@@ -98,6 +101,7 @@ class PrefsStore {
     mutable std::set<std::string> asStored_;
     std::set<std::string> saidKept_;
     RisingKeys rising_;
+    std::function<void()> onMerged_;
     int saveCount_ = 0;
     std::string problem_;
     bool problemLasts_ = true;

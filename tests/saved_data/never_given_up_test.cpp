@@ -425,6 +425,8 @@ TEST_F(KeptData, ASaveHeldAtStartIsSavedOnceItFreesUpMergedAsAMaximum) {
     auto other = std::make_unique<OtherConnection>(path(), "BEGIN EXCLUSIVE");
     auto prefs = openAsTheGame(log_);
     ASSERT_FALSE(prefs->problem().empty());
+    int merges = 0;
+    prefs->setOnMerged([&] { ++merges; });
     EXPECT_EQ(prefs->getInt("levelPassed"), 0);
     prefs->setInt("levelPassed", 6);
     prefs->setInt("levelScore_3", 108);
@@ -433,8 +435,10 @@ TEST_F(KeptData, ASaveHeldAtStartIsSavedOnceItFreesUpMergedAsAMaximum) {
     prefs->setInt("tipRemain", 2);
     prefs->save();
     EXPECT_TRUE(prefs->hasPendingChanges()) << "still held";
+    EXPECT_EQ(merges, 0);
     other.reset();
     prefs->save();
+    EXPECT_EQ(merges, 1) << "the game is told, to take up the real progress";
     EXPECT_FALSE(prefs->hasPendingChanges());
     EXPECT_EQ(row("levelPassed"), "int:150");
     EXPECT_EQ(row("levelScore_3"), "int:118");
