@@ -543,7 +543,7 @@ std::unique_ptr<PrefsStore> openPrefsStore(const std::string& dataDir, Log& log,
                 "); it is left as it is, and this run's progress is kept in memory until it can "
                 "be read",
             "Saved progress cannot be read (" + first.reason +
-                "). It is left untouched; this session is added to it once it can be read.");
+                "). It is left untouched and this session is saved into it later.");
     }
     const std::string aside = setAside(path, error);
     if (aside.empty()) {
