@@ -67,8 +67,12 @@ void PrefsStore::mergeStored(const std::map<std::string, Stored>& stored) {
             values_[key] = value;
             continue;
         }
-        if (!change->second || change->second->index() != value.index()) {
-            continue;  // deleted in this run, or of another type: this run's change stands
+        if (!change->second) {
+            continue;  // deleted in this run
+        }
+        if (change->second->index() != value.index()) {
+            asStored_.insert(key);  // of another type: left as stored, as at a start
+            continue;
         }
         Stored& mine = *change->second;
         if (const int* theirs = std::get_if<int>(&value); theirs && *theirs > std::get<int>(mine)) {

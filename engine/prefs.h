@@ -79,7 +79,8 @@ class PrefsStore {
     void keepAsStored(const std::string& key) { asStored_.insert(key); }
     // What storage holds now, for a store that could only read it late: a key this run has not
     // changed takes the stored value; a number it changed keeps the higher of the two, a text
-    // keeps this run's. Every change stays pending, to be written.
+    // keeps this run's; a stored row of another type than this run's change is left as it is
+    // stored. Every other change stays pending, to be written.
     void mergeStored(const std::map<std::string, Stored>& stored);
     // For subclasses' destructors: one last, patient write of what is still pending.
     void saveBeforeClosing();

@@ -420,6 +420,7 @@ TEST_F(KeptData, ASaveHeldAtStartIsSavedOnceItFreesUpMergedAsAMaximum) {
         prefs->setInt("levelStar_3", 3);
         prefs->setInt("tipRemain", 50);
         prefs->setString("userName", "Ana");
+        prefs->setString("sound", "1");  // of the wrong type: left as it is
         prefs->save();
     }
     auto other = std::make_unique<OtherConnection>(path(), "BEGIN EXCLUSIVE");
@@ -433,6 +434,7 @@ TEST_F(KeptData, ASaveHeldAtStartIsSavedOnceItFreesUpMergedAsAMaximum) {
     prefs->setInt("levelStar_3", 1);
     prefs->setInt("levelScore_4", 90);
     prefs->setInt("tipRemain", 2);
+    prefs->setInt("sound", 0);
     prefs->save();
     EXPECT_TRUE(prefs->hasPendingChanges()) << "still held";
     EXPECT_EQ(merges, 0);
@@ -446,6 +448,7 @@ TEST_F(KeptData, ASaveHeldAtStartIsSavedOnceItFreesUpMergedAsAMaximum) {
     EXPECT_EQ(row("levelScore_4"), "int:90");
     EXPECT_EQ(row("tipRemain"), "int:50");
     EXPECT_EQ(row("userName"), "string:Ana");
+    EXPECT_EQ(row("sound"), "string:1");
     EXPECT_EQ(prefs->getInt("levelPassed"), 150) << "the run now reads the real progress";
     EXPECT_EQ(prefs->getString("userName"), "Ana");
     EXPECT_NE(prefs->problem().find("added to it and saved"), std::string::npos)
