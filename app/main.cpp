@@ -178,7 +178,11 @@ int main(int argc, char** argv) {
     }
     runtime.setPrefs(sw::platform::openPrefsStore(dataDir, runtime.log(), 0.5, dataLock));
     runtime.prefs().setRisingKeys(&GameData::progressCeiling);
-    runtime.prefs().setOnMerged([] { GameData::getInstance().takeMergedProgress(); });
+    runtime.prefs().setOnMerged([&runtime] {
+        if (sw::Runtime::currentOrNull() == &runtime) {  // not while the Runtime is going
+            GameData::getInstance().takeMergedProgress();
+        }
+    });
     runtime.setHttp(sw::platform::createHttpClient());
     const std::string& assets = runtime.files().assetsPath();
 
