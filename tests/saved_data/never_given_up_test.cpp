@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "platform/sqlite_prefs.h"
+#include "tests/saved_data/stored_row.h"
 
 namespace {
 
@@ -76,22 +77,8 @@ class KeptData : public ::testing::Test {
         sqlite3_close(db);
     }
 
-    // "type:value" of a row as stored, none when absent.
     std::optional<std::string> row(const std::string& key) const {
-        sqlite3* db = nullptr;
-        std::optional<std::string> value;
-        if (sqlite3_open_v2(path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(db, "SELECT type || ':' || value FROM prefs WHERE key = ?", -1,
-                               &statement, nullptr);
-            sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(statement) == SQLITE_ROW) {
-                value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            }
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-        return value;
+        return saved_data_test::storedRow(path(), key);
     }
 
     // The store as the game opens it: progress keys rise only.
