@@ -160,11 +160,9 @@ bool Files::replaceOwnFile(const std::string& path, const std::string& text, std
         error = "cannot make a temporary file beside it: " + std::string(std::strerror(errno));
         return false;
     }
+    // No fsync: these are small files written between frames, and a game that dies leaves the
+    // old file or the new one either way.
     bool written = writeWhole(fd, text, error);
-    if (written && ::fsync(fd) != 0) {
-        error = std::strerror(errno);
-        written = false;
-    }
     ::close(fd);
     if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
         error = std::strerror(errno);

@@ -38,8 +38,8 @@ class Files {
     static std::optional<std::string> readOwnFile(const std::string& path, std::size_t maxBytes,
                                                   std::string& error);
     // Writes `text` to a new temporary file of a unique name beside `path` (made exclusively, so
-    // nothing already there is written through), then renames it over `path`: a crash leaves the
-    // old file or the new one.
+    // nothing already there is written through), then renames it over `path`: a game that dies
+    // leaves the old file or the new one.
     static bool replaceOwnFile(const std::string& path, const std::string& text,
                                std::string& error);
     // Appends `text` with one write, without waiting: a file that would grow beyond `maxBytes`,
