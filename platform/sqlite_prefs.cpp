@@ -607,20 +607,21 @@ bool DataFolderLock::confirm(Log& log, std::string& why) {
     std::string error;
     const int fd = openLockFile(path_, error);
     if (fd < 0) {
-        why = "the lock file " + path_ + " is gone and cannot be made again (" + error + ")";
+        why = "the saved data's lock file was removed or replaced and cannot be taken again (" +
+              error + ")";
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int cause = errno;
         ::close(fd);
         why = cause == EWOULDBLOCK ? "another copy of the game is using the saved data"
-                                   : "the lock file " + path_ + " cannot be locked again (" +
-                                         std::strerror(cause) + ")";
+                                   : "the saved data's lock file cannot be locked again (" +
+                                         std::string(std::strerror(cause)) + ")";
         return false;
     }
     if (!sameFile(fd, path_)) {  // replaced again while we took it
         ::close(fd);
-        why = "the lock file " + path_ + " keeps changing";
+        why = "the saved data's lock file keeps changing";
         return false;
     }
     if (fd_ >= 0) {

@@ -575,6 +575,21 @@ TEST_F(KeptData, ALockFileRemovedOrReplacedWhileRunningIsTakenAgainOrWritingStop
     EXPECT_FALSE(prefs->hasPendingChanges());
     EXPECT_EQ(row("levelPassed"), "int:4");
     EXPECT_TRUE(prefs->problem().empty());
+
+    // Replaced by a link: never followed; writing waits until a lock file can be taken again.
+    fs::remove(lockPath);
+    fs::create_symlink(dir_ / "elsewhere", lockPath);
+    prefs->setInt("levelPassed", 5);
+    prefs->save();
+    EXPECT_TRUE(prefs->hasPendingChanges());
+    EXPECT_NE(prefs->problem().find("lock file was removed or replaced and cannot be taken "
+                                    "again (a symbolic link)"),
+              std::string::npos)
+        << prefs->problem();
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
+    fs::remove(lockPath);
+    prefs->save();
+    EXPECT_EQ(row("levelPassed"), "int:5");
 }
 
 }  // namespace
