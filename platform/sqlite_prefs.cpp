@@ -348,7 +348,9 @@ class SqlitePrefsStore final : public PrefsStore {
         }
         db_ = std::move(opened.db);
         reopen_ = false;
-        adopt(opened.contents);
+        for (const std::string& key : opened.contents.kept) {
+            keepAsStored(key);
+        }
         mergeStored(opened.contents.rows);
         merged_ = aside.empty() ? "Saved progress can be read again: this session's progress was "
                                   "added to it and saved."

@@ -408,6 +408,7 @@ TEST_F(KeptData, ASaveHeldAtStartIsSavedOnceItFreesUpMergedAsAMaximum) {
         prefs->setInt("tipRemain", 50);
         prefs->setString("userName", "Ana");
         prefs->setString("sound", "1");  // of the wrong type: left as it is
+        prefs->setInt("ISavedDay", 1);
         prefs->save();
     }
     auto other = std::make_unique<OtherConnection>(path(), "BEGIN EXCLUSIVE");
@@ -422,6 +423,7 @@ TEST_F(KeptData, ASaveHeldAtStartIsSavedOnceItFreesUpMergedAsAMaximum) {
     prefs->setInt("levelScore_4", 90);
     prefs->setInt("tipRemain", 2);
     prefs->setInt("sound", 0);
+    prefs->deleteKey("ISavedDay");
     prefs->save();
     EXPECT_TRUE(prefs->hasPendingChanges()) << "still held";
     EXPECT_EQ(merges, 0);
@@ -436,6 +438,8 @@ TEST_F(KeptData, ASaveHeldAtStartIsSavedOnceItFreesUpMergedAsAMaximum) {
     EXPECT_EQ(row("tipRemain"), "int:50");
     EXPECT_EQ(row("userName"), "string:Ana");
     EXPECT_EQ(row("sound"), "string:1");
+    EXPECT_EQ(row("ISavedDay"), std::nullopt) << "deleted in this run";
+    EXPECT_FALSE(prefs->hasKey("ISavedDay"));
     EXPECT_EQ(prefs->getInt("levelPassed"), 150) << "the run now reads the real progress";
     EXPECT_EQ(prefs->getString("userName"), "Ana");
     EXPECT_NE(prefs->problem().find("added to it and saved"), std::string::npos)
