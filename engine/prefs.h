@@ -49,12 +49,12 @@ class PrefsStore {
     // keeps a higher stored value, up to the key's highest sound value, over a lower new one, in
     // the same transaction as the write.
     void setRisingKeys(RisingKeys rising) { rising_ = std::move(rising); }
-    // Called once what storage held has been merged in late (see mergeStored), so the game can
-    // take up the progress it could not read at start.
-    void setOnMerged(std::function<void()> onMerged) { onMerged_ = std::move(onMerged); }
     std::optional<int> risingCeiling(const std::string& key) const {
         return rising_ ? rising_(key) : std::nullopt;
     }
+    // Called once what storage held has been merged in late (see mergeStored), so the game can
+    // take up the progress it could not read at start.
+    void setOnMerged(std::function<void()> onMerged) { onMerged_ = std::move(onMerged); }
 
     // What the player should be told about the storage now (it is in use by another program, it
     // cannot be written, ...); empty while all is well. A notice on screen shows it.
