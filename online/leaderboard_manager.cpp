@@ -120,7 +120,8 @@ std::optional<GetScoresWithRanking_Response> decodeScoresWithRanking(const std::
                           {"s", &R::s},
                           {"x", &R::x},
                           {"d", &R::d},
-                          {"r", &R::r}});
+                          {"r", &R::r},
+                          {"c", &R::c}});
 }
 
 std::string describeScores(const GetScoresWithRanking_Response& response) {

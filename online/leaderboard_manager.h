@@ -27,6 +27,8 @@ struct GetLeaderboard_Response {
 };
 struct Leaderboard_PlayerScoreWithRanking {
     std::string p, g, l, s, x, d, r;
+    // The number of players ranked on that level; empty from a service that does not say.
+    std::string c = {};
 };
 struct GetScoresWithRanking_Response {
     std::vector<Leaderboard_PlayerScoreWithRanking> scores;

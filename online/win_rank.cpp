@@ -37,7 +37,12 @@ std::optional<std::string> bestRankLine(const GetScoresWithRanking_Response& res
         if (!rank || *rank < 1) {
             return std::nullopt;
         }
-        return "Best on this board: #" + std::to_string(*rank);
+        std::string line = "Best on this board: #" + std::to_string(*rank);
+        const auto players = number(score.c);
+        if (players && *players >= *rank) {
+            line += " of " + std::to_string(*players);
+        }
+        return line;
     }
     return std::nullopt;
 }

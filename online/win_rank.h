@@ -11,8 +11,8 @@ namespace sw {
 class Runtime;
 }
 
-// "Best on this board: #N" for `level` of `gameID` from a ranked reply; none when the reply has
-// no rank for it.
+// "Best on this board: #N of M" for `level` of `gameID` from a ranked reply ("#N" alone when the
+// reply does not say how many players are ranked there); none when the reply has no rank for it.
 std::optional<std::string> bestRankLine(const GetScoresWithRanking_Response& response,
                                         std::int32_t level, const std::string& gameID);
 

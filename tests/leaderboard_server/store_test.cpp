@@ -322,6 +322,12 @@ TYPED_TEST(StoreTest, RanksCountBetterScoresAndTiesShareARank) {
     EXPECT_EQ(row["l"], "5");
     EXPECT_EQ(row["s"], "90");
     EXPECT_EQ(row["x"], "2");
+    // Four players on level 5 however often their bests moved, one on level 6, and the other
+    // game's board counts only its own.
+    EXPECT_EQ(row["c"], "4");
+    EXPECT_EQ(nlohmann::json::parse(full.body).at(1)["c"], "1");
+    EXPECT_EQ(nlohmann::json::parse(this->store_->getScoresWithRanking(d, "other").body).at(0)["c"],
+              "1");
     EXPECT_EQ(this->store_->getScoresWithRanking(a, "none").body, "[]");
 }
 

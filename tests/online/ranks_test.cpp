@@ -25,18 +25,23 @@ const std::string kSecret = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a6978879
 
 TEST(RankDecoding, TheWinLineIsTheRankOfThatLevelOfThisGame) {
     GetScoresWithRanking_Response response;
-    response.scores = {{"7", "sw1", "4", "90", "2", "d", "12"},
-                       {"7", "other", "3", "90", "2", "d", "1"},
+    response.scores = {{"7", "sw1", "4", "90", "2", "d", "12", "40"},
+                       {"7", "other", "3", "90", "2", "d", "1", "9"},
                        {"7", "sw1", "3", "80", "1", "d", "3"},
-                       {"7", "sw1", "5", "80", "1", "d", "x"}};
+                       {"7", "sw1", "5", "80", "1", "d", "x", "9"},
+                       {"7", "sw1", "7", "80", "1", "d", "5", "2"},
+                       {"7", "sw1", "8", "80", "1", "d", "1", "many"}};
     struct Case {
         int level;
         std::optional<std::string> line;
     };
+    // A count that is missing, not a number or below the rank is left out rather than shown wrong.
     for (const Case& c : std::vector<Case>{{3, "Best on this board: #3"},
-                                           {4, "Best on this board: #12"},
+                                           {4, "Best on this board: #12 of 40"},
                                            {5, std::nullopt},
-                                           {6, std::nullopt}}) {
+                                           {6, std::nullopt},
+                                           {7, "Best on this board: #5"},
+                                           {8, "Best on this board: #1"}}) {
         EXPECT_EQ(bestRankLine(response, c.level, "sw1"), c.line) << c.level;
     }
 }

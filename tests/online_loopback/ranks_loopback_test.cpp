@@ -86,7 +86,7 @@ TEST(RanksLoopback, TheRankLineAndTheBoardRowsReadTheServicesReplies) {
     ASSERT_TRUE(until([&] { return rankedDone && topDone; }));
     EXPECT_FALSE(runtime.log().contains("WWW Error")) << "every request was taken";
     ASSERT_TRUE(ranked);
-    EXPECT_EQ(bestRankLine(*ranked, 4, "sw"), "Best on this board: #2");
+    EXPECT_EQ(bestRankLine(*ranked, 4, "sw"), "Best on this board: #2 of 3");
     ASSERT_TRUE(top);
     const std::vector<BoardRow> rows = boardRows(*top, board.playerID);
     ASSERT_EQ(rows.size(), 3u);
