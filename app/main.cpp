@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/services.h"
+#include "core/game_data.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/script.h"
@@ -169,12 +170,19 @@ int main(int argc, char** argv) {
     }
     const std::string dataDir = dataDirOf(options);
     std::string lockError;
-    const auto dataLock = sw::platform::lockDataFolder(dataDir, runtime.log(), lockError);
+    std::shared_ptr<sw::platform::DataFolderLock> dataLock =
+        sw::platform::lockDataFolder(dataDir, runtime.log(), lockError);
     if (!dataLock) {
         std::cerr << "strokewise: " << lockError << "\n";
         return 1;
     }
-    runtime.setPrefs(sw::platform::openPrefsStore(dataDir, runtime.log()));
+    runtime.setPrefs(sw::platform::openPrefsStore(dataDir, runtime.log(), 0.5, dataLock));
+    runtime.prefs().setRisingKeys(&GameData::progressCeiling);
+    runtime.prefs().setOnMerged([&runtime] {
+        if (sw::Runtime::currentOrNull() == &runtime) {  // not while the Runtime is going
+            GameData::getInstance().takeMergedProgress();
+        }
+    });
     runtime.setHttp(sw::platform::createHttpClient());
     const std::string& assets = runtime.files().assetsPath();
 
@@ -186,7 +194,8 @@ int main(int argc, char** argv) {
         }
         runtime.setAudio(std::make_unique<sw::SilentAudioDevice>(assets));
         std::string error;
-        offscreen = sw::platform::createOffscreenRenderer(assets, error);
+        offscreen = sw::platform::createOffscreenRenderer(assets, error, options.windowWidth,
+                                                          options.windowHeight);
         if (!offscreen) {
             runtime.log().error("No offscreen renderer (" + error +
                                 "); screenshots are unavailable");

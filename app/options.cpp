@@ -20,6 +20,8 @@ const char* const kUsage =
     "  --development         run as a development build\n"
     "  --wall-clock TIME     local date-time the wall clock starts at, as 2026-05-03T15:00:00\n"
     "                        (with --headless)\n"
+    "  --window-size WxH     the size of the headless picture, as 390x844 (default 720x1280;\n"
+    "                        with --headless)\n"
     "  --log FILE            write log lines to FILE as well\n"
     "  --record FILE         write the session to FILE as a script that --script replays\n"
     "  --help, --version\n";
@@ -78,6 +80,21 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
             options.recordFile = value();
             if (!options.recordFile || options.recordFile->empty())
                 return needs("a file");
+        } else if (arg == "--window-size") {
+            auto text = value();
+            const std::size_t x = text ? text->find('x') : std::string::npos;
+            const std::optional<long long> w =
+                x != std::string::npos ? sw::parseDecimalInteger(text->substr(0, x), 90, 4096)
+                                       : std::nullopt;
+            const std::optional<long long> h =
+                x != std::string::npos ? sw::parseDecimalInteger(text->substr(x + 1), 160, 4096)
+                                       : std::nullopt;
+            if (!w || !h) {
+                return "--window-size needs a size such as 390x844 (90x160 to 4096x4096)";
+            }
+            options.windowWidth = static_cast<int>(*w);
+            options.windowHeight = static_cast<int>(*h);
+            options.windowSizeGiven = true;
         } else if (arg == "--wall-clock") {
             auto text = value();
             if (!text)
@@ -93,6 +110,9 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
     }
     if (options.wallClock && !options.headless) {
         return "--wall-clock goes with --headless";
+    }
+    if (options.windowSizeGiven && !options.headless) {
+        return "--window-size goes with --headless (a window takes the size it is given)";
     }
     if (options.headless && !options.script) {
         return "--headless needs --script: with no window there is nothing else to drive the game";

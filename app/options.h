@@ -16,6 +16,10 @@ struct Options {
     std::optional<long long> wallClock;  // local epoch seconds
     std::optional<std::string> logFile;
     std::optional<std::string> recordFile;  // the session written as a script
+    // The headless picture's size in pixels (the canvas fitted into it, as in a window).
+    int windowWidth = 720;
+    int windowHeight = 1280;
+    bool windowSizeGiven = false;
     bool help = false;
     bool version = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "engine/runtime.h"
 
@@ -38,6 +39,18 @@ void GameData::loadProgress() {
     isSfxOn = savedNumber("sfx", 0, 0, 1);
 }
 
+void GameData::takeMergedProgress() {
+    if (lvStar.size() != static_cast<std::size_t>(totalLevel)) {
+        return;
+    }
+    for (std::int32_t i = 0; i < totalLevel; ++i) {
+        lvStar[static_cast<std::size_t>(i)] =
+            savedNumber("levelStar_" + std::to_string(i), 0, 0, maxStars);
+    }
+    bestScore = totalScore();
+    levelPassed = std::max(levelPassed, savedNumber("levelPassed", 0, 0, totalLevel - 1));
+}
+
 std::int32_t GameData::totalScore() const {
     const sw::PrefsStore& prefs = sw::Runtime::current().prefs();
     std::int64_t sum = 0;
@@ -45,6 +58,37 @@ std::int32_t GameData::totalScore() const {
         sum += std::clamp(prefs.getInt("levelScore_" + std::to_string(i), 0), 0, maxScore);
     }
     return static_cast<std::int32_t>(sum);  // at most 260 x 120
+}
+
+std::optional<int> GameData::progressCeiling(const std::string& key) {
+    if (key == "levelPassed") {
+        return totalLevel - 1;
+    }
+    // "levelScore_<n>" and "levelStar_<n>", n a level index without leading zeros.
+    const auto indexAfter = [&](std::string_view prefix) -> bool {
+        if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) {
+            return false;
+        }
+        const std::string_view digits = std::string_view(key).substr(prefix.size());
+        if (digits.size() > 3 || (digits.size() > 1 && digits[0] == '0')) {
+            return false;
+        }
+        int index = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') {
+                return false;
+            }
+            index = index * 10 + (c - '0');
+        }
+        return index < totalLevel;
+    };
+    if (indexAfter("levelScore_")) {
+        return maxScore;
+    }
+    if (indexAfter("levelStar_")) {
+        return maxStars;
+    }
+    return std::nullopt;
 }
 
 void GameData::resetData() {

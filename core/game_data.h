@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,11 +42,19 @@ class GameData {
     // the mute flags. A saved number outside the game's range (a damaged or edited file) is read
     // as the nearest value in range, written back so, and logged as an error.
     void loadProgress();
+    // Takes up saved progress that was merged in after loadProgress (a save that could only be
+    // read late): stars and the total as saved now, the higher "levelPassed". Nothing before
+    // loadProgress has run.
+    void takeMergedProgress();
     // The sum of the saved best scores.
     std::int32_t totalScore() const;
     // One saved integer read into [low, high] as loadProgress reads them.
     static std::int32_t savedNumber(const std::string& key, std::int32_t fallback, std::int32_t low,
                                     std::int32_t high);
+
+    // The saved progress never goes down through a write: "levelPassed", "levelStar_<n>" and
+    // "levelScore_<n>" are rising keys of the store, with these highest sound values.
+    static std::optional<int> progressCeiling(const std::string& key);
 
     // Fresh flags for a new attempt, and the hint state as saved.
     void resetData();

@@ -27,6 +27,27 @@ class Files {
                                                   std::string& error);
     static bool writeAll(const std::string& path, const std::string& text);
 
+    // The game's own files in the data folder (events.jsonl, notifications.json, window.json,
+    // their temporaries, the lock) are never reached through a symbolic link, never waited on
+    // (a FIFO, a device) and only ever regular files; `error` says why one is refused.
+    //
+    // Opens one with `flags` (O_RDONLY, O_RDWR | O_CREAT, ...) and O_NOFOLLOW | O_NONBLOCK |
+    // O_CLOEXEC added; answers the descriptor, or -1.
+    static int openOwnFile(const std::string& path, int flags, std::string& error);
+    // The whole file, at most `maxBytes`.
+    static std::optional<std::string> readOwnFile(const std::string& path, std::size_t maxBytes,
+                                                  std::string& error);
+    // Writes `text` to a new temporary file of a unique name beside `path` (made exclusively, so
+    // nothing already there is written through), then renames it over `path`: a game that dies
+    // leaves the old file or the new one.
+    static bool replaceOwnFile(const std::string& path, const std::string& text,
+                               std::string& error);
+    // Appends `text` with one write, without waiting: a file that would grow beyond `maxBytes`,
+    // or that cannot take the write at once, is not written. When the file does not end in a line
+    // break (a line torn by a crash), one is written first so `text` starts a line of its own.
+    static bool appendOwnLine(const std::string& path, const std::string& text,
+                              std::size_t maxBytes, std::string& error);
+
   private:
     std::string assetsDir_;
 };

@@ -36,6 +36,7 @@ inline std::vector<SettingMember> houseAdSettingMembers() {
             {"DesktopAdNetwork.readyAgainSeconds", SettingKind::Number},
             {"DesktopAdNetwork.interstitialSeconds", SettingKind::Number},
             {"DesktopAdNetwork.rewardedSeconds", SettingKind::Number},
+            {"DesktopAdNetwork.interstitialSpacingSeconds", SettingKind::Number},
             {"DesktopAdNetwork.neverReady", SettingKind::Bool},
             {"DesktopAdNetwork.failEveryShow", SettingKind::Bool}};
 }

@@ -1,8 +1,30 @@
 #include "engine/http.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace sw {
+
+std::string HttpRequest::replyHeader(std::string_view name) const {
+    const auto same = [name](const std::string& other) {
+        if (other.size() != name.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(other[i])) !=
+                std::tolower(static_cast<unsigned char>(name[i]))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const auto& [header, value] : replyHeaders) {
+        if (same(header)) {
+            return value;
+        }
+    }
+    return "";
+}
 
 std::shared_ptr<HttpRequest> OfflineHttpClient::get(const std::string& url) {
     auto request = std::make_shared<HttpRequest>();
@@ -21,6 +43,25 @@ std::shared_ptr<HttpRequest> OfflineHttpClient::postForm(
     request->method = "POST";
     request->form = std::move(fields);
     return request;
+}
+
+std::optional<std::pair<std::string, std::string>> headerLine(std::string_view line) {
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0 || line.rfind("HTTP/", 0) == 0) {
+        return std::nullopt;
+    }
+    const auto trimmed = [](std::string_view text) {
+        const auto first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos) {
+            return std::string();
+        }
+        return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+    };
+    std::string name = trimmed(line.substr(0, colon));
+    for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return std::pair{std::move(name), trimmed(line.substr(colon + 1))};
 }
 
 std::string urlEncode(const std::string& text) {

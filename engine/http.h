@@ -1,24 +1,34 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace sw {
+
+// Header lines as (name, value), in the order they go or came.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 // One HTTP exchange. The client fills it in as the reply arrives; `done` is set last.
 struct HttpRequest {
     std::string method;  // "GET" or "POST"
     std::string url;
     std::vector<std::pair<std::string, std::string>> form;  // POST fields, sent URL-encoded
-    double timeoutSeconds = 0;                              // 0: the client's own limit
+    HttpHeaders headers;        // request headers beyond the client's own; may hold secrets
+    double timeoutSeconds = 0;  // 0: the client's own limit
     bool done = false;
     bool networkError = false;  // no reply: refused, unreachable, timed out
-    bool httpError = false;     // a reply with a status of 400 or more
+    bool httpError = false;     // a reply with a status of 400 or more, or a redirect not followed
     long status = 0;
     std::string error;  // what went wrong, for the log
     std::string body;
+    HttpHeaders replyHeaders;  // of the reply that was kept, names in lower case
+
+    // The value of a reply header (its name in any case); empty when there is none.
+    std::string replyHeader(std::string_view name) const;
 };
 
 // Requests advance between frames (poll) and never block the frame. A routine awaits one with
@@ -38,6 +48,15 @@ class HttpClient {
         (void)timeoutSeconds;
         return postForm(url, std::move(fields));
     }
+    // postFormWithTimeout with request headers ("Authorization", ...). A client that sends no
+    // headers of its own (a test's) only records them on the request; the real clients send them.
+    virtual std::shared_ptr<HttpRequest> postFormWithHeaders(
+        const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
+        HttpHeaders headers, double timeoutSeconds) {
+        auto request = postFormWithTimeout(url, std::move(fields), timeoutSeconds);
+        request->headers = std::move(headers);
+        return request;
+    }
     virtual void poll() = 0;
     // Every request sent so far, for the dump and for tests.
     const std::vector<std::shared_ptr<HttpRequest>>& sent() const { return sent_; }
@@ -54,6 +73,11 @@ class OfflineHttpClient final : public HttpClient {
         const std::string& url, std::vector<std::pair<std::string, std::string>> fields) override;
     void poll() override {}
 };
+
+// One header line of a reply ("Name: value", line end or not) as its name in lower case and its
+// value without the spaces around it; none for a line that is no header (a status line, the
+// blank line at the end).
+std::optional<std::pair<std::string, std::string>> headerLine(std::string_view line);
 
 // Form encoding (application/x-www-form-urlencoded) of one text.
 std::string urlEncode(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/runtime.h"
 
@@ -100,9 +101,11 @@ class SignatureRenderer final : public Renderer {
   public:
     std::uint64_t signature() const { return hash_; }
 
-    void beginFrame(Color margin) override {
+    void beginFrame(Color margin) override { beginFrameWithMargins({margin, margin}); }
+    void beginFrameWithMargins(const WindowMargins& margins) override {
         hash_ = kOffset;
-        add(margin);
+        add(margins.bottom);
+        add(margins.top);
     }
     void drawImage(const ImageDraw& image) override {
         add('i');
@@ -175,8 +178,29 @@ std::uint64_t sceneSignature(Runtime& runtime) {
     return signature.signature();
 }
 
+WindowMargins windowMargins(Runtime& runtime) {
+    WindowMargins margins{runtime.marginColor, runtime.marginColorTop};
+    runtime.visitActive([&margins](GameObject& object) {
+        const Image* image = object.getComponent<Image>();
+        if (image == nullptr || !image->enabled() || !image->dimsWindow) {
+            return;
+        }
+        // A gradient (a full-screen backdrop) goes on into the margins with its own two colours.
+        const bool gradient = image->shape == Shape::VerticalGradient;
+        const std::pair<Color*, const Color*> layers[] = {
+            {&margins.bottom, &image->color},
+            {&margins.top, gradient ? &image->color2 : &image->color}};
+        for (const auto& [margin, over] : layers) {
+            const float a = std::clamp(over->a, 0.0f, 1.0f);
+            *margin = {over->r * a + margin->r * (1 - a), over->g * a + margin->g * (1 - a),
+                       over->b * a + margin->b * (1 - a), margin->a};
+        }
+    });
+    return margins;
+}
+
 void drawScene(Runtime& runtime, Renderer& renderer) {
-    renderer.beginFrame(runtime.marginColor);
+    renderer.beginFrameWithMargins(windowMargins(runtime));
     for (std::size_t i = 0; i < runtime.roots().size(); ++i) {
         GameObject& root = *runtime.roots()[i];
         drawObject(root, renderer, dimming(root));

@@ -35,17 +35,32 @@ struct TextDraw {
     Color color;
 };
 
+// The window's margins around the canvas, as the canvas's background goes on into them: the
+// colour at the canvas's foot (and below it) and at its head (and above it); beside the canvas a
+// margin takes the blend of the two at that height.
+struct WindowMargins {
+    Color bottom;
+    Color top;
+};
+
 // What the platform draws with. The scene is drawn in sibling order, so later calls cover earlier.
 class Renderer {
   public:
     virtual ~Renderer() = default;
     virtual void beginFrame(Color margin) = 0;
+    // A frame whose margins continue the background; a renderer that cannot blend them fills them
+    // with the foot's colour.
+    virtual void beginFrameWithMargins(const WindowMargins& margins) { beginFrame(margins.bottom); }
     virtual void drawImage(const ImageDraw& image) = 0;
     virtual void drawText(const TextDraw& text) = 0;
     virtual void endFrame() = 0;
     // Writes the last drawn frame as a PNG; answers an error text, empty on success.
     virtual std::string screenshot(const std::string& path) = 0;
 };
+
+// The colours of the window's margins: the runtime's margin colours under every shown image that
+// dims the window (`Image::dimsWindow`), in draw order.
+WindowMargins windowMargins(Runtime& runtime);
 
 // Draws every active object of the runtime's scene, depth first in sibling order.
 void drawScene(Runtime& runtime, Renderer& renderer);

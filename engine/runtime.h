@@ -70,6 +70,8 @@ class Runtime {
     bool developmentBuild() const { return development_; }
     void setDevelopmentBuild(bool development) { development_ = development; }
     Color marginColor{0.09f, 0.11f, 0.2f, 1};
+    // The margins' colour above the canvas (beside it they blend from marginColor to this).
+    Color marginColorTop{0.09f, 0.11f, 0.2f, 1};
 
     // A game singleton or class-level state, made on first use and kept for the Runtime's life.
     template <class T>

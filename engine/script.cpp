@@ -1,5 +1,6 @@
 #include "engine/script.h"
 
+#include <cctype>
 #include <cmath>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -73,6 +74,30 @@ std::vector<std::string> words(const std::string& line) {
         parts.push_back(part);
     }
     return parts;
+}
+
+bool isSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// The rest of the line after its first word, without the spaces around it: a name that may hold
+// spaces of its own ("tap a" names "a").
+std::string afterFirstWord(const std::string& line) {
+    std::size_t at = 0;
+    while (at < line.size() && isSpace(line[at])) {
+        ++at;
+    }
+    while (at < line.size() && !isSpace(line[at])) {
+        ++at;
+    }
+    while (at < line.size() && isSpace(line[at])) {
+        ++at;
+    }
+    std::size_t end = line.size();
+    while (end > at && isSpace(line[end - 1])) {
+        --end;
+    }
+    return line.substr(at, end - at);
 }
 
 std::optional<double> number(const std::string& text) {
@@ -182,13 +207,10 @@ std::string ScriptRunner::execute(const std::string& line, std::ostream& out, bo
     } else if (command == "tap") {
         if (parts.size() < 2)
             return "tap takes an object name";
-        const std::string name = line.substr(line.find(parts[1]));
-        std::string trimmed = name;
-        while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back())))
-            trimmed.pop_back();
-        GameObject* object = runtime_.find(trimmed);
+        const std::string name = afterFirstWord(line);
+        GameObject* object = runtime_.find(name);
         if (object == nullptr)
-            return "no active object named \"" + clipForLog(trimmed) + "\"";
+            return "no active object named \"" + clipForLog(name) + "\"";
         const Vec3 centre = object->position();
         runtime_.pushPointer({PointerEvent::Type::Down, {centre.x, centre.y}});
         runtime_.pushPointer({PointerEvent::Type::Up, {centre.x, centre.y}});

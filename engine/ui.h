@@ -37,6 +37,10 @@ class Image : public ComponentOf<Image> {
     // between, a dash at each end; 0 for a solid bar.
     float dashLength = 0;
     float dashGap = 0;
+    // A dim behind a card or sheet (or a full-screen backdrop): besides its own rectangle it
+    // covers the window's margins around the canvas with its colour (a vertical gradient with
+    // its two), so the whole window is dimmed alike.
+    bool dimsWindow = false;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -113,9 +117,15 @@ class Animator : public ComponentOf<Animator> {
 
 class Runtime;
 
-// Whether a control the player can press (a button or a toggle, active, on screen) lies across the
-// band of screen heights from `low` to `high` (canvas units from the foot), leaving out the
-// objects under `except`. Notes and banners use it to keep clear of the screen's controls.
-bool controlAcrossBand(const Runtime& runtime, const GameObject& except, float low, float high);
+// Marks what a note or banner must never cover besides the controls: a screen's title, its clock.
+class KeepClear : public ComponentOf<KeepClear> {};
+
+// Where a note `height` tall and `width` wide (centred across the screen) goes: the centre height
+// (canvas units from the foot) of the band nearest an edge of the screen that covers no control
+// and nothing marked KeepClear, leaving out the objects under `except`. Where no band is free, the
+// one that covers the least: a dot of the board rather than a button, a title or a clock.
+// Between two bands as near their edges, the foot wins when `preferFoot` is set, else the top.
+float clearBandCentre(const Runtime& runtime, const GameObject& except, float width, float height,
+                      bool preferFoot);
 
 }  // namespace sw

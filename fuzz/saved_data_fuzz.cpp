@@ -1,5 +1,5 @@
 // The saved-data reader: any bytes as prefs.sqlite3, opened as the game opens it, its progress
-// read as the game reads it, and one write.
+// read as the game reads it, and one write of progress and settings as the game writes them.
 #include <unistd.h>
 
 #include <cstddef>
@@ -24,10 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sw::Runtime runtime;
     runtime.log().setEchoToStderr(false);
     runtime.setPrefs(sw::platform::openPrefsStore(dir.string(), runtime.log(), 0));
+    runtime.prefs().setRisingKeys(&GameData::progressCeiling);
     GameData& game = GameData::getInstance();
     game.loadProgress();
+    game.resetData();
     (void)game.totalScore();
     runtime.prefs().setInt("levelPassed", game.levelPassed);
+    runtime.prefs().setInt("levelStar_3", 1);
+    runtime.prefs().setInt("levelScore_3", 100);
+    game.saveData();
     runtime.prefs().save();
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "hints/tip_panel.h"
 
 #include <charconv>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,14 +34,10 @@ std::optional<std::int64_t> parseSeconds(const std::string& text) {
 }
 
 // Seconds left of the countdown from `start` at `now`, both counts of the countdown clock (not
-// negative). A start in the future gives more than the whole interval, as the clock says.
+// negative). The caller has already moved a start in the future to now, so this is at most the
+// whole interval.
 std::int64_t secondsLeft(std::int64_t now, std::int64_t start) {
-    const std::int64_t passed = now - start;  // both are >= 0: no overflow
-    if (passed < 0 &&
-        -passed > std::numeric_limits<std::int64_t>::max() - TipPanel::freeTipInterval) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    return TipPanel::freeTipInterval - passed;
+    return TipPanel::freeTipInterval - (now - start);  // both are >= 0: no overflow
 }
 
 }  // namespace
@@ -107,22 +102,17 @@ void TipPanel::showTip() {
         rt.log().info("No answer path on the board: the hint is kept");
         return;
     }
-    const std::vector<std::string>& answer = main->lvAnswerData;
-    const auto length = static_cast<std::int32_t>(answer.size());
+    const std::int32_t length = revealableSteps();
     std::int32_t& next = nextTipToShow();
+    if (next >= length) {
+        // The whole answer already shows: a hint would reveal nothing, so none is spent.
+        rt.log().info("The whole answer is shown: the hint is kept");
+        followReveal();
+        return;
+    }
     const std::int32_t s = next;
     const std::int32_t e = std::min(s + tipsToShow, length);
-    for (std::int32_t i = s; i < e; ++i) {
-        sw::GameObject* node = rt.find("node_" + answer[static_cast<std::size_t>(i)]);
-        sw::GameObject* tipObject = node != nullptr ? node->child("lb_tip") : nullptr;
-        sw::Text* tip = tipObject != nullptr ? tipObject->getComponent<sw::Text>() : nullptr;
-        if (tip == nullptr) {
-            continue;
-        }
-        tipObject->setActive(true);
-        const std::string step = std::to_string(i + 1);
-        tip->text = tip->text.empty() ? step : tip->text + "," + step;
-    }
+    labelSteps(s, e);
     next = e;
 
     if (data.tipRemain > 0) {
@@ -136,8 +126,65 @@ void TipPanel::showTip() {
         }
     }
     canTick = data.tipRemain == 0;
+    followReveal();
+}
+
+void TipPanel::labelSteps(std::int32_t first, std::int32_t last) {
+    sw::Runtime& rt = runtime();
+    const MainScript* main = GameData::getInstance().main.get();
+    if (main == nullptr) {
+        return;
+    }
+    const std::vector<std::string>& answer = main->lvAnswerData;
+    last = std::min(last, static_cast<std::int32_t>(answer.size()));
+    for (std::int32_t i = std::max(first, 0); i < last; ++i) {
+        sw::GameObject* node = rt.find("node_" + answer[static_cast<std::size_t>(i)]);
+        sw::GameObject* tipObject = node != nullptr ? node->child("lb_tip") : nullptr;
+        sw::Text* tip = tipObject != nullptr ? tipObject->getComponent<sw::Text>() : nullptr;
+        if (tip == nullptr) {
+            continue;
+        }
+        tipObject->setActive(true);
+        const std::string step = std::to_string(i + 1);
+        tip->text = tip->text.empty() ? step : tip->text + "," + step;
+    }
+}
+
+std::int32_t TipPanel::revealableSteps() const {
+    const MainScript* main = GameData::getInstance().main.get();
+    if (main == nullptr) {
+        return 0;
+    }
+    const std::vector<std::string>& answer = main->lvAnswerData;
+    auto length = static_cast<std::int32_t>(answer.size());
+    while (length > 0 &&
+           runtime().find("node_" + answer[static_cast<std::size_t>(length - 1)]) == nullptr) {
+        --length;
+    }
+    return length;
+}
+
+bool TipPanel::wholeAnswerShown() const {
+    return nextTipToShow() >= revealableSteps();
+}
+
+void TipPanel::restoreReveal() {
+    labelSteps(0, nextTipToShow());
+    followReveal();
+}
+
+// The hint button, and the panel's yes button, can be pressed only while a hint would show
+// something new.
+void TipPanel::followReveal() {
+    sw::Runtime& rt = runtime();
+    const bool more = !wholeAnswerShown();
     if (sw::Button* tipButton = buttonNamed(rt, "btnTip")) {
-        tipButton->interactable = next < length;
+        tipButton->interactable = more;
+    }
+    if (!more) {
+        if (sw::Button* yes = buttonNamed(rt, "btnYes")) {
+            yes->interactable = false;
+        }
     }
 }
 
@@ -187,7 +234,7 @@ void TipPanel::checkUI() {
     sw::Text* label = lb_notip.get();
     if (data.tipRemain != 0) {
         if (sw::Button* yes = btnYes.get()) {
-            yes->interactable = true;
+            yes->interactable = !wholeAnswerShown();
         }
         if (label != nullptr) {
             label->gameObject().setActive(false);
@@ -229,6 +276,14 @@ void TipPanel::tick() {
         // A saved start that is no second count: begin the countdown again rather than stop it.
         rt.log().info("tipStart \"" + data.tickStartTime +
                       "\" is not a second count: the countdown starts again");
+        start = now;
+        data.tickStartTime = std::to_string(now);
+        data.saveData();
+    } else if (*start > now) {
+        // A start ahead of the clock (the clock was set back): the countdown starts now, so the
+        // wait is never longer than the whole interval.
+        rt.log().info("tipStart " + data.tickStartTime +
+                      " is ahead of the clock: the countdown starts now");
         start = now;
         data.tickStartTime = std::to_string(now);
         data.saveData();

@@ -27,7 +27,9 @@ class TipPanel : public sw::ComponentOf<TipPanel> {
     sw::Weak<sw::Button> btnYes;
     sw::Weak<sw::Button> btnNo;
 
-    // The index of the next answer entry to reveal, one for the whole game.
+    // The index of the next answer entry to reveal, one for the whole game. It starts again with
+    // each visit of the puzzle screen; a retry keeps it, and the rebuilt board shows the steps
+    // revealed so far again, at no cost.
     static std::int32_t& nextTipToShow();
     static void Reset();
 
@@ -41,10 +43,20 @@ class TipPanel : public sw::ComponentOf<TipPanel> {
     void showTip();
     void showOrHideTipPanel();
     void checkUI();
+    // The board was built again (a retry): the steps revealed so far get their numbers back.
+    void restoreReveal();
+    // Every step of the answer already has its number: a hint would show nothing new.
+    bool wholeAnswerShown() const;
     void OnShowCompleted();
     void OnHideCompleted();
 
   private:
     void tick();
     void openShop();
+    // Numbers the answer's steps from `first` up to (not including) `last` on their dots.
+    void labelSteps(std::int32_t first, std::int32_t last);
+    // The answer entries a hint can reveal: up to the last one that names a dot on the board (the
+    // trailing empty entry names none).
+    std::int32_t revealableSteps() const;
+    void followReveal();
 };

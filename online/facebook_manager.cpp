@@ -223,12 +223,14 @@ void FacebookManager::AuthCallback(const sw::SocialLoginResult&) {
         runtime().log().info("User cancelled login");
         return;
     }
-    // Only the user id is kept for the registration; the token itself goes nowhere.
+    // The registration takes the user id and, as the proof a reinstalled game has, the token
+    // of this login; neither is logged.
     const std::optional<sw::SocialAccessToken> token = network->currentAccessToken();
     const std::string userId = token ? token->userId : std::string();
+    const std::string accessToken = token ? token->tokenString : std::string();
     sw::Weak<FacebookManager> self(this);
     network->graphRequest(
-        "/me?fields=first_name", [self, userId](const sw::SocialGraphResult& result) {
+        "/me?fields=first_name", [self, userId, accessToken](const sw::SocialGraphResult& result) {
             FacebookManager* manager = self.get();
             if (manager == nullptr) {
                 return;
@@ -241,7 +243,7 @@ void FacebookManager::AuthCallback(const sw::SocialLoginResult&) {
             prefs.setString("userName", *name);
             prefs.save();
             if (LeaderboardManager* board = LeaderboardManager::Instance()) {
-                board->AddPlayer(userId, *name, nullptr);
+                board->AddPlayer(userId, *name, nullptr, accessToken);
             } else {
                 manager->runtime().log().info("No leaderboard to register the player with");
             }

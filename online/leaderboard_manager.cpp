@@ -1,8 +1,6 @@
 #include "online/leaderboard_manager.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime.h"
@@ -51,33 +49,36 @@ std::string realTimeText(double seconds) {
 }  // namespace
 
 std::optional<std::int32_t> decodePlayerID(std::string_view reply) {
-    std::string digits;
+    if (reply.size() >= 2 && reply.front() == '"' && reply.back() == '"') {
+        reply = reply.substr(1, reply.size() - 2);
+    }
+    // Digits only: no sign, no space, at most the ten of 2147483647.
+    if (reply.empty() || reply.size() > 10) {
+        return std::nullopt;
+    }
+    long long value = 0;
     for (char c : reply) {
-        if (c != '"') {
-            digits += c;
-        }
-    }
-    const auto first = digits.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return std::nullopt;
-    }
-    const auto last = digits.find_last_not_of(" \t\r\n");
-    digits = digits.substr(first, last - first + 1);
-    std::size_t start = (digits[0] == '+' || digits[0] == '-') ? 1 : 0;
-    if (start == digits.size()) {
-        return std::nullopt;
-    }
-    for (std::size_t i = start; i < digits.size(); ++i) {
-        if (digits[i] < '0' || digits[i] > '9') {
+        if (c < '0' || c > '9') {
             return std::nullopt;
         }
+        value = value * 10 + (c - '0');
     }
-    errno = 0;
-    const long long value = std::strtoll(digits.c_str(), nullptr, 10);
-    if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+    if (value < 1 || value > INT32_MAX) {
         return std::nullopt;
     }
     return static_cast<std::int32_t>(value);
+}
+
+bool acceptablePlayerToken(std::string_view token) {
+    if (token.size() < 16 || token.size() > 512) {
+        return false;
+    }
+    for (char c : token) {
+        if (c <= ' ' || c > '~') {
+            return false;
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -119,7 +120,8 @@ std::optional<GetScoresWithRanking_Response> decodeScoresWithRanking(const std::
                           {"s", &R::s},
                           {"x", &R::x},
                           {"d", &R::d},
-                          {"r", &R::r}});
+                          {"r", &R::r},
+                          {"c", &R::c}});
 }
 
 std::string describeScores(const GetScoresWithRanking_Response& response) {
@@ -166,6 +168,16 @@ void LeaderboardManager::awake() {
     gameID = settings.getString("LeaderboardManager.gameID", gameID);
     requestTimeout = settings.getDouble("LeaderboardManager.requestTimeout", requestTimeout);
     graphURL = settings.getString("LeaderboardManager.graphURL", graphURL);
+    // The player of an earlier run, with its secret when the service issued one.
+    const sw::PrefsStore& prefs = rt.prefs();
+    if (const int saved = prefs.getInt(kPlayerIDKey, -1); saved > 0) {
+        playerID = saved;
+        facebookId_ = prefs.getString(kFacebookIdKey);
+        token_ = prefs.getString(kTokenKey);
+        if (!acceptablePlayerToken(token_)) {
+            token_.clear();
+        }
+    }
 }
 
 void LeaderboardManager::onDestroy() {
@@ -178,12 +190,36 @@ void LeaderboardManager::onDestroy() {
     }
 }
 
-std::shared_ptr<sw::HttpRequest> LeaderboardManager::POST(const std::string& url,
-                                                          FormFields fields) {
+std::shared_ptr<sw::HttpRequest> LeaderboardManager::POST(const std::string& url, FormFields fields,
+                                                          bool proof) {
     if (runtime().developmentBuild()) {
         fields.emplace_back("test", "TRUE");
     }
-    return runtime().http().postFormWithTimeout(url, std::move(fields), requestTimeout);
+    if (!proof || token_.empty()) {
+        return runtime().http().postFormWithTimeout(url, std::move(fields), requestTimeout);
+    }
+    return runtime().http().postFormWithHeaders(
+        url, std::move(fields), {{"Authorization", "Bearer " + token_}}, requestTimeout);
+}
+
+void LeaderboardManager::keepPlayer(const std::string& facebookId, std::int32_t id,
+                                    const std::string& newToken, bool sentProof) {
+    if (acceptablePlayerToken(newToken)) {
+        token_ = newToken;
+    } else if (!sentProof) {
+        token_.clear();  // the secret we had, if any, is not this player's
+    }
+    playerID = id;
+    facebookId_ = facebookId;
+    sw::PrefsStore& prefs = runtime().prefs();
+    prefs.setInt(kPlayerIDKey, id);
+    prefs.setString(kFacebookIdKey, facebookId);
+    if (token_.empty()) {
+        prefs.deleteKey(kTokenKey);
+    } else {
+        prefs.setString(kTokenKey, token_);
+    }
+    prefs.save();
 }
 
 double LeaderboardManager::deadlineFromNow(double seconds) const {
@@ -199,6 +235,10 @@ LeaderboardManager::Reply LeaderboardManager::replyOf(const sw::HttpRequest& req
     if (!request.done) {
         reply.failed = true;
         reply.error = "no reply within " + realTimeText(requestTimeout) + " s";
+    } else if (request.status == 401) {
+        // The reason the service gives is not logged: the line says what it means for the player.
+        reply.failed = true;
+        reply.error = "HTTP status 401: the service did not accept this player's proof";
     } else if (request.networkError || request.httpError) {
         reply.failed = true;
         reply.error = request.error;
@@ -222,11 +262,11 @@ sw::RoutineAwaiter LeaderboardManager::replyOrDeadline(
 // --- operations
 
 void LeaderboardManager::AddPlayer(const std::string& facebookId, const std::string& name,
-                                   Continue onDone) {
+                                   Continue onDone, const std::string& accessToken) {
     isAddingPlayerToDB = true;
     playerName = name;
     playerPictureURL = graphURL + facebookId + "/picture?height=256&width=256";
-    runtime().startRoutine(*this, AddUserToDB(facebookId, name, std::move(onDone)));
+    runtime().startRoutine(*this, AddUserToDB(facebookId, name, accessToken, std::move(onDone)));
 }
 
 void LeaderboardManager::SendScore(std::int32_t level, std::int32_t score, std::int32_t stars,
@@ -266,18 +306,31 @@ void LeaderboardManager::GetMaxLevelForFacebookUsers(const std::vector<std::stri
 // --- routines
 
 sw::Routine LeaderboardManager::AddUserToDB(std::string facebookId, std::string name,
-                                            Continue onDone) {
+                                            std::string accessToken, Continue onDone) {
+    // First as the player we know (the saved secret, when it is this social id's); a service that
+    // knows the id and not the secret (a reinstalled game) answers 401, and then the social
+    // network's token of this login proves it. So that token reaches the service only when it is
+    // needed, and a service that takes no "accessToken" is never sent one.
+    const bool proof = !token_.empty() && facebookId == facebookId_;
     std::shared_ptr<sw::HttpRequest> request =
-        POST(serverURL + "/players/add", {{"facebookId", facebookId}, {"name", name}});
+        POST(serverURL + "/players/add", {{"facebookId", facebookId}, {"name", name}}, proof);
     double deadline = deadlineFromNow(requestTimeout);
     co_await replyOrDeadline(request, deadline);
+    bool sentProof = proof;
+    if (request->done && request->status == 401 && !accessToken.empty()) {
+        sentProof = false;
+        request = POST(serverURL + "/players/add",
+                       {{"facebookId", facebookId}, {"name", name}, {"accessToken", accessToken}});
+        deadline = deadlineFromNow(requestTimeout);
+        co_await replyOrDeadline(request, deadline);
+    }
     const Reply reply = replyOf(*request);
     if (reply.failed) {
         runtime().log().info("WWW Error: " + reply.error);
         playerID = -1;
         playerName = "YOU";
     } else if (auto id = decodePlayerID(reply.body)) {
-        playerID = *id;
+        keepPlayer(facebookId, *id, request->replyHeader("X-Player-Token"), sentProof);
     } else {
         // Not a whole number: the registration did not take, as with a failed request.
         runtime().log().info("WWW Error: the registration reply is not a player id");
@@ -325,8 +378,8 @@ sw::Routine LeaderboardManager::scoreRoutine(bool debug, std::int32_t level, std
     fields.emplace_back("level", std::to_string(level));
     fields.emplace_back("score", std::to_string(score));
     fields.emplace_back("stars", std::to_string(stars));
-    std::shared_ptr<sw::HttpRequest> request =
-        POST(serverURL + (debug ? "/players/set_score" : "/players/add_score"), std::move(fields));
+    std::shared_ptr<sw::HttpRequest> request = POST(
+        serverURL + (debug ? "/players/set_score" : "/players/add_score"), std::move(fields), true);
     double deadline = deadlineFromNow(requestTimeout);
     co_await replyOrDeadline(request, deadline);
     const Reply reply = replyOf(*request);
@@ -377,8 +430,9 @@ sw::Routine LeaderboardManager::scoresQueryRoutine(TextCallback textCallback,
     }
     runtime().log().info("Getting Scores for playerID = " + std::to_string(playerID));
     const FormFields fields = playerFields();
-    std::shared_ptr<sw::HttpRequest> request = POST(
-        serverURL + (ranked ? "/players/get_scores_with_ranking" : "/players/get_scores"), fields);
+    std::shared_ptr<sw::HttpRequest> request =
+        POST(serverURL + (ranked ? "/players/get_scores_with_ranking" : "/players/get_scores"),
+             fields, true);
     double deadline = deadlineFromNow(requestTimeout);
     co_await replyOrDeadline(request, deadline);
     const Reply reply = replyOf(*request);

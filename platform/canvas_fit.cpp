@@ -1,7 +1,6 @@
 #include "platform/canvas_fit.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 
 #include "engine/ui.h"
@@ -16,16 +15,6 @@ Fit fitCanvas(int width, int height) {
                                  static_cast<float>(height) / Canvas::referenceHeight);
     return {scale, (static_cast<float>(width) - Canvas::referenceWidth * scale) * 0.5f,
             (static_cast<float>(height) - Canvas::referenceHeight * scale) * 0.5f};
-}
-
-PixelRect canvasArea(const Fit& fit, int width, int height) {
-    const int left = static_cast<int>(std::lround(fit.offsetX));
-    const int top = static_cast<int>(std::lround(fit.offsetY));
-    return {std::clamp(left, 0, width), std::clamp(top, 0, height),
-            std::clamp(left + static_cast<int>(std::lround(Canvas::referenceWidth * fit.scale)), 0,
-                       width),
-            std::clamp(top + static_cast<int>(std::lround(Canvas::referenceHeight * fit.scale)), 0,
-                       height)};
 }
 
 void extendCanvasEdges(std::uint32_t* pixels, int width, int height, int pitch, PixelRect area) {

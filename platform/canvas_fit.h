@@ -25,16 +25,13 @@ struct PixelRect {
     int bottom = 0;
 };
 
-// The pixels the canvas covers in an output of that size, as the painters clip to it.
-PixelRect canvasArea(const Fit& fit, int width, int height);
-
-// Fills the margins of a frame (`pitch` pixels a row) around its canvas area with the colours at
-// the area's edges: each row's band at the left and right takes the row's first and last pixel,
-// the bands above and below the colour of the area's top and bottom left corner. (The area's
-// outermost pixels, which the scene may cover only in part, count as margin: the colours are
-// those one pixel in.) The game's
-// background (and a dim over the whole canvas) then reaches the frame's borders with no seam;
-// something crossing a corner tints its band while it does. Pixels are copied, of any format.
+// Fills what lies around `area` in a frame (`pitch` pixels a row) with the colours at the area's
+// edges: each row's band at the left and right takes the row's first and last pixel, the bands
+// above and below the colour of the area's top and bottom left corner. (The area's outermost
+// pixels, which a picture may cover only in part, count as outside: the colours are those one
+// pixel in.) The browser puts the game's picture, which leaves out the phone's safe-area insets,
+// in the whole window this way: its background reaches the window's edges with no band or seam.
+// Pixels are copied, of any format.
 void extendCanvasEdges(std::uint32_t* pixels, int width, int height, int pitch, PixelRect area);
 
 // Canvas points (origin bottom-left, y up) to output points and back.

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -185,39 +186,26 @@ class DesktopNotifications final : public LocalNotifications {
 
     void load() {
         std::error_code absent;
-        if (!std::filesystem::exists(path_, absent)) {
+        if (std::filesystem::symlink_status(path_, absent).type() ==
+            std::filesystem::file_type::not_found) {
             return;
         }
-        // A few reminders; anything but a small regular file (a FIFO would wait forever) is
-        // refused.
+        // A few reminders; anything but a small regular file of our own is refused.
         constexpr std::size_t kMaxScheduleBytes = 1 << 20;
         std::string why;
-        auto text = Files::readBounded(path_, kMaxScheduleBytes, why);
+        auto text = Files::readOwnFile(path_, kMaxScheduleBytes, why);
         if (!text) {
             runtime_.log().info("Reminders: cannot read " + path_ + " (" + why +
                                 "); starting afresh");
             return;
         }
-        const json saved = json::parse(*text, nullptr, false);
-        if (!saved.is_object() || !saved.contains("pending") || !saved["pending"].is_array()) {
+        auto schedule = parseNotificationSchedule(*text);
+        if (!schedule) {
             runtime_.log().info("Reminders: " + path_ + " is not a schedule; starting afresh");
             return;
         }
-        // A title or text that is there must be text; value() would throw on anything else.
-        const auto textOrAbsent = [](const json& entry, const char* key) {
-            return !entry.contains(key) || entry[key].is_string();
-        };
-        for (const json& entry : saved["pending"]) {
-            if (entry.is_object() && entry.value("id", json()).is_number_integer() &&
-                entry.value("fireAtEpoch", json()).is_number_integer() &&
-                textOrAbsent(entry, "title") && textOrAbsent(entry, "text")) {
-                PendingNotification notification;
-                notification.id = entry["id"].get<int>();
-                notification.title = entry.value("title", "");
-                notification.text = entry.value("text", "");
-                notification.fireAt = entry["fireAtEpoch"].get<long long>();
-                pending_[notification.id] = notification;
-            }
+        for (const PendingNotification& notification : *schedule) {
+            pending_[notification.id] = notification;
         }
     }
 
@@ -232,17 +220,12 @@ class DesktopNotifications final : public LocalNotifications {
                             {"fireAtEpoch", notification.fireAt}});
         }
         const json saved = {{"serviceManager", serviceManager_}, {"pending", list}};
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), error);
-        const std::string temporary = path_ + ".tmp";
-        if (!Files::writeAll(temporary,
-                             saved.dump(2, ' ', false, json::error_handler_t::replace) + "\n")) {
-            runtime_.log().info("Reminders: cannot write " + temporary);
-            return;
-        }
-        std::filesystem::rename(temporary, path_, error);
-        if (error) {
-            runtime_.log().info("Reminders: cannot write " + path_ + ": " + error.message());
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
+        std::string error;
+        if (!Files::replaceOwnFile(
+                path_, saved.dump(2, ' ', false, json::error_handler_t::replace) + "\n", error)) {
+            runtime_.log().info("Reminders: cannot write " + path_ + ": " + error);
         }
     }
 
@@ -287,6 +270,38 @@ bool userServiceManagerRunning() {
     const bool socket = std::filesystem::is_socket(
         std::filesystem::path(runtimeDir) / "systemd" / "private", error);
     return socket && onPath("systemd-run") && onPath("notify-send");
+}
+
+std::optional<std::vector<PendingNotification>> parseNotificationSchedule(const std::string& text) {
+    const json saved = json::parse(text, nullptr, false);
+    if (!saved.is_object() || !saved.contains("pending") || !saved["pending"].is_array()) {
+        return std::nullopt;
+    }
+    // A title or text that is there must be text; value() would throw on anything else.
+    const auto textOrAbsent = [](const json& entry, const char* key) {
+        return !entry.contains(key) || entry[key].is_string();
+    };
+    const auto within = [](const json& value, long long low, long long high) {
+        if (value.is_number_unsigned()) {
+            return value.get<unsigned long long>() <= static_cast<unsigned long long>(high);
+        }
+        return value.is_number_integer() && value.get<long long>() >= low &&
+               value.get<long long>() <= high;
+    };
+    std::vector<PendingNotification> schedule;
+    for (const json& entry : saved["pending"]) {
+        if (entry.is_object() && within(entry.value("id", json()), INT_MIN, INT_MAX) &&
+            within(entry.value("fireAtEpoch", json()), LLONG_MIN, LLONG_MAX) &&
+            textOrAbsent(entry, "title") && textOrAbsent(entry, "text")) {
+            PendingNotification notification;
+            notification.id = entry["id"].get<int>();
+            notification.title = entry.value("title", "");
+            notification.text = entry.value("text", "");
+            notification.fireAt = entry["fireAtEpoch"].get<long long>();
+            schedule.push_back(notification);
+        }
+    }
+    return schedule;
 }
 
 std::vector<std::string> armCommand(int id, int delaySeconds, const std::string& title,

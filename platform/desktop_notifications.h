@@ -36,6 +36,10 @@ std::unique_ptr<LocalNotifications> createDesktopNotifications(
 // {"pending":[{"id":1,"title":...,"text":...,"fireAt":"2026-05-04T15:00:02"}]} for the dump.
 std::string pendingNotificationsJson(const LocalNotifications& notifications);
 
+// The pending reminders of DATA_DIR/notifications.json; none for text that is not a schedule.
+// Entries that are not well formed are left out.
+std::optional<std::vector<PendingNotification>> parseNotificationSchedule(const std::string& text);
+
 // The argument lists of one timer, for the tests to read.
 std::vector<std::string> armCommand(int id, int delaySeconds, const std::string& title,
                                     const std::string& text);

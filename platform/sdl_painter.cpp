@@ -504,6 +504,10 @@ const Fit& Painter::fit() const {
 }
 
 void Painter::beginFrame(Color margin) {
+    beginFrameWithMargins({margin, margin});
+}
+
+void Painter::beginFrameWithMargins(const WindowMargins& margins) {
     State& s = *state_;
     SDL_GetRendererOutputSize(s.target, &s.outputWidth, &s.outputHeight);
     s.fit = fitCanvas(s.outputWidth, s.outputHeight);
@@ -526,17 +530,35 @@ void Painter::beginFrame(Color margin) {
         s.pixels.clipTop = 0;
         s.pixels.clipRight = s.direct->w;
         s.pixels.clipBottom = s.direct->h;
-        clearBuffer(s.pixels, margin);
+        clearBufferGradient(s.pixels, margins.bottom, margins.top, static_cast<float>(canvas.y),
+                            static_cast<float>(canvas.y + canvas.h));
         s.pixels.clipLeft = std::clamp(canvas.x, 0, s.direct->w);
         s.pixels.clipTop = std::clamp(canvas.y, 0, s.direct->h);
         s.pixels.clipRight = std::clamp(canvas.x + canvas.w, 0, s.direct->w);
         s.pixels.clipBottom = std::clamp(canvas.y + canvas.h, 0, s.direct->h);
     } else {
         SDL_RenderSetClipRect(s.target, nullptr);
-        const SDL_Color fill = toSdl(margin);
         SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(s.target, fill.r, fill.g, fill.b, 255);
+        const SDL_Color foot = toSdl(margins.bottom);
+        const SDL_Color head = toSdl(margins.top);
+        SDL_SetRenderDrawColor(s.target, foot.r, foot.g, foot.b, 255);
         SDL_RenderClear(s.target);
+        // Above the canvas the head's colour; beside it the background's blend, as a quad whose
+        // corners carry the two colours.
+        const SDL_Rect above{0, 0, s.outputWidth, canvas.y};
+        SDL_SetRenderDrawColor(s.target, head.r, head.g, head.b, 255);
+        SDL_RenderFillRect(s.target, &above);
+        const auto top = static_cast<float>(canvas.y);
+        const auto bottom = static_cast<float>(canvas.y + canvas.h);
+        const auto width = static_cast<float>(s.outputWidth);
+        const SDL_Color headFull{head.r, head.g, head.b, 255};
+        const SDL_Color footFull{foot.r, foot.g, foot.b, 255};
+        const SDL_Vertex band[4] = {{{0, top}, headFull, {0, 0}},
+                                    {{width, top}, headFull, {0, 0}},
+                                    {{width, bottom}, footFull, {0, 0}},
+                                    {{0, bottom}, footFull, {0, 0}}};
+        const int corners[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(s.target, nullptr, band, 4, corners, 6);
     }
     SDL_RenderSetClipRect(s.target, &canvas);
     SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_BLEND);
@@ -560,14 +582,26 @@ void Painter::endFrame() {
 }
 
 std::string Painter::screenshot(const std::string& path) {
+    const State& s = *state_;
+    return writePicture(
+        path,
+        SDL_Rect{static_cast<int>(std::lround(s.fit.offsetX)),
+                 static_cast<int>(std::lround(s.fit.offsetY)),
+                 static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
+                 static_cast<int>(std::lround(Canvas::referenceHeight * s.fit.scale))},
+        static_cast<int>(Canvas::referenceWidth), static_cast<int>(Canvas::referenceHeight));
+}
+
+std::string Painter::screenshotWhole(const std::string& path) {
+    const State& s = *state_;
+    return writePicture(path, SDL_Rect{0, 0, s.outputWidth, s.outputHeight}, s.outputWidth,
+                        s.outputHeight);
+}
+
+std::string Painter::writePicture(const std::string& path, const SDL_Rect& area, int width,
+                                  int height) {
     State& s = *state_;
     s.flush();
-    const int width = static_cast<int>(Canvas::referenceWidth);
-    const int height = static_cast<int>(Canvas::referenceHeight);
-    SDL_Rect area{static_cast<int>(std::lround(s.fit.offsetX)),
-                  static_cast<int>(std::lround(s.fit.offsetY)),
-                  static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
-                  static_cast<int>(std::lround(Canvas::referenceHeight * s.fit.scale))};
     if (area.w <= 0 || area.h <= 0) {
         return "nothing has been drawn yet";
     }

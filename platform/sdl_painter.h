@@ -9,6 +9,7 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace sw::platform {
 
@@ -27,17 +28,24 @@ class Painter final : public Renderer {
     Painter& operator=(const Painter&) = delete;
 
     void beginFrame(Color margin) override;
+    void beginFrameWithMargins(const WindowMargins& margins) override;
     void drawImage(const ImageDraw& image) override;
     void drawText(const TextDraw& text) override;
     void endFrame() override;
     // Reads the canvas area of the output back (scaled to 720 x 1280 if the output is another
     // size) and writes it as a PNG.
     std::string screenshot(const std::string& path) override;
+    // The whole output as it is, margins and all, at its own size: what a window of that size
+    // shows.
+    std::string screenshotWhole(const std::string& path);
 
     // Where the canvas sat in the output during the last frame.
     const Fit& fit() const;
 
   private:
+    // Reads `area` of the output, scaled to width x height, and writes it as a PNG.
+    std::string writePicture(const std::string& path, const SDL_Rect& area, int width, int height);
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -48,17 +48,27 @@ class OffscreenRenderer final : public Renderer {
     OffscreenRenderer(std::unique_ptr<SDL_Surface, SurfaceDeleter> surface,
                       std::unique_ptr<SDL_Renderer, RendererDeleter> renderer,
                       const std::string& assetsDir)
-        : surface_(std::move(surface)),
+        : whole_(surface->w != static_cast<int>(Canvas::referenceWidth) ||
+                 surface->h != static_cast<int>(Canvas::referenceHeight)),
+          surface_(std::move(surface)),
           renderer_(std::move(renderer)),
           painter_(renderer_.get(), assetsDir, [this] { return surface_.get(); }) {}
 
     void beginFrame(Color margin) override { painter_.beginFrame(margin); }
+    void beginFrameWithMargins(const WindowMargins& margins) override {
+        painter_.beginFrameWithMargins(margins);
+    }
     void drawImage(const ImageDraw& image) override { painter_.drawImage(image); }
     void drawText(const TextDraw& text) override { painter_.drawText(text); }
     void endFrame() override { painter_.endFrame(); }
-    std::string screenshot(const std::string& path) override { return painter_.screenshot(path); }
+    // At the canvas's own size, the canvas; at another size (a phone's), the whole picture with
+    // its margins, as a window of that size shows it.
+    std::string screenshot(const std::string& path) override {
+        return whole_ ? painter_.screenshotWhole(path) : painter_.screenshot(path);
+    }
 
   private:
+    bool whole_;
     // Declared in the order they depend on each other, so they are destroyed in reverse.
     std::unique_ptr<SDL_Surface, SurfaceDeleter> surface_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
@@ -389,11 +399,10 @@ std::unique_ptr<Window> openWindow(const std::string& assetsDir, std::string& er
     return opened;
 }
 
-std::unique_ptr<Renderer> createOffscreenRenderer(const std::string& assetsDir,
-                                                  std::string& error) {
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(SDL_CreateRGBSurfaceWithFormat(
-        0, static_cast<int>(Canvas::referenceWidth), static_cast<int>(Canvas::referenceHeight), 32,
-        SDL_PIXELFORMAT_ARGB8888));
+std::unique_ptr<Renderer> createOffscreenRenderer(const std::string& assetsDir, std::string& error,
+                                                  int width, int height) {
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface) {
         error = std::string("could not make the offscreen picture: ") + SDL_GetError();
         return nullptr;

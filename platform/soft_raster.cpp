@@ -332,4 +332,20 @@ void clearBuffer(PixelBuffer& target, const Color& color) {
     }
 }
 
+void clearBufferGradient(PixelBuffer& target, const Color& bottom, const Color& top, float headRow,
+                         float footRow) {
+    const float span = footRow - headRow;
+    for (int row = target.clipTop; row < target.clipBottom; ++row) {
+        const float t =
+            span > 0 ? std::clamp((footRow - (static_cast<float>(row) + 0.5f)) / span, 0.0f, 1.0f)
+                     : 0.0f;
+        const Color blend{bottom.r + (top.r - bottom.r) * t, bottom.g + (top.g - bottom.g) * t,
+                          bottom.b + (top.b - bottom.b) * t, 1};
+        const Rgba8 c = toRgba8(blend);
+        const std::uint32_t pixel = 0xff000000u | (c.r << 16) | (c.g << 8) | c.b;
+        std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(row) * target.pitch;
+        std::fill(line + target.clipLeft, line + target.clipRight, pixel);
+    }
+}
+
 }  // namespace sw::platform

@@ -44,5 +44,9 @@ void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& botto
 
 // Every pixel inside the clip rectangle set to one opaque colour.
 void clearBuffer(PixelBuffer& target, const Color& color);
+// Fills the clip area row by row: `bottom` from row `footRow` down, `top` from row `headRow` up,
+// and the blend of the two between (a vertical gradient continued beyond the rows it spans).
+void clearBufferGradient(PixelBuffer& target, const Color& bottom, const Color& top, float headRow,
+                         float footRow);
 
 }  // namespace sw::platform

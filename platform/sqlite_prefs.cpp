@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,9 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <utility>
+
+#include "engine/files.h"
 
 namespace sw::platform {
 
@@ -73,67 +77,288 @@ std::string clipped(const std::string& text) {
     return text.size() <= kMax ? text : text.substr(0, kMax) + "...";
 }
 
+// A key as stored, for a log line: bytes that would hide in a terminal are written out (\0).
+std::string shownKey(const unsigned char* bytes, int size) {
+    std::string shown;
+    for (int i = 0; i < size && shown.size() < 80; ++i) {
+        const unsigned char c = bytes[i];
+        if (c < 0x20 || c == 0x7f) {
+            constexpr char kHex[] = "0123456789abcdef";
+            shown += c == 0 ? std::string("\\0") : std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+const char* storageName(int type) {
+    switch (type) {
+        case SQLITE_INTEGER:
+            return "a whole number";
+        case SQLITE_FLOAT:
+            return "a float";
+        case SQLITE_TEXT:
+            return "a text";
+        default:
+            return "raw bytes";
+    }
+}
+
+// What one read of the file found: the rows the game may use, and the rows it leaves as they are.
+struct Contents {
+    std::map<std::string, PrefsStore::Stored> rows;
+    std::vector<std::string> kept;  // wrong-typed rows: read as absent, not replaced
+};
+
+// Numbers beyond what the game holds are read as the nearest it can hold, and said. A row whose
+// key cannot be one of ours (not text, or with a NUL byte that would make it read as another key)
+// or whose value is not of its stored type is said by name and not read.
+void readRow(sqlite3_stmt* select, Log& log, Contents& out) {
+    // Storage classes first: reading a value as text converts it.
+    const bool textKey = sqlite3_column_type(select, 0) == SQLITE_TEXT;
+    const int storage = sqlite3_column_type(select, 2);
+    const auto* keyBytes = sqlite3_column_text(select, 0);
+    const int keySize = sqlite3_column_bytes(select, 0);
+    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+    if (keyBytes == nullptr || type == nullptr) {
+        return;
+    }
+    const std::string key(reinterpret_cast<const char*>(keyBytes),
+                          static_cast<std::size_t>(keySize));
+    if (!textKey || key.find('\0') != std::string::npos) {
+        log.error("Saved data: a row with an impossible key (\"" + shownKey(keyBytes, keySize) +
+                  "\") is left as it is and not read");
+        return;
+    }
+    const std::string kind = type;
+    if (kind != "string" && storage != SQLITE_INTEGER && storage != SQLITE_FLOAT) {
+        log.error("Saved data: \"" + clipped(key) + "\" is stored as " + kind + " but holds " +
+                  storageName(storage) +
+                  "; it is left as it is and the default is used in this run");
+        out.kept.push_back(key);
+        return;
+    }
+    if (kind == "int") {
+        long long number = sqlite3_column_int64(select, 2);
+        if (storage == SQLITE_FLOAT) {
+            const double real = sqlite3_column_double(select, 2);
+            number = std::isnan(real)           ? 0
+                     : real >= 9.2233720368e18  ? std::numeric_limits<long long>::max()
+                     : real <= -9.2233720368e18 ? std::numeric_limits<long long>::min()
+                                                : static_cast<long long>(real);
+        }
+        constexpr long long kMin = std::numeric_limits<int>::min();
+        constexpr long long kMax = std::numeric_limits<int>::max();
+        const long long held = number < kMin ? kMin : number > kMax ? kMax : number;
+        if (held != number) {
+            log.error("Saved data: " + clipped(key) + " = " + std::to_string(number) +
+                      " is beyond an int; read as " + std::to_string(held));
+        }
+        out.rows[key] = static_cast<int>(held);
+    } else if (kind == "float") {
+        const double real = sqlite3_column_double(select, 2);
+        constexpr double kMax = std::numeric_limits<float>::max();
+        const double held = std::isnan(real) ? 0 : real > kMax ? kMax : real < -kMax ? -kMax : real;
+        if (held != real) {
+            log.error("Saved data: " + clipped(key) + " is beyond a float; read as " +
+                      std::to_string(held));
+        }
+        out.rows[key] = static_cast<float>(held);
+    } else {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+        const int size = sqlite3_column_bytes(select, 2);
+        out.rows[key] = text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : "";
+    }
+}
+
+Statement prepare(sqlite3* db, const char* sql, std::string& reason) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        reason = describe(db, sqlite3_errcode(db));
+        return nullptr;
+    }
+    return Statement(statement);
+}
+
+// Reads every stored row after a full integrity check. Answers SQLite's code for the first
+// failure, SQLITE_OK if none.
+int readAll(sqlite3* db, Log& log, Contents& out, std::string& reason) {
+    {
+        Statement check = prepare(db, "PRAGMA integrity_check(1)", reason);
+        if (!check) {
+            return sqlite3_errcode(db);
+        }
+        const int step = sqlite3_step(check.get());
+        if (step != SQLITE_ROW) {
+            reason = describe(db, step);
+            return step;
+        }
+        const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+        if (first == nullptr || std::strcmp(first, "ok") != 0) {
+            reason = "damaged: " + clipped(first != nullptr ? first : "");
+            return SQLITE_CORRUPT;
+        }
+    }
+    Statement select = prepare(db, "SELECT key, type, value FROM prefs", reason);
+    if (!select) {
+        return sqlite3_errcode(db);
+    }
+    int step;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+        readRow(select.get(), log, out);
+    }
+    if (step != SQLITE_DONE) {
+        reason = describe(db, step);
+        return step;
+    }
+    return SQLITE_OK;
+}
+
+// One attempt at opening and reading the file.
+struct Opened {
+    Database db;
+    Contents contents;
+    Verdict verdict = Verdict::Fine;
+    std::string reason;
+    bool readOnly = false;
+};
+
+Opened openFile(const std::string& path, Log& log, int waitMs) {
+    Opened opened;
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, error)) &&
+        !std::filesystem::is_regular_file(path, error)) {
+        opened.verdict = Verdict::Unavailable;
+        opened.reason = "not a regular file";
+        return opened;
+    }
+    sqlite3* raw = nullptr;
+    int code =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Database db(raw);
+    if (code != SQLITE_OK) {
+        opened.verdict = Verdict::Unavailable;  // a file we may not open is not a damaged one
+        opened.reason = describe(db.get(), code);
+        return opened;
+    }
+    sqlite3_busy_timeout(db.get(), waitMs);
+    code = sqlite3_exec(db.get(), kSchema, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        opened.verdict = verdictOf(code);
+        opened.reason = describe(db.get(), code);
+        return opened;
+    }
+    opened.readOnly = sqlite3_db_readonly(db.get(), "main") == 1;
+    code = readAll(db.get(), log, opened.contents, opened.reason);
+    sqlite3_busy_timeout(db.get(), kFrameWaitMs);
+    opened.verdict = verdictOf(code);
+    if (opened.verdict == Verdict::Fine) {
+        opened.db = std::move(db);
+    }
+    return opened;
+}
+
+std::string corruptName(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string target = path + ".corrupt-" + stamp;
+    for (int n = 2; std::filesystem::exists(target); ++n) {
+        target = path + ".corrupt-" + stamp + "-" + std::to_string(n);
+    }
+    return target;
+}
+
+// Moves a damaged file (and its journals) aside; answers where it went, empty with `error` set
+// when it could not be moved.
+std::string setAside(const std::string& path, std::error_code& error) {
+    const std::string aside = corruptName(path);
+    std::filesystem::rename(path, aside, error);
+    if (error) {
+        return "";
+    }
+    std::error_code ignored;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::filesystem::rename(path + suffix, aside + suffix, ignored);
+    }
+    return aside;
+}
+
+std::string asideNotice(const std::string& aside) {
+    return "Saved progress was damaged and could not be read. It is kept aside as " +
+           std::filesystem::path(aside).filename().string() + "; the game starts fresh.";
+}
+
+// A store whose file could not be read or written when it opened keeps the run in memory and
+// tries the file again, as a failed write is tried again; once it reads soundly, the run's
+// progress is merged in and saved.
 class SqlitePrefsStore final : public PrefsStore {
   public:
-    // A store without a database keeps everything in memory and never writes.
-    SqlitePrefsStore(Database db, std::string path, Log& log, double retrySeconds)
-        : db_(std::move(db)), path_(std::move(path)), log_(log), retrySeconds_(retrySeconds) {
-        if (db_) {
-            sqlite3_busy_timeout(db_.get(), kFrameWaitMs);
-        }
+    SqlitePrefsStore(Opened opened, std::string path, Log& log, double retrySeconds,
+                     std::shared_ptr<DataFolderLock> lock)
+        : db_(std::move(opened.db)),
+          path_(std::move(path)),
+          log_(log),
+          retrySeconds_(retrySeconds),
+          lock_(std::move(lock)) {
+        adopt(opened.contents);
+        reopen_ = !db_;
     }
 
     ~SqlitePrefsStore() override {
-        if (db_) {
-            saveBeforeClosing();
-        }
+        saveBeforeClosing();
         if (hasPendingChanges()) {
             log_.error("Saved data: the changes of this run could not be saved to " + path_);
         }
     }
 
-    // Reads every stored row. Answers SQLite's code for the first failure, SQLITE_OK if none.
-    int loadAll(std::string& reason) {
-        sqlite3* db = db_.get();
-        {
-            Statement check = prepare("PRAGMA integrity_check(1)", reason);
-            if (!check) {
-                return lastCode();
-            }
-            const int step = sqlite3_step(check.get());
-            if (step != SQLITE_ROW) {
-                reason = describe(db, step);
-                return step;
-            }
-            const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-            if (first == nullptr || std::strcmp(first, "ok") != 0) {
-                reason = "damaged: " + clipped(first != nullptr ? first : "");
-                return SQLITE_CORRUPT;
-            }
-        }
-        Statement select = prepare("SELECT key, type, value FROM prefs", reason);
-        if (!select) {
-            return lastCode();
-        }
-        int step;
-        while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
-            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
-            if (key == nullptr || type == nullptr) {
-                continue;
-            }
-            loadRow(key, type, select.get());
-        }
-        if (step != SQLITE_DONE) {
-            reason = describe(db, step);
-            return step;
-        }
-        return SQLITE_OK;
-    }
-
     void setOpenProblem(std::string text, bool lasts = true) { setProblem(std::move(text), lasts); }
+    // No retry: the file is not ours to touch again in this run.
+    void giveUpTheFile() { reopen_ = false; }
 
   protected:
+    void beforeSave(bool patient) override {
+        if (db_ || !reopen_) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!patient && triedOpen_ &&
+            now - lastOpen_ < std::chrono::duration<double>(retrySeconds_)) {
+            return;
+        }
+        triedOpen_ = true;
+        lastOpen_ = now;
+        Opened opened = openFile(path_, log_, patient ? kPatientWaitMs : kFrameWaitMs);
+        std::string aside;
+        if (opened.verdict == Verdict::NotOurs) {
+            std::error_code error;
+            aside = setAside(path_, error);
+            if (aside.empty()) {
+                return;
+            }
+            log_.error("Saved data at " + path_ + " cannot be read (" + opened.reason +
+                       "); moved aside to " + aside + " and starting fresh");
+            opened = openFile(path_, log_, patient ? kPatientWaitMs : kFrameWaitMs);
+        }
+        if (opened.verdict != Verdict::Fine || opened.readOnly) {
+            return;
+        }
+        db_ = std::move(opened.db);
+        reopen_ = false;
+        for (const std::string& key : opened.contents.kept) {
+            keepAsStored(key);
+        }
+        mergeStored(opened.contents.rows);
+        merged_ = aside.empty() ? "Saved progress can be read again: this session's progress was "
+                                  "added to it and saved."
+                                : asideNotice(aside);
+        log_.info("Saved data: " + path_ +
+                  " can be read and written again; this run's progress is added to it");
+    }
+
     bool persist(const std::map<std::string, std::optional<Stored>>& changes,
                  bool patient) override {
         if (!db_) {
@@ -143,6 +368,10 @@ class SqlitePrefsStore final : public PrefsStore {
         if (!patient && failing_ &&
             now - lastFailure_ < std::chrono::duration<double>(retrySeconds_)) {
             return false;
+        }
+        if (std::string why; lock_ && !lock_->confirm(log_, why)) {
+            lastFailure_ = now;
+            return report("could not write", why);
         }
         sqlite3* db = db_.get();
         if (patient) {
@@ -156,7 +385,9 @@ class SqlitePrefsStore final : public PrefsStore {
             lastFailure_ = now;
             return false;
         }
-        if (failing_) {
+        if (!merged_.empty()) {
+            setProblem(std::exchange(merged_, ""), false);
+        } else if (failing_) {
             log_.info("Saved data: saved again to " + path_);
             setProblem("");
         }
@@ -166,51 +397,12 @@ class SqlitePrefsStore final : public PrefsStore {
     }
 
   private:
-    Statement prepare(const char* sql, std::string& reason) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db_.get(), sql, -1, &statement, nullptr) != SQLITE_OK) {
-            reason = describe(db_.get(), sqlite3_errcode(db_.get()));
-            return nullptr;
+    void adopt(const Contents& contents) {
+        for (const auto& [key, value] : contents.rows) {
+            load(key, value);
         }
-        return Statement(statement);
-    }
-
-    int lastCode() const { return sqlite3_errcode(db_.get()); }
-
-    // Numbers beyond what the game holds are read as the nearest it can hold, and said.
-    void loadRow(const std::string& key, const std::string& kind, sqlite3_stmt* select) {
-        if (kind == "int") {
-            long long number = sqlite3_column_int64(select, 2);
-            if (sqlite3_column_type(select, 2) == SQLITE_FLOAT) {
-                const double real = sqlite3_column_double(select, 2);
-                number = std::isnan(real)           ? 0
-                         : real >= 9.2233720368e18  ? std::numeric_limits<long long>::max()
-                         : real <= -9.2233720368e18 ? std::numeric_limits<long long>::min()
-                                                    : static_cast<long long>(real);
-            }
-            constexpr long long kMin = std::numeric_limits<int>::min();
-            constexpr long long kMax = std::numeric_limits<int>::max();
-            const long long held = number < kMin ? kMin : number > kMax ? kMax : number;
-            if (held != number) {
-                log_.error("Saved data: " + clipped(key) + " = " + std::to_string(number) +
-                           " is beyond an int; read as " + std::to_string(held));
-            }
-            load(key, static_cast<int>(held));
-        } else if (kind == "float") {
-            const double real = sqlite3_column_double(select, 2);
-            constexpr double kMax = std::numeric_limits<float>::max();
-            const double held = std::isnan(real) ? 0
-                                : real > kMax    ? kMax
-                                : real < -kMax   ? -kMax
-                                                 : real;
-            if (held != real) {
-                log_.error("Saved data: " + clipped(key) + " is beyond a float; read as " +
-                           std::to_string(held));
-            }
-            load(key, static_cast<float>(held));
-        } else {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
-            load(key, std::string(text != nullptr ? text : ""));
+        for (const std::string& key : contents.kept) {
+            keepAsStored(key);
         }
     }
 
@@ -222,17 +414,31 @@ class SqlitePrefsStore final : public PrefsStore {
         }
         std::string reason;
         Statement upsert =
-            prepare("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)", reason);
-        Statement remove = prepare("DELETE FROM prefs WHERE key = ?", reason);
-        if (!upsert || !remove) {
+            prepare(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)", reason);
+        // Progress never goes down: a higher stored value that the game could have written (at
+        // most the key's ceiling, in any stored form) stays.
+        Statement raise = prepare(db,
+                                  "INSERT INTO prefs (key, type, value) VALUES (?1, 'int', ?2)"
+                                  " ON CONFLICT (key) DO UPDATE SET type = 'int', value = ?2"
+                                  " WHERE NOT (CAST(prefs.value AS REAL) > ?2"
+                                  " AND CAST(prefs.value AS REAL) <= ?3)",
+                                  reason);
+        Statement remove = prepare(db, "DELETE FROM prefs WHERE key = ?", reason);
+        if (!upsert || !raise || !remove) {
             return rollBackAndFail("could not prepare the writes", sqlite3_errcode(db));
         }
         for (const auto& [key, value] : changes) {
-            sqlite3_stmt* statement = value ? upsert.get() : remove.get();
+            const int* number = value ? std::get_if<int>(&*value) : nullptr;
+            const std::optional<int> ceiling = number ? risingCeiling(key) : std::nullopt;
+            sqlite3_stmt* statement = !value ? remove.get() : ceiling ? raise.get() : upsert.get();
             sqlite3_reset(statement);
-            sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (value) {
-                if (const int* number = std::get_if<int>(&*value)) {
+            sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()),
+                              SQLITE_TRANSIENT);
+            if (ceiling) {
+                sqlite3_bind_int64(statement, 2, *number);
+                sqlite3_bind_int64(statement, 3, *ceiling);
+            } else if (value) {
+                if (number != nullptr) {
                     sqlite3_bind_text(statement, 2, "int", -1, SQLITE_STATIC);
                     sqlite3_bind_int64(statement, 3, *number);
                 } else if (const float* real = std::get_if<float>(&*value)) {
@@ -241,7 +447,8 @@ class SqlitePrefsStore final : public PrefsStore {
                 } else {
                     const std::string& text = std::get<std::string>(*value);
                     sqlite3_bind_text(statement, 2, "string", -1, SQLITE_STATIC);
-                    sqlite3_bind_text(statement, 3, text.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_text(statement, 3, text.c_str(), static_cast<int>(text.size()),
+                                      SQLITE_TRANSIENT);
                 }
             }
             code = sqlite3_step(statement);
@@ -250,6 +457,7 @@ class SqlitePrefsStore final : public PrefsStore {
             }
         }
         upsert.reset();
+        raise.reset();
         remove.reset();
         code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         if (code != SQLITE_OK) {
@@ -286,79 +494,24 @@ class SqlitePrefsStore final : public PrefsStore {
     std::string path_;
     Log& log_;
     double retrySeconds_;
+    std::shared_ptr<DataFolderLock> lock_;
     bool failing_ = false;
     std::string lastError_;
     std::chrono::steady_clock::time_point lastFailure_{};
+    bool reopen_ = false;  // no database yet: the file is tried again before a write
+    bool triedOpen_ = false;
+    std::chrono::steady_clock::time_point lastOpen_{};
+    std::string merged_;  // the notice once a late read's merge is saved
 };
 
-struct Attempt {
-    std::unique_ptr<SqlitePrefsStore> store;
-    Verdict verdict = Verdict::Fine;
-    std::string reason;
-};
-
-Attempt tryOpen(const std::string& path, Log& log, double retrySeconds) {
-    Attempt attempt;
-    std::error_code error;
-    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
-        attempt.verdict = Verdict::Unavailable;
-        attempt.reason = "not a regular file";
-        return attempt;
-    }
-    sqlite3* raw = nullptr;
-    int code =
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    Database db(raw);
-    if (code != SQLITE_OK) {
-        attempt.verdict = Verdict::Unavailable;  // a file we may not open is not a damaged one
-        attempt.reason = describe(db.get(), code);
-        return attempt;
-    }
-    sqlite3_busy_timeout(db.get(), kPatientWaitMs);
-    code = sqlite3_exec(db.get(), kSchema, nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) {
-        attempt.verdict = verdictOf(code);
-        attempt.reason = describe(db.get(), code);
-        return attempt;
-    }
-    const bool readOnly = sqlite3_db_readonly(db.get(), "main") == 1;
-    sqlite3* handle = db.get();
-    auto store = std::make_unique<SqlitePrefsStore>(std::move(db), path, log, retrySeconds);
-    sqlite3_busy_timeout(handle, kPatientWaitMs);
-    code = store->loadAll(attempt.reason);
-    sqlite3_busy_timeout(handle, kFrameWaitMs);
-    attempt.verdict = verdictOf(code);
-    if (attempt.verdict == Verdict::Fine) {
-        if (readOnly) {
-            log.error("Saved data at " + path +
-                      " is read-only; progress of this run is kept in memory and saved when it "
-                      "can be");
-            store->setOpenProblem(
-                "Progress cannot be saved: the saved data is read-only. It is kept for now.");
-        }
-        attempt.store = std::move(store);
-    }
-    return attempt;
-}
-
-std::string corruptName(const std::string& path) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string target = path + ".corrupt-" + stamp;
-    for (int n = 2; std::filesystem::exists(target); ++n) {
-        target = path + ".corrupt-" + stamp + "-" + std::to_string(n);
-    }
-    return target;
-}
-
-// Plays on in memory without touching the file.
-std::unique_ptr<PrefsStore> inMemory(const std::string& path, Log& log, const std::string& line,
-                                     const std::string& shown) {
+// Plays on in memory without touching the file until it can be read soundly.
+std::unique_ptr<PrefsStore> inMemory(Opened opened, const std::string& path, Log& log,
+                                     double retrySeconds, std::shared_ptr<DataFolderLock> lock,
+                                     const std::string& line, const std::string& shown) {
     log.error(line);
-    auto store = std::make_unique<SqlitePrefsStore>(nullptr, path, log, 0);
+    opened.db.reset();
+    auto store = std::make_unique<SqlitePrefsStore>(std::move(opened), path, log, retrySeconds,
+                                                    std::move(lock));
     store->setOpenProblem(shown);
     return store;
 }
@@ -366,52 +519,62 @@ std::unique_ptr<PrefsStore> inMemory(const std::string& path, Log& log, const st
 }  // namespace
 
 std::unique_ptr<PrefsStore> openPrefsStore(const std::string& dataDir, Log& log,
-                                           double retrySeconds) {
+                                           double retrySeconds,
+                                           std::shared_ptr<DataFolderLock> lock) {
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
     const std::string path = (std::filesystem::path(dataDir) / "prefs.sqlite3").string();
-    Attempt first = tryOpen(path, log, retrySeconds);
-    if (first.store) {
-        return std::move(first.store);
+    Opened first = openFile(path, log, kPatientWaitMs);
+    if (first.verdict == Verdict::Fine && !first.readOnly) {
+        return std::make_unique<SqlitePrefsStore>(std::move(first), path, log, retrySeconds,
+                                                  std::move(lock));
+    }
+    if (first.verdict == Verdict::Fine) {
+        // Read, but not writable: the run starts from it and writes once it can.
+        return inMemory(std::move(first), path, log, retrySeconds, std::move(lock),
+                        "Saved data at " + path +
+                            " is read-only; progress of this run is kept in memory and saved "
+                            "when it can be",
+                        "Progress cannot be saved: the saved data is read-only. It is kept and "
+                        "saved when it can be.");
     }
     if (first.verdict == Verdict::Unavailable) {
         return inMemory(
-            path, log,
+            Opened{}, path, log, retrySeconds, std::move(lock),
             "Saved data at " + path + " cannot be read now (" + first.reason +
-                "); it is left as it is, and this run's progress is kept in memory only",
+                "); it is left as it is, and this run's progress is kept in memory until it can "
+                "be read",
             "Saved progress cannot be read (" + first.reason +
-                "). It is left untouched; this session will not be saved.");
+                "). It is left untouched and this session is saved into it later.");
     }
-    const std::string aside = corruptName(path);
-    std::filesystem::rename(path, aside, error);
-    if (error) {
-        return inMemory(path, log,
-                        "Saved data at " + path + " is damaged (" + first.reason +
-                            ") and cannot be moved aside (" + error.message() +
-                            "); progress is kept in memory for this run",
-                        "Saved progress is damaged and cannot be replaced. This session will not "
-                        "be saved.");
-    }
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        std::filesystem::rename(path + suffix, aside + suffix, error);
+    const std::string aside = setAside(path, error);
+    if (aside.empty()) {
+        auto store = inMemory(Opened{}, path, log, retrySeconds, std::move(lock),
+                              "Saved data at " + path + " is damaged (" + first.reason +
+                                  ") and cannot be moved aside (" + error.message() +
+                                  "); progress is kept in memory for this run",
+                              "Saved progress is damaged and cannot be replaced. This session "
+                              "will not be saved.");
+        static_cast<SqlitePrefsStore&>(*store).giveUpTheFile();
+        return store;
     }
     log.error("Saved data at " + path + " cannot be read (" + first.reason + "); moved aside to " +
               aside + " and starting fresh");
-    Attempt fresh = tryOpen(path, log, retrySeconds);
-    if (fresh.store) {
-        fresh.store->setOpenProblem(
-            "Saved progress was damaged and could not be read. It is kept "
-            "aside as " +
-                std::filesystem::path(aside).filename().string() + "; the game starts fresh.",
-            false);
-        return std::move(fresh.store);
+    Opened fresh = openFile(path, log, kPatientWaitMs);
+    if (fresh.verdict == Verdict::Fine && !fresh.readOnly) {
+        auto store = std::make_unique<SqlitePrefsStore>(std::move(fresh), path, log, retrySeconds,
+                                                        std::move(lock));
+        store->setOpenProblem(asideNotice(aside), false);
+        return store;
     }
-    return inMemory(
-        path, log,
-        "Saved data cannot be opened at " + path + " (" + fresh.reason +
-            "); progress is kept in memory for this run",
-        "Progress cannot be saved (" + fresh.reason + "). This session will not be saved.");
+    return inMemory(Opened{}, path, log, retrySeconds, std::move(lock),
+                    "Saved data cannot be opened at " + path + " (" + fresh.reason +
+                        "); progress is kept in memory until it can be",
+                    "Progress cannot be saved (" + fresh.reason +
+                        "). It is kept and saved as soon as it can be.");
 }
+
+DataFolderLock::DataFolderLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
 DataFolderLock::~DataFolderLock() {
     if (fd_ >= 0) {
@@ -419,28 +582,83 @@ DataFolderLock::~DataFolderLock() {
     }
 }
 
-std::unique_ptr<DataFolderLock> lockDataFolder(const std::string& dataDir, Log& log,
-                                               std::string& error) {
-    std::error_code made;
-    std::filesystem::create_directories(dataDir, made);
-    const std::string path = (std::filesystem::path(dataDir) / "prefs.sqlite3.lock").string();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+namespace {
+
+// Opens the lock file (made if absent; a lock file the player may only read locks as well).
+int openLockFile(const std::string& path, std::string& error) {
+    int fd = Files::openOwnFile(path, O_RDWR | O_CREAT, error);
+    if (fd < 0 && errno == EACCES) {
+        fd = Files::openOwnFile(path, O_RDONLY, error);
+    }
+    return fd;
+}
+
+bool sameFile(int fd, const std::string& path) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+bool DataFolderLock::confirm(Log& log, std::string& why) {
+    if (fd_ >= 0 && sameFile(fd_, path_)) {
+        return true;
+    }
+    std::string error;
+    const int fd = openLockFile(path_, error);
     if (fd < 0) {
-        log.error("Saved data: cannot make the lock file " + path + " (" + std::strerror(errno) +
-                  "); another copy of the game would not be noticed");
-        return std::make_unique<DataFolderLock>(-1);
+        why = "the saved data's lock file was removed or replaced and cannot be taken again (" +
+              error + ")";
+        return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int cause = errno;
         ::close(fd);
-        if (cause == EWOULDBLOCK) {
-            error = "the game is already running with the saved data in " + dataDir;
-            return nullptr;
-        }
-        log.error("Saved data: cannot lock " + path + " (" + std::strerror(cause) + ")");
-        return std::make_unique<DataFolderLock>(-1);
+        why = cause == EWOULDBLOCK ? "another copy of the game is using the saved data"
+                                   : "the saved data's lock file cannot be locked again (" +
+                                         std::string(std::strerror(cause)) + ")";
+        return false;
     }
-    return std::make_unique<DataFolderLock>(fd);
+    if (!sameFile(fd, path_)) {  // replaced again while we took it
+        ::close(fd);
+        why = "the saved data's lock file keeps changing";
+        return false;
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = fd;
+    log.error("Saved data: the lock file " + path_ + " was removed or replaced; it is taken again");
+    return true;
+}
+
+std::unique_ptr<DataFolderLock> lockDataFolder(const std::string& dataDir, Log& /*log*/,
+                                               std::string& error) {
+    std::error_code made;
+    std::filesystem::create_directories(dataDir, made);
+    const std::string path = (std::filesystem::path(dataDir) / "prefs.sqlite3.lock").string();
+    std::string why;
+    const int fd = openLockFile(path, why);
+    if (fd < 0) {
+        error = "cannot take the lock file " + path + " (" + why +
+                "), so another copy of the game could not be kept out of the saved data in " +
+                dataDir;
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int cause = errno;
+        ::close(fd);
+        error = cause == EWOULDBLOCK
+                    ? "the game is already running with the saved data in " + dataDir
+                    : "cannot lock " + path + " (" + std::strerror(cause) +
+                          "), so another copy of the game could not be kept out of the saved "
+                          "data in " +
+                          dataDir;
+        return nullptr;
+    }
+    return std::make_unique<DataFolderLock>(fd, path);
 }
 
 }  // namespace sw::platform

@@ -42,8 +42,10 @@ class Window {
 // Opens the window; none (with the reason in `error`) when there is no display.
 std::unique_ptr<Window> openWindow(const std::string& assetsDir, std::string& error);
 
-// A software renderer of 720 x 1280 pixels without a display: --headless, screenshots, tests.
-std::unique_ptr<Renderer> createOffscreenRenderer(const std::string& assetsDir, std::string& error);
+// A software renderer without a display (--headless, screenshots, tests): 720 x 1280 pixels, or
+// the size given, with the canvas fitted into it as in a window of that size.
+std::unique_ptr<Renderer> createOffscreenRenderer(const std::string& assetsDir, std::string& error,
+                                                  int width = 720, int height = 1280);
 
 // The sound device; none (with the reason in `error`) when no device can be opened.
 std::unique_ptr<AudioDevice> openAudioDevice(const std::string& assetsDir, std::string& error);

@@ -12,6 +12,8 @@ namespace {
 constexpr int kSmallest = 100;
 constexpr int kLargest = 16384;    // wider than any screen made
 constexpr int kFarthest = 100000;  // a position beyond a wall of screens is no position
+// The file holds one short object; anything much longer is not ours.
+constexpr std::size_t kMaxPlacementBytes = 4096;
 
 std::optional<int> member(const nlohmann::json& object, const char* name, int low, int high,
                           std::string& error) {
@@ -71,11 +73,13 @@ std::string formatWindowPlacement(const WindowPlacement& placement) {
 
 std::optional<WindowPlacement> loadWindowPlacement(const std::string& dataDir, Log& log) {
     const std::string path = pathIn(dataDir);
-    if (!Files::exists(path)) {
+    std::error_code absent;
+    if (std::filesystem::symlink_status(path, absent).type() ==
+        std::filesystem::file_type::not_found) {
         return std::nullopt;
     }
-    const auto text = Files::readAll(path);
-    std::string error = "cannot be read";
+    std::string error;
+    const auto text = Files::readOwnFile(path, kMaxPlacementBytes, error);
     std::optional<WindowPlacement> placement;
     if (text) {
         placement = parseWindowPlacement(*text, error);
@@ -88,16 +92,11 @@ std::optional<WindowPlacement> loadWindowPlacement(const std::string& dataDir, L
 
 void saveWindowPlacement(const std::string& dataDir, const WindowPlacement& placement, Log& log) {
     const std::string path = pathIn(dataDir);
-    const std::string fresh = path + ".new";
     std::error_code failure;
     std::filesystem::create_directories(dataDir, failure);
-    if (!Files::writeAll(fresh, formatWindowPlacement(placement))) {
-        log.error("Window placement not saved: cannot write " + fresh);
-        return;
-    }
-    std::filesystem::rename(fresh, path, failure);
-    if (failure) {
-        log.error("Window placement not saved: " + failure.message());
+    std::string error;
+    if (!Files::replaceOwnFile(path, formatWindowPlacement(placement), error)) {
+        log.error("Window placement not saved to " + path + ": " + error);
     }
 }
 

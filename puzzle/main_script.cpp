@@ -203,6 +203,11 @@ sw::Routine MainScript::waitForLevels() {
 }
 
 void MainScript::startUp() {
+    // A new visit of the screen: the hints reveal from the first step again. A retry keeps what
+    // was revealed (initData alone).
+    if (auto& reset = runtime().singleton<PuzzleHooks>().resetTipPanel) {
+        reset();
+    }
     initData();
     refreshView();
     runtime().startRoutine(*this, waitAsecond());
@@ -236,9 +241,6 @@ void MainScript::initData() {
     data.resetData();
     data.main = this;
     canvas = gameObject().getComponentInParent<sw::Canvas>();
-    if (auto& reset = runtime().singleton<PuzzleHooks>().resetTipPanel) {
-        reset();
-    }
     if (sw::GameObject* loader = runtime().find("LevelData")) {
         loader->sendMessage("GetLevelData", static_cast<int>(data.cLevel));
     } else {
@@ -366,6 +368,9 @@ void MainScript::levelDataCallBack(const std::string& lvDataOri) {
     if (linkParent != nullptr) {
         linkParent->moveChildrenToFront(madeLinks);
     }
+    if (const auto& built = rt.singleton<PuzzleHooks>().boardBuilt) {
+        built();
+    }
 }
 
 sw::Routine MainScript::waitAsecond() {
@@ -411,7 +416,8 @@ void MainScript::gameWin() {
         data.levelPassed = next;
     }
     const std::string level = std::to_string(data.cLevel);
-    if (prefs.getInt("levelScore_" + level, 0) < timeCount) {
+    newBest_ = prefs.getInt("levelScore_" + level, 0) < timeCount;
+    if (newBest_) {
         prefs.setInt("levelScore_" + level, timeCount);
         prefs.setInt("levelStar_" + level, stars);
         if (data.cLevel >= 0 && static_cast<std::size_t>(data.cLevel) < data.lvStar.size()) {
@@ -427,6 +433,9 @@ void MainScript::gameWin() {
     if (auto& track = rt.singleton<PuzzleHooks>().trackLevelProgression) {
         track(data.cLevel);
     }
+    if (auto& won = rt.singleton<PuzzleHooks>().levelWon) {
+        won(data.cLevel, timeCount, stars);
+    }
     ShowWinPanel(stars);
 }
 
@@ -436,6 +445,10 @@ void MainScript::ShowWinPanel(std::int32_t starGet) {
         winpanel = panel->getComponent<WinPanel>();
     }
     if (WinPanel* panel = winpanel.get()) {
+        if (panel->canShow && !panel->isShowed) {
+            const std::string key = "levelScore_" + std::to_string(GameData::getInstance().cLevel);
+            panel->showResult({timeCount, rt.prefs().getInt(key, 0), newBest_});
+        }
         panel->showHidePanel(starGet);
     }
     if (sw::Button* tip = buttonNamed(rt, "btnTip")) {

@@ -65,4 +65,6 @@ class MainScript : public FadingScreen<MainScript> {
     void startUp();
     void navigate(const std::string& name);
     void showBoardState();
+
+    bool newBest_ = false;  // the last win raised the level's best score
 };

@@ -7,7 +7,7 @@
 namespace {
 constexpr sw::Color kLinkColours[] = {
     {1, 1, 1, 1},              // not walked
-    {0.15f, 0.97f, 0.47f, 1},  // walked
+    {0.33f, 0.86f, 0.74f, 1},  // walked: a lighter shade of the walked dots' teal
     {1, 0, 0, 1},              // walked twice: the attempt failed
 };
 constexpr float kFailedDash = 24;

@@ -16,7 +16,7 @@ namespace {
 constexpr sw::Color kNodeColours[] = {
     {1, 1, 1, 1},              // untouched
     {0.15f, 0.82f, 0.67f, 1},  // on the path
-    {0, 1, 0, 1},              // head of the path
+    {1.0f, 0.85f, 0.42f, 1},   // head of the path: the warm gold of the stars
 };
 constexpr float kRingSpace = 13;  // between the dot and its ring
 constexpr float kRingWidth = 4;

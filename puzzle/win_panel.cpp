@@ -1,5 +1,6 @@
 #include "puzzle/win_panel.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +18,62 @@ constexpr std::int32_t kScreenHeight = static_cast<std::int32_t>(sw::Canvas::ref
 std::string flag(bool value) {
     return value ? "true" : "false";
 }
+
+sw::Text* labelUnder(sw::GameObject& panel, const std::string& name) {
+    sw::GameObject* object = panel.findDescendant(name);
+    return object != nullptr ? object->getComponent<sw::Text>() : nullptr;
+}
 }  // namespace
+
+std::string WinPanel::headlineFor(std::int32_t stars) {
+    switch (stars) {
+        case 3:
+            return "Perfect stroke!";
+        case 2:
+            return "Well drawn!";
+        case 1:
+            return "Nicely done!";
+        default:
+            return "Figure complete!";
+    }
+}
+
+void WinPanel::showResult(const Result& result) {
+    if (sw::Text* score = labelUnder(gameObject(), "lb_score")) {
+        score->text = "Score: " + std::to_string(result.score);
+    }
+    if (sw::Text* best = labelUnder(gameObject(), "lb_best")) {
+        best->text = result.newBest ? "New best!" : "Best: " + std::to_string(result.best);
+    }
+}
+
+void WinPanel::awake() {
+    if (sw::GameObject* shade = dim.get()) {
+        if (const sw::Image* image = shade->getComponent<sw::Image>()) {
+            dimAlpha_ = image->color.a;
+        }
+    }
+}
+
+// The dim follows the card: clear with the card above the screen, full with the card in place,
+// and shown (catching taps) from the first frame of a slide in to the end of a slide out.
+void WinPanel::update() {
+    sw::GameObject* shade = dim.get();
+    if (shade == nullptr) {
+        return;
+    }
+    const float hidden = 2.0f * kScreenHeight;
+    const float shown = static_cast<float>(kScreenHeight / 2);
+    const float y = gameObject().position().y;
+    const float fraction = std::clamp((hidden - y) / (hidden - shown), 0.0f, 1.0f);
+    const bool wanted = isShowed || !canShow || fraction > 0;
+    if (shade->activeSelf() != wanted) {
+        shade->setActive(wanted);
+    }
+    if (sw::Image* image = shade->getComponent<sw::Image>()) {
+        image->color.a = dimAlpha_ * fraction;
+    }
+}
 
 void WinPanel::showHidePanel(std::int32_t nStarGet) {
     if (!canShow) {
@@ -39,6 +95,10 @@ void WinPanel::showHidePanel(std::int32_t nStarGet) {
         }
         canShow = false;
         rt.log().info("WinPanel.showHidePanel show: canShow = " + flag(canShow));
+        if (sw::Text* title = labelUnder(gameObject(), "lb_title")) {
+            title->text = headlineFor(nStarGet);
+        }
+        update();  // the dim is there from the slide's first frame
         if (sw::GameObject* picture =
                 gameObject().findDescendant("star" + std::to_string(nStarGet))) {
             if (auto* image = picture->getComponent<sw::Image>()) {

@@ -1,12 +1,14 @@
 #include <cstdint>
 
 #include "engine/runtime.h"
+#include "puzzle/failure_cue.h"
 #include "puzzle/main_script.h"
 #include "puzzle/puzzle_hooks.h"
 #include "puzzle/pylo_link.h"
 #include "puzzle/pylo_node.h"
 #include "puzzle/win_panel.h"
 #include "scenes/hints_objects.h"
+#include "scenes/ranks_objects.h"
 #include "scenes/scenes.h"
 #include "scenes/style.h"
 
@@ -65,7 +67,7 @@ void makeLinkTemplate(sw::Runtime& runtime, sw::GameObject& board) {
 
 // The picture "star<count>": three stars, `count` of them lit. Hidden until its image is enabled.
 void makeStarPicture(sw::Runtime& runtime, sw::GameObject& panel, int count) {
-    sw::Image& picture = style::makeShape(runtime, "star" + std::to_string(count), panel, {0, 70},
+    sw::Image& picture = style::makeShape(runtime, "star" + std::to_string(count), panel, {0, 150},
                                           {460, 170}, sw::Shape::Rect, {1, 1, 1, 0});
     picture.setEnabled(false);
     picture.gameObject().addComponent<StarPicture>();
@@ -80,7 +82,7 @@ void makeStarPicture(sw::Runtime& runtime, sw::GameObject& panel, int count) {
 
 // A few small sparks around the stars, for the moment of the win.
 void makeParticle(sw::Runtime& runtime, sw::GameObject& panel) {
-    sw::GameObject& particle = style::makeObject(runtime, "particle", panel, {0, 70}, {600, 300});
+    sw::GameObject& particle = style::makeObject(runtime, "particle", panel, {0, 150}, {600, 300});
     const struct {
         sw::Vec2 at;
         float size;
@@ -98,46 +100,55 @@ void makeParticle(sw::Runtime& runtime, sw::GameObject& panel) {
 }
 
 void makeWinPanel(sw::Runtime& runtime, sw::GameObject& canvas) {
+    // The dim stays put over the whole window and fades in and out as the card slides; it
+    // catches taps so the board behind the panel cannot be played.
+    sw::Image& dim = style::makeShape(runtime, "PanelWinDim", canvas, {0, 0},
+                                      {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight},
+                                      sw::Shape::Rect, kBackdrop);
+    dim.raycastTarget = true;
+    dim.dimsWindow = true;
+    dim.gameObject().setActive(false);
     // Waits above the screen: world y 2560, twice the screen height.
     sw::GameObject& panel =
         style::makeObject(runtime, "PanelWin", canvas,
                           {0, 2 * sw::Canvas::referenceHeight - sw::Canvas::referenceHeight / 2},
                           {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
-    panel.addComponent<WinPanel>();
-    // The backdrop catches taps so the board behind the panel cannot be played.
-    sw::Image& backdrop = style::makeShape(
-        runtime, "backdrop", panel, {0, 0},
-        {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight}, sw::Shape::Rect, kBackdrop);
-    backdrop.raycastTarget = true;
+    panel.addComponent<WinPanel>().dim = &dim.gameObject();
     sw::Image& card =
-        style::makeShape(runtime, "card", panel, {0, 0}, {600, 660}, sw::Shape::RoundedRect, kCard);
+        style::makeShape(runtime, "card", panel, {0, 0}, {600, 780}, sw::Shape::RoundedRect, kCard);
     card.cornerRadius = 40;
     card.outlineWidth = 2;
     card.outlineColor = {1, 1, 1, 0.10f};
     card.raycastTarget = true;
     makeParticle(runtime, panel);
-    style::makeLabel(runtime, "lb_title", panel, {0, 240}, {520, 70}, "Well drawn!", 54,
+    style::makeLabel(runtime, "lb_title", panel, {0, 310}, {540, 70}, WinPanel::headlineFor(3), 54,
                      sw::Text::Weight::Bold);
     for (int count = 0; count <= 3; ++count) {
         makeStarPicture(runtime, panel, count);
     }
-    style::makeLabel(runtime, "lb_sub", panel, {0, -60}, {520, 44}, "Figure complete", 28,
+    // This win's score and the level's best; the row under them is kept for one more line.
+    style::makeLabel(runtime, "lb_score", panel, {0, -14}, {520, 50}, "", 36,
+                     sw::Text::Weight::SemiBold);
+    style::makeLabel(runtime, "lb_best", panel, {0, -60}, {520, 40}, "", 28,
                      sw::Text::Weight::Regular, style::kInkSoft);
-    style::makeButton(runtime, "Share_Button", panel, {210, 290}, {120, 52}, "Share",
-                      style::kButton, 24)
-        .addListener([](sw::GameObject& self) {
-            if (auto& share = self.runtime().singleton<PuzzleHooks>().sharePressed) {
-                share();
-            }
-        });
-    style::makeButton(runtime, "btnContinue", panel, {0, -160}, {400, 96}, "Next level",
+    // The panel's own share is not offered (the main menu has one); the object stays, as the
+    // panel's rules expect it.
+    sw::Button& shareButton = style::makeButton(runtime, "Share_Button", panel, {210, 340},
+                                                {120, 52}, "Share", style::kButton, 24);
+    shareButton.addListener([](sw::GameObject& self) {
+        if (auto& share = self.runtime().singleton<PuzzleHooks>().sharePressed) {
+            share();
+        }
+    });
+    shareButton.gameObject().setActive(false);
+    style::makeButton(runtime, "btnContinue", panel, {0, -200}, {400, 96}, "Next level",
                       style::kButtonStrong, 36)
         .addListener([](sw::GameObject& self) {
             if (WinPanel* win = self.getComponentInParent<WinPanel>()) {
                 win->OnContinueEventHandler();
             }
         });
-    style::makeButton(runtime, "btnRetry", panel, {0, -268}, {400, 84}, "Play again",
+    style::makeButton(runtime, "btnRetry", panel, {0, -308}, {400, 84}, "Play again",
                       style::kButton, 32)
         .addListener([](sw::GameObject& self) {
             if (WinPanel* win = self.getComponentInParent<WinPanel>()) {
@@ -168,6 +179,7 @@ void makeClock(sw::Runtime& runtime, sw::GameObject& canvas) {
     sw::Image& pill = style::makeShape(runtime, "clock", canvas, {262, 575}, {156, 64},
                                        sw::Shape::RoundedRect, style::kButton);
     pill.cornerRadius = 30;
+    pill.gameObject().addComponent<sw::KeepClear>();
     sw::Image& dial = style::makeShape(runtime, "dial", pill.gameObject(), {-46, 0}, {30, 30},
                                        sw::Shape::Circle, {1, 1, 1, 0});
     dial.outlineWidth = 3;
@@ -180,6 +192,29 @@ void makeClock(sw::Runtime& runtime, sw::GameObject& canvas) {
     sw::Text& time = style::makeLabel(runtime, "timeTxt", pill.gameObject(), {16, 0}, {90, 56},
                                       "120", 34, sw::Text::Weight::SemiBold);
     time.align = sw::TextAlign::Center;
+}
+
+// The line that tells a broken stroke, where the first level's instruction stands (between the
+// title row and the board), and the pulse of Retry.
+void makeFailureCue(sw::Runtime& runtime, sw::GameObject& canvas, MainScript& main,
+                    sw::GameObject& halo) {
+    constexpr sw::Color kBrokenEdge{1.0f, 0.42f, 0.40f, 0.85f};
+    sw::Image& pill = style::makeShape(runtime, "strokeBroken", canvas, {0, 500}, {470, 52},
+                                       sw::Shape::RoundedRect, kCard);
+    pill.cornerRadius = 26;
+    pill.outlineWidth = 2;
+    pill.outlineColor = kBrokenEdge;
+    style::makeLabel(runtime, "Text", pill.gameObject(), {0, 0}, {450, 52},
+                     "Stroke broken: tap Retry", 28, sw::Text::Weight::SemiBold);
+    pill.gameObject().addComponent<sw::KeepClear>();
+    pill.gameObject().setActive(false);
+    FailureCue& cue = main.gameObject().addComponent<FailureCue>();
+    cue.message = &pill.gameObject();
+    cue.retry = canvas.child("btnRetryB");
+    cue.halo = &halo;
+    cue.instruction = canvas.child("lb_ins");
+    cue.board = &main.gameObject();
+    cue.footNote = canvas.child("lb_notip");
 }
 
 }  // namespace
@@ -197,6 +232,7 @@ void buildGameScene(sw::Runtime& runtime) {
     sw::Text& level = style::makeLabel(runtime, "lb_level", canvas, {-110, 575}, {420, 64}, "LEVEL",
                                        46, sw::Text::Weight::Bold);
     level.align = sw::TextAlign::Left;
+    level.gameObject().addComponent<sw::KeepClear>();
     makeClock(runtime, canvas);
     style::makeLabel(runtime, "lb_ins", canvas, {0, 500}, {640, 44},
                      "Draw the whole figure in one stroke", 28, sw::Text::Weight::Regular,
@@ -225,6 +261,12 @@ void buildGameScene(sw::Runtime& runtime) {
                 tip();
             }
         });
+    // A soft glow behind Retry, shown only while it pulses after a broken stroke.
+    sw::Image& halo = style::makeShape(
+        runtime, "retryHalo", canvas, {261, row}, {buttonSize.x + 20, buttonSize.y + 20},
+        sw::Shape::RoundedRect, {style::kAccent.r, style::kAccent.g, style::kAccent.b, 0});
+    halo.cornerRadius = (buttonSize.y + 20) / 2;
+    halo.gameObject().setActive(false);
     style::makeButton(runtime, "btnRetryB", canvas, {261, row}, buttonSize, "Retry",
                       style::kButtonStrong)
         .addListener([](sw::GameObject& self) {
@@ -233,10 +275,13 @@ void buildGameScene(sw::Runtime& runtime) {
             }
         });
 
+    buildTipPanelPieces(runtime, canvas);
+    makeFailureCue(runtime, canvas, main, halo.gameObject());
+
     runtime.singleton<PuzzleHooks>().clockTicked = [&runtime](std::int32_t left) {
         cueClock(runtime, left);
     };
-    buildTipPanelPieces(runtime, canvas);
     makeWinPanel(runtime, canvas);
+    placeWinRank(runtime, *canvas.child("PanelWin"));
     main.mask = &style::makeFadeMask(runtime, canvas);
 }

@@ -45,6 +45,7 @@ sw::GameObject& makeShopPopupTemplate(sw::Runtime& runtime, sw::GameObject& pare
     sw::Image& backdrop =
         style::makeShape(runtime, "backdrop", popup, {0, 0}, screen, sw::Shape::Rect, kBackdrop);
     backdrop.raycastTarget = true;
+    backdrop.dimsWindow = true;
     sw::Image& card = style::makeShape(runtime, "card", popup, {0, 0}, {600, 600},
                                        sw::Shape::RoundedRect, style::kPanel);
     card.cornerRadius = 40;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/runtime.h"
+#include "scenes/ranks_objects.h"
 #include "scenes/scenes.h"
 #include "scenes/style.h"
 #include "screens/grid_layout.h"
@@ -89,9 +90,13 @@ void buildLevelMenuScene(sw::Runtime& runtime) {
         }
     });
     style::makeLabel(runtime, "txtTitle", panel, {0, 560}, {400, 70}, "Levels", 52,
-                     sw::Text::Weight::Bold);
+                     sw::Text::Weight::Bold)
+        .gameObject()
+        .addComponent<sw::KeepClear>();
     style::makeLabel(runtime, "txtScore", panel, {0, 488}, {600, 44}, "Total Score:0", 30,
-                     sw::Text::Weight::SemiBold, style::kInkSoft);
+                     sw::Text::Weight::SemiBold, style::kInkSoft)
+        .gameObject()
+        .addComponent<sw::KeepClear>();
 
     // The page area: swiping across it turns the pages as the arrows do.
     sw::GameObject& area = style::makeObject(runtime, "pageArea", panel, {0, 10}, {720, 700});
@@ -144,5 +149,6 @@ void buildLevelMenuScene(sw::Runtime& runtime) {
             }
         });
 
+    placeRanksView(runtime, panel, canvas);
     menu.mask = &style::makeFadeMask(runtime, canvas);
 }

@@ -19,7 +19,9 @@ void buildLogoScene(sw::Runtime& runtime) {
     reveal.litDot = style::kAccent;
 
     style::makeLabel(runtime, "txtTitle", canvas, {0, -190}, {680, 120}, "Strokewise", 96,
-                     sw::Text::Weight::Bold);
+                     sw::Text::Weight::Bold)
+        .gameObject()
+        .addComponent<sw::KeepClear>();
     style::makeLabel(runtime, "txtTagline", canvas, {0, -270}, {680, 50}, "Every bar, one stroke",
                      32, sw::Text::Weight::Regular, style::kInkSoft);
 

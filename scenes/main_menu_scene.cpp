@@ -99,7 +99,9 @@ void buildMainMenuScene(sw::Runtime& runtime) {
     style::makeStrokeFigure(runtime, "menuFigure", panelObject, {0, 330}, 150, style::kAccent,
                             style::kAccent);
     style::makeLabel(runtime, "txtTitle", panelObject, {0, 140}, {680, 120}, "Strokewise", 96,
-                     sw::Text::Weight::Bold);
+                     sw::Text::Weight::Bold)
+        .gameObject()
+        .addComponent<sw::KeepClear>();
     style::makeLabel(runtime, "txtTagline", panelObject, {0, 62}, {680, 50},
                      "Every bar, one stroke", 32, sw::Text::Weight::Regular, style::kInkSoft);
 

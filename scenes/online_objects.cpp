@@ -8,6 +8,7 @@
 #include "online/facebook_manager.h"
 #include "online/game_center.h"
 #include "online/leaderboard_manager.h"
+#include "online/win_rank.h"
 #include "puzzle/puzzle_hooks.h"
 #include "scenes/style.h"
 
@@ -84,8 +85,9 @@ void makeShareButton(sw::Runtime& runtime) {
 }  // namespace
 
 // The leaderboard client and the social network's manager, persistent from their first
-// placement (a later copy removes itself); the game-services hooks; the win panel's share; and
-// on the main menu a share button, which signs the player in first.
+// placement (a later copy removes itself); the game-services hooks; the win panel's share; the
+// win's score sent to the leaderboard (and the rank it earns shown); and on the main menu a
+// share button, which signs the player in first.
 void placeOnlineObjects(sw::Runtime& runtime) {
     runtime.createObject("LeaderboardManager").addComponent<LeaderboardManager>();
     runtime.createObject("FacebookManager").addComponent<FacebookManager>();
@@ -96,6 +98,11 @@ void placeOnlineObjects(sw::Runtime& runtime) {
             if (FacebookManager* manager = FacebookManager::Instance()) {
                 manager->ShareGame();
             }
+        };
+    }
+    if (!hooks.levelWon) {
+        hooks.levelWon = [&runtime](std::int32_t level, std::int32_t score, std::int32_t stars) {
+            WinRank::levelWon(runtime, level, score, stars);
         };
     }
     runtime.addDumpSection("online", [&runtime] { return onlineState(runtime); });

@@ -39,6 +39,7 @@ sw::GameObject& makeRateDialogTemplate(sw::Runtime& runtime, sw::GameObject& par
 
     sw::Image& shade = root.addComponent<sw::Image>();
     shade.color = {0, 0, 0, 0.6f};
+    shade.dimsWindow = true;
     sw::GameObject& card = style::makeObject(runtime, "card", root, {0, 0}, {600, 520});
     style::makeShape(runtime, "cardFace", card, {0, 0}, {600, 520}, sw::Shape::RoundedRect,
                      {style::kPanel.r, style::kPanel.g, style::kPanel.b, 1})

@@ -35,21 +35,17 @@ class SavedDataNotice : public sw::ComponentOf<SavedDataNotice> {
   private:
     static constexpr double kPassingSeconds = 10;
 
-    // At the top of the screen, or at the foot where the top has controls (the menus' back and
-    // share buttons); taps go through it, but a player should still see the controls.
+    // At the top of the screen, or nearest an edge where it covers no control, no title and no
+    // clock; taps go through it, but a player should still see what is under it.
     void placeClearOfControls() {
         sw::GameObject& self = gameObject();
         sw::GameObject* banner = self.children().empty() ? nullptr : self.children()[0].get();
         if (banner == nullptr || !banner->activeSelf()) {
             return;
         }
-        const float height = banner->size().y;
-        const float top = sw::Canvas::referenceHeight - kMargin - height;
-        const bool topTaken = sw::controlAcrossBand(runtime(), self, top, top + height);
-        const bool footTaken =
-            topTaken && sw::controlAcrossBand(runtime(), self, kMargin, kMargin + height);
-        const float fromCentre = sw::Canvas::referenceHeight / 2 - kMargin - height / 2;
-        banner->setLocalPosition({0, topTaken && !footTaken ? -fromCentre : fromCentre, 0});
+        const float centre =
+            sw::clearBandCentre(runtime(), self, banner->size().x, banner->size().y, false);
+        banner->setLocalPosition({0, centre - sw::Canvas::referenceHeight / 2, 0});
     }
 
     void show(const std::string& problem) {
@@ -66,8 +62,6 @@ class SavedDataNotice : public sw::ComponentOf<SavedDataNotice> {
         }
     }
 
-    static constexpr float kMargin = 8;
-
     std::string shown_;
     double shownSince_ = 0;
     bool letGo_ = false;
@@ -80,13 +74,13 @@ void placeSavedDataNotice(sw::Runtime& runtime) {
     root.addComponent<sw::Canvas>();
     root.setLocalPosition({sw::Canvas::referenceWidth / 2, sw::Canvas::referenceHeight / 2, 0});
     root.setSize({sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
-    sw::Image& banner = style::makeShape(runtime, "savedDataBanner", root,
-                                         {0, sw::Canvas::referenceHeight / 2 - 50},
-                                         {sw::Canvas::referenceWidth - 24, 84},
-                                         sw::Shape::RoundedRect, {0.55f, 0.16f, 0.18f, 0.96f});
-    banner.cornerRadius = 18;
+    // Two lines high, so it fits the strip between the puzzle screen's title row and its board.
+    sw::Image& banner = style::makeShape(
+        runtime, "savedDataBanner", root, {0, sw::Canvas::referenceHeight / 2 - 40},
+        {sw::Canvas::referenceWidth - 24, 64}, sw::Shape::RoundedRect, {0.55f, 0.16f, 0.18f, 1});
+    banner.cornerRadius = 16;
     style::makeLabel(runtime, "savedDataMessage", banner.gameObject(), {0, 0},
-                     {sw::Canvas::referenceWidth - 56, 76}, "", 23);
+                     {sw::Canvas::referenceWidth - 48, 60}, "", 21);
     banner.gameObject().setActive(false);
     root.addComponent<SavedDataNotice>();
     runtime.markPersistent(root);

@@ -25,6 +25,7 @@ sw::GameObject& makeCanvas(sw::Runtime& runtime) {
                                       sw::Shape::VerticalGradient, kBackgroundBottom);
     background.color2 = kBackgroundTop;
     runtime.marginColor = kBackgroundBottom;
+    runtime.marginColorTop = kBackgroundTop;
     return canvas;
 }
 

@@ -20,7 +20,7 @@ inline constexpr sw::Color kBackgroundTop{0.20f, 0.27f, 0.48f, 1};
 inline constexpr sw::Color kInk{1, 1, 1, 1};
 inline constexpr sw::Color kInkSoft{1, 1, 1, 0.65f};
 inline constexpr sw::Color kAccent{0.15f, 0.82f, 0.67f, 1};  // the colour of a walked dot
-inline constexpr sw::Color kPanel{0.12f, 0.15f, 0.30f, 0.96f};
+inline constexpr sw::Color kPanel{0.12f, 0.15f, 0.30f, 1};
 inline constexpr sw::Color kButton{1, 1, 1, 0.14f};
 inline constexpr sw::Color kButtonStrong{0.15f, 0.82f, 0.67f, 1};
 inline constexpr sw::Color kStar{1.0f, 0.82f, 0.30f, 1};

@@ -135,6 +135,11 @@ void buildTipPanelPieces(sw::Runtime& runtime, sw::GameObject& canvas) {
 
     PuzzleHooks& hooks = runtime.singleton<PuzzleHooks>();
     hooks.resetTipPanel = [] { TipPanel::Reset(); };
+    hooks.boardBuilt = [&runtime] {
+        if (TipPanel* tips = tipPanelOf(runtime)) {
+            tips->restoreReveal();
+        }
+    };
     hooks.tipButtonPressed = [&runtime] {
         if (TipPanel* tips = tipPanelOf(runtime)) {
             tips->showTipPanel();

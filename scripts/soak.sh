@@ -3,6 +3,12 @@
 # random moments, ROUNDS times (default 30). After every kill the saved data must pass SQLite's
 # integrity check, and every win the game had confirmed (a `dump` line it printed after the frame
 # of the win, whose writes end that frame) must still be on disk.
+#
+# Some rounds add a hazard: the lock file removed while the game runs (it must take it again), a
+# second copy started on the same folder (it must refuse, and never lower the progress), the saved
+# data held by another program at start (the round runs to its end; its wins must be merged in
+# once it frees up), "levelPassed" stored as a float (a higher win replaces it), or events.jsonl a
+# FIFO nobody reads (the round must still run to its end).
 #   scripts/soak.sh [ROUNDS] [PROGRAM]      (PROGRAM: default build/ci/app/strokewise)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +23,10 @@ levels = json.load(open("assets/levels.json"))
 random.seed(int(os.environ.get("SOAK_SEED", "0")) or None)
 data = tempfile.mkdtemp(prefix="strokewise-soak-")
 env = dict(os.environ, SDL_AUDIODRIVER="dummy", ASAN_OPTIONS="detect_leaks=0")
+# No interstitial between the wins: an ad over the board would end the script early.
+settings = os.path.join(tempfile.mkdtemp(prefix="strokewise-soak-settings-"), "settings.json")
+with open(settings, "w") as out:
+    json.dump({"AdvertisementManager": {"enableInterstitial": False}}, out)
 
 def answer(index):
     return [str(n) for n in levels[index][2]]
@@ -35,7 +45,7 @@ def stored(key):
     finally:
         db.close()
 
-def play(passed, log):
+def play(passed, log, err=subprocess.DEVNULL):
     script = ""
     for k in range(5):  # five levels in a row from the next one, a dump after each win
         script += "wait 2.5\n" if k == 0 else "tap btnContinue\nwait 3.5\n"
@@ -43,8 +53,8 @@ def play(passed, log):
         script += "wait 0.2\ndump\nwait 1.3\n"
     script += "quit\n"
     game = subprocess.Popen([program, "--headless", "--level", str(passed + 1), "--data-dir", data,
-                             "--script", "-"], stdin=subprocess.PIPE, stdout=log,
-                            stderr=subprocess.DEVNULL, env=env, text=True)
+                             "--settings", settings, "--script", "-"], stdin=subprocess.PIPE, stdout=log,
+                            stderr=err, env=env, text=True)
     game.stdin.write(script)
     game.stdin.close()
     return game
@@ -58,20 +68,81 @@ shutil.rmtree(data)
 os.makedirs(data)
 
 kills = wins = confirmed_total = 0
+hazards = {}
 start = time.time()
+prefs = os.path.join(data, "prefs.sqlite3")
+lock = prefs + ".lock"
+events = os.path.join(data, "events.jsonl")
 for round_number in range(1, rounds + 1):
-    passed = stored("levelPassed") or 0
+    passed = int(stored("levelPassed") or 0)
     if passed >= len(levels) - 8:
         shutil.rmtree(data)
         os.makedirs(data)
         passed = 0
+    hazard = random.choice([None, None, None, "lock removed", "second copy", "held at start",
+                            "float row", "FIFO events"])
+    if hazard in ("held at start", "float row") and not os.path.exists(prefs):
+        hazard = None
+    hazards[hazard] = hazards.get(hazard, 0) + 1
+    holder = None
+    if hazard == "held at start":
+        holder = sqlite3.connect(prefs, isolation_level=None)
+        holder.execute("BEGIN EXCLUSIVE")
+    elif hazard == "float row":
+        db = sqlite3.connect(prefs)
+        db.execute("UPDATE prefs SET type = 'float', value = CAST(value AS REAL)"
+                   " WHERE key = 'levelPassed'")
+        db.commit()
+        db.close()
+    elif hazard == "FIFO events":
+        if os.path.lexists(events):
+            os.remove(events)
+        os.mkfifo(events)
     log = tempfile.TemporaryFile("w+")  # a file, not a pipe: the game never waits on us
-    game = play(passed, log)
-    time.sleep(random.uniform(0, longest))
-    if game.poll() is None:
-        game.kill()
-        kills += 1
-    game.wait()
+    err = tempfile.TemporaryFile("w+")
+    game = play(passed, log, err)
+    if hazard in ("held at start", "FIFO events"):
+        # Not killed: the round must run to its end, and its wins reach the file.
+        if holder:
+            time.sleep(1.2)
+            holder.execute("ROLLBACK")
+            holder.close()
+        try:
+            status = game.wait(timeout=max(30, 5 * longest))
+        except subprocess.TimeoutExpired:
+            game.kill()
+            sys.exit(f"soak: round {round_number} ({hazard}): the game did not finish")
+        if status != 0:
+            err.seek(0)
+            sys.exit(f"soak: round {round_number} ({hazard}): the game exited {status}:\n"
+                     + err.read()[-2000:])
+        if hazard == "FIFO events":
+            os.remove(events)
+    else:
+        delay = random.uniform(0, longest)
+        if hazard == "lock removed":
+            time.sleep(delay / 2)
+            if os.path.lexists(lock):
+                os.remove(lock)
+            time.sleep(delay / 2)
+        elif hazard == "second copy":
+            time.sleep(delay / 2)
+            with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+                second = play(0, out, err)
+                second.wait()
+                err.seek(0)
+                said = err.read()
+            if game.poll() is None and (second.returncode != 1 or "already running" not in said):
+                sys.exit(f"soak: round {round_number}: a second copy ran beside the first "
+                         f"(status {second.returncode})")
+            time.sleep(delay / 2)
+        else:
+            time.sleep(delay)
+        if game.poll() is None:
+            game.kill()
+            kills += 1
+        game.wait()
+    err.close()
     log.seek(0)
     out = log.read()
     log.close()
@@ -90,7 +161,7 @@ for round_number in range(1, rounds + 1):
             stars[i] = max(stars.get(i, 0), s)
     wins += confirmed - passed
     confirmed_total += 1 if confirmed > passed else 0
-    on_disk = stored("levelPassed") or 0
+    on_disk = int(stored("levelPassed") or 0)
     if on_disk < confirmed:
         sys.exit(f"soak: round {round_number}: levelPassed {confirmed} was confirmed, "
                  f"{on_disk} is on disk")
@@ -102,6 +173,8 @@ for round_number in range(1, rounds + 1):
             name.startswith("prefs.sqlite3.corrupt") for name in os.listdir(data)):
         sys.exit(f"soak: round {round_number}: the saved data was moved aside")
 shutil.rmtree(data, ignore_errors=True)
+shutil.rmtree(os.path.dirname(settings), ignore_errors=True)
+named = ", ".join(f"{count} {name}" for name, count in sorted(hazards.items(), key=str) if name)
 print(f"soak: {rounds} rounds, {kills} killed, {wins} confirmed wins all on disk, "
-      f"databases intact ({time.time() - start:.0f} s)")
+      f"databases intact ({time.time() - start:.0f} s); hazards: {named or 'none'}")
 PY

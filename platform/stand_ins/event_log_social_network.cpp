@@ -1,17 +1,13 @@
 #include "platform/stand_ins/event_log_social_network.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
+#include "engine/files.h"
+#include "engine/log.h"
 #include "engine/runtime.h"
 #include "platform/stand_ins/later.h"
 #include "platform/stand_ins/social_login.h"
@@ -20,6 +16,9 @@ namespace sw::platform {
 namespace {
 
 using json = nlohmann::json;
+
+// Years of events of a player; a log beyond it is not one the game keeps adding to.
+constexpr std::size_t kMaxEventLogBytes = 64u << 20;
 
 // The login half is SheetSocialLogin's (platform/stand_ins/social_login.h).
 class EventLogSocialNetwork final : public SheetSocialLogin {
@@ -64,30 +63,17 @@ class EventLogSocialNetwork final : public SheetSocialLogin {
 
   private:
     // One write of the whole line, so a crash leaves at most the one line unfinished; if the last
-    // run left one, it is ended first so the new line starts on its own.
+    // run left one, it is ended first so the new line starts on its own. A log that cannot take
+    // the line at once (a FIFO, a link, a full or huge file) loses this event, not a frame.
     void append(const json& line) {
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
-        const int fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            runtime_.log().info("Social network: cannot write " + path_ + ": " +
-                                std::strerror(errno));
-            return;
+        const std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+        std::string error;
+        if (!Files::appendOwnLine(path_, text, kMaxEventLogBytes, error)) {
+            runtime_.log().info("Social network: cannot write " + path_ + " (" + error +
+                                "); event " + clipForLog(line.value("name", ""), 60) + " dropped");
         }
-        std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-            char last = '\n';
-            if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') {
-                text.insert(text.begin(), '\n');
-            }
-        }
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written != static_cast<ssize_t>(text.size())) {
-            runtime_.log().info("Social network: cannot write " + path_ + ": " +
-                                (written < 0 ? std::strerror(errno) : "short write"));
-        }
-        ::close(fd);
     }
 
     Runtime& runtime_;

@@ -73,6 +73,8 @@ HouseAdSettings houseAdSettings(const Settings& settings) {
     read.readyAgainSeconds = seconds("readyAgainSeconds", read.readyAgainSeconds);
     read.interstitialSeconds = seconds("interstitialSeconds", read.interstitialSeconds);
     read.rewardedSeconds = seconds("rewardedSeconds", read.rewardedSeconds);
+    read.interstitialSpacingSeconds =
+        seconds("interstitialSpacingSeconds", read.interstitialSpacingSeconds);
     read.neverReady = settings.getBool("DesktopAdNetwork.neverReady", read.neverReady);
     read.failEveryShow = settings.getBool("DesktopAdNetwork.failEveryShow", read.failEveryShow);
     return read;
@@ -198,9 +200,9 @@ void HouseAdNetwork::refreshView() {
                 ask->setActive(false);
             }
         } else {
-            show.parts.countdown->text = whole > 0
-                                             ? "You can close this in " + std::to_string(whole)
-                                             : "You can close this now";
+            show.parts.countdown->text =
+                whole > 0 ? "You can close this in " + std::to_string(whole) + " s"
+                          : "You can close this now";
         }
     }
     if (show.parts.close != nullptr) {
@@ -243,7 +245,13 @@ void HouseAdNetwork::viewGone() {
 void HouseAdNetwork::finish(AdShowOutcome outcome, bool destroyView) {
     Show show = std::move(*showing_);
     showing_.reset();
-    readyAt_[show.placement] = now() + settings_.readyAgainSeconds;
+    // Interstitials (the default placement) keep their spacing; a rewarded placement only waits
+    // for the next ad to load.
+    const double wait =
+        show.kind == HouseAdKind::Interstitial
+            ? std::max(settings_.readyAgainSeconds, settings_.interstitialSpacingSeconds)
+            : settings_.readyAgainSeconds;
+    readyAt_[show.placement] = now() + wait;
     if (GameObject* root = show.root.get()) {
         if (auto* view = root->getComponent<HouseAdView>()) {
             view->network = nullptr;  // reported: the view has nothing more to say

@@ -21,8 +21,11 @@ struct HouseAdSettings {
     double readyAgainSeconds = 8;    // real seconds from the end of a show to the next ready ad
     double interstitialSeconds = 5;  // the countdown before an interstitial can be closed
     double rewardedSeconds = 15;     // a rewarded video's length
-    bool neverReady = false;         // for testing: no ad is ever ready
-    bool failEveryShow = false;      // for testing: every show reports failed
+    // Real seconds from the end of an interstitial to the next one being ready, as a network caps
+    // how often its interstitials come; rewarded videos do not wait for it.
+    double interstitialSpacingSeconds = 150;
+    bool neverReady = false;     // for testing: no ad is ever ready
+    bool failEveryShow = false;  // for testing: every show reports failed
 };
 
 // The "DesktopAdNetwork" settings; a missing member keeps its default, a negative time is 0.

@@ -11,6 +11,9 @@ namespace sw::platform {
 
 namespace {
 
+// The local day ("2026-05-03") the sign-in note was last shown.
+constexpr const char* kNoteDayKey = "DesktopGameServices::noteDay";
+
 struct State {
     std::string playerName;
     bool authenticated = false;
@@ -31,8 +34,13 @@ class LocalGameServices final : public GameServices {
             state->authenticated = true;
             if (first) {
                 rt->log().info("Game services: signed in as " + state->playerName);
-                showToast(*rt, "GameServicesNote",
-                          "Game services: signed in as " + state->playerName);
+                // The note once a day at most: a player who knows it needs no daily reminder.
+                const std::string today = rt->time().wallClockText().substr(0, 10);
+                if (rt->prefs().getString(kNoteDayKey, "") != today) {
+                    rt->prefs().setString(kNoteDayKey, today);
+                    showToast(*rt, "GameServicesNote",
+                              "Game services: signed in as " + state->playerName);
+                }
             }
             if (done) {
                 done(true);

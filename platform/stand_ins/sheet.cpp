@@ -10,7 +10,7 @@ namespace sw::platform {
 namespace {
 
 constexpr Color kDim{0, 0, 0, 0.55f};
-constexpr Color kSheet{0.12f, 0.15f, 0.30f, 0.98f};
+constexpr Color kSheet{0.12f, 0.15f, 0.30f, 1};
 constexpr Color kConfirm{0.15f, 0.82f, 0.67f, 1};
 constexpr Color kCancel{1, 1, 1, 0.14f};
 constexpr Color kSoftInk{1, 1, 1, 0.72f};
@@ -72,16 +72,12 @@ class SheetAnswer : public ComponentOf<SheetAnswer> {
 };
 
 constexpr float kToastHeight = 56;
+constexpr float kToastWidth = 640;
 constexpr float kToastFromCentre = Canvas::referenceHeight / 2 - 34;
 
-// Whether a control the player can press lies across the band at canvas height `centre`.
-bool controlAcross(const Runtime& runtime, const GameObject& own, float centre) {
-    const float low = Canvas::referenceHeight / 2 + centre - kToastHeight / 2;
-    return controlAcrossBand(runtime, own, low, low + kToastHeight);
-}
-
-// Goes after its time, and stays above the scene meanwhile: at the foot of the screen, or at the
-// head where the scene has controls at its foot (the puzzle screen's row of buttons).
+// Goes after its time, and stays above the scene meanwhile: at the foot of the screen, or nearest
+// an edge where it covers no control, no title and no clock (on the puzzle screen, between the
+// title row and the board).
 class Toast : public ComponentOf<Toast> {
   public:
     double until = 0;
@@ -92,10 +88,9 @@ class Toast : public ComponentOf<Toast> {
             return;
         }
         if (GameObject* note = gameObject().child("note")) {
-            const bool footTaken = controlAcross(runtime(), gameObject(), -kToastFromCentre);
-            const bool headTaken = controlAcross(runtime(), gameObject(), kToastFromCentre);
-            const float y = footTaken && !headTaken ? kToastFromCentre : -kToastFromCentre;
-            note->setLocalPosition({0, y, 0});
+            const float centre =
+                clearBandCentre(runtime(), gameObject(), kToastWidth, kToastHeight, true);
+            note->setLocalPosition({0, centre - Canvas::referenceHeight / 2, 0});
         }
     }
 };
@@ -112,13 +107,14 @@ void showSheet(Runtime& runtime, const SheetText& text, std::function<void(bool)
         child(runtime, "dim", root, {0, 0}, {Canvas::referenceWidth, Canvas::referenceHeight})
             .addComponent<Image>();
     dim.color = kDim;
-    GameObject& card = child(runtime, "card", root, {0, 0}, {600, 440});
+    dim.dimsWindow = true;
+    GameObject& card = child(runtime, "card", root, {0, 0}, {600, 500});
     Image& cardImage = card.addComponent<Image>();
     cardImage.shape = Shape::RoundedRect;
     cardImage.cornerRadius = 36;
     cardImage.color = kSheet;
-    label(runtime, "title", card, {0, 150}, {540, 60}, text.title, 38, Text::Weight::Bold);
-    label(runtime, "body", card, {0, 60}, {540, 110}, text.body, 28, Text::Weight::Regular,
+    label(runtime, "title", card, {0, 188}, {540, 56}, text.title, 36, Text::Weight::Bold);
+    label(runtime, "body", card, {0, 56}, {520, 170}, text.body, 28, Text::Weight::Regular,
           kSoftInk);
 
     auto button = [&](const std::string& name, const std::string& caption, Vec2 position,
@@ -136,15 +132,16 @@ void showSheet(Runtime& runtime, const SheetText& text, std::function<void(bool)
         });
         label(runtime, "Text", object, {0, 0}, {250, 84}, caption, 28, Text::Weight::SemiBold);
     };
-    button(text.cancelName, text.cancelLabel, {-135, -130}, kCancel, false);
-    button(text.confirmName, text.confirmLabel, {135, -130}, kConfirm, true);
+    button(text.cancelName, text.cancelLabel, {-135, -170}, kCancel, false);
+    button(text.confirmName, text.confirmLabel, {135, -170}, kConfirm, true);
 }
 
 void showToast(Runtime& runtime, const std::string& objectName, const std::string& text) {
     GameObject& root = overlayRoot(runtime, objectName);
     root.addComponent<Toast>().until = runtime.time().realTime() + 3.0;
     // At the foot of the screen, clear of the menus' buttons (Toast moves it off other controls).
-    GameObject& note = child(runtime, "note", root, {0, -kToastFromCentre}, {640, kToastHeight});
+    GameObject& note =
+        child(runtime, "note", root, {0, -kToastFromCentre}, {kToastWidth, kToastHeight});
     Image& image = note.addComponent<Image>();
     image.shape = Shape::RoundedRect;
     image.cornerRadius = 36;

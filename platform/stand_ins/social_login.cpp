@@ -1,6 +1,8 @@
 #include "platform/stand_ins/social_login.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -80,17 +82,42 @@ std::optional<SocialAccessToken> SheetSocialLogin::currentAccessToken() const {
     return *token_;
 }
 
+std::string readPermissionsInWords(const std::vector<std::string>& permissions) {
+    static const std::map<std::string, std::string> kWords = {
+        {"public_profile", "your name and profile picture"},
+        {"email", "your email address"},
+        {"user_friends", "which of your friends play"},
+    };
+    std::vector<std::string> said;
+    bool other = false;
+    for (const std::string& permission : permissions) {
+        const auto found = kWords.find(permission);
+        if (found == kWords.end()) {
+            other = true;
+        } else if (std::find(said.begin(), said.end(), found->second) == said.end()) {
+            said.push_back(found->second);
+        }
+    }
+    if (other) {
+        said.emplace_back("other details of your account");
+    }
+    if (said.empty()) {
+        return "Strokewise reads nothing from your account.";
+    }
+    std::string list;
+    for (std::size_t i = 0; i < said.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == said.size() ? " and " : ", ") + said[i];
+    }
+    return "Strokewise may see " + list + ".";
+}
+
 void SheetSocialLogin::logInWithReadPermissions(
     const std::vector<std::string>& permissions,
     std::function<void(const SocialLoginResult&)> done) {
-    std::string asked;
-    for (const auto& permission : permissions) {
-        asked += (asked.empty() ? "" : ", ") + permission;
-    }
     SheetText text;
     text.objectName = "SocialSignInSheet";
     text.title = "Sign in to the social network";
-    text.body = "Continue as " + profile_.firstName + "?\nThe game may read: " + asked + ".";
+    text.body = "Continue as " + profile_.firstName + "?\n" + readPermissionsInWords(permissions);
     text.confirmName = "btnSocialSignIn";
     text.confirmLabel = "Continue";
     text.cancelName = "btnSocialCancel";

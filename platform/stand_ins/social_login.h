@@ -33,6 +33,10 @@ struct StandInSocialProfile {
 //   succeeds unless cancelled.
 // Every answer comes once, on the main thread, a frame or more after the request. The access
 // token is made at each login and only held in memory.
+// What the sign-in sheet says the game may read, in plain words ("Strokewise may see your name and
+// profile picture, your email address and which of your friends play."), never the raw ids.
+std::string readPermissionsInWords(const std::vector<std::string>& permissions);
+
 class SheetSocialLogin : public SocialNetwork {
   public:
     explicit SheetSocialLogin(Runtime& runtime);

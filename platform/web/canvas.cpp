@@ -253,13 +253,13 @@ void WebCanvas::present() {
             to[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
         }
     }
-    // The game's background, and whatever dims the whole game, reaches every edge of the page.
-    PixelRect area = canvasArea(painter_.fit(), frameWidth, frameHeight);
-    area.left += safeLeft_;
-    area.right += safeLeft_;
-    area.top += safeTop_;
-    area.bottom += safeTop_;
-    extendCanvasEdges(rgba_.data(), width_, height_, width_, area);
+    // The painter's frame fills the safe area, its own margins continuing the game's background
+    // (and whatever dims the whole window); the strips under the notch and the home bar go on
+    // with the frame's edges, so the background reaches every edge of the page.
+    if (frameWidth < width_ || frameHeight < height_) {
+        extendCanvasEdges(rgba_.data(), width_, height_, width_,
+                          {safeLeft_, safeTop_, safeLeft_ + frameWidth, safeTop_ + frameHeight});
+    }
     swShowFrame(rgba_.data(), width_, height_);
 }
 

@@ -1,9 +1,12 @@
+#include <emscripten/em_js.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #include "platform/web/web.h"
 
@@ -14,6 +17,24 @@ namespace {
 // The same limits as the desktop client.
 constexpr std::size_t kBodyLimit = 8 * 1024 * 1024;
 constexpr unsigned kTotalTimeoutMs = 30'000;
+constexpr std::size_t kHeaderLimit = 100;
+
+// The browser follows redirects itself and cannot be told not to. What the page can do is
+// refuse a reply that came from another origin than the one asked: 1 when the final address has
+// the origin of `url`, 0 when it has another, -1 when the browser does not say.
+// clang-format off
+EM_JS(int, fetchStayedOnOrigin, (int id, const char* url), {
+    try {
+        var xhr = (typeof Fetch != 'undefined' && Fetch.xhrs) ? Fetch.xhrs[id - 1] : null;
+        if (!xhr || !xhr.responseURL) {
+            return -1;
+        }
+        return new URL(xhr.responseURL).origin == new URL(UTF8ToString(url)).origin ? 1 : 0;
+    } catch (e) {
+        return -1;
+    }
+});
+// clang-format on
 
 bool webAddress(const std::string& url) {
     std::string scheme = url.substr(0, url.find(':'));
@@ -35,6 +56,30 @@ void fail(HttpRequest& request, std::string error) {
     request.done = true;
 }
 
+// The reply's headers that the browser lets the page read, names in lower case.
+HttpHeaders replyHeadersOf(emscripten_fetch_t* fetch) {
+    HttpHeaders headers;
+    const std::size_t length = emscripten_fetch_get_response_headers_length(fetch);
+    if (length == 0) {
+        return headers;
+    }
+    std::string text(length + 1, '\0');
+    emscripten_fetch_get_response_headers(fetch, text.data(), text.size());
+    text.resize(std::strlen(text.c_str()));
+    std::size_t start = 0;
+    while (start < text.size() && headers.size() < kHeaderLimit) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (auto header = headerLine(std::string_view(text.data() + start, end - start))) {
+            headers.push_back(std::move(*header));
+        }
+        start = end + 1;
+    }
+    return headers;
+}
+
 // Called by the browser between frames, once per request.
 void finished(emscripten_fetch_t* fetch) {
     auto* transfer = static_cast<Transfer*>(fetch->userData);
@@ -44,9 +89,15 @@ void finished(emscripten_fetch_t* fetch) {
             fail(request, "no reply (refused, unreachable, blocked by the browser or timed out)");
         } else if (fetch->numBytes > kBodyLimit) {
             fail(request, "the reply is larger than 8 MiB");
+        } else if (fetchStayedOnOrigin(static_cast<int>(fetch->id), request.url.c_str()) == 0) {
+            request.status = fetch->status;
+            request.httpError = true;
+            request.error = "the reply came from another origin after a redirect; not used";
+            request.done = true;
         } else {
             request.status = fetch->status;
             request.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
+            request.replyHeaders = replyHeadersOf(fetch);
             if (fetch->status >= 400) {
                 request.httpError = true;
                 request.error = "HTTP status " + std::to_string(fetch->status);
@@ -78,10 +129,17 @@ class FetchHttpClient final : public HttpClient {
     std::shared_ptr<HttpRequest> postFormWithTimeout(
         const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
         double timeoutSeconds) override {
+        return postFormWithHeaders(url, std::move(fields), {}, timeoutSeconds);
+    }
+
+    std::shared_ptr<HttpRequest> postFormWithHeaders(
+        const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
+        HttpHeaders headers, double timeoutSeconds) override {
         auto request = std::make_shared<HttpRequest>();
         request->method = "POST";
         request->url = url;
         request->form = std::move(fields);
+        request->headers = std::move(headers);
         request->timeoutSeconds = timeoutSeconds;
         start(request);
         return request;
@@ -111,8 +169,23 @@ class FetchHttpClient final : public HttpClient {
         attr.onsuccess = finished;
         attr.onerror = finished;
         attr.userData = transfer;
-        static const char* formHeaders[] = {"Content-Type", "application/x-www-form-urlencoded",
-                                            nullptr};
+        // Name, value, name, value, ..., null; the browser copies them when the fetch starts.
+        std::vector<const char*> headerList;
+        if (request->method == "POST") {
+            headerList = {"Content-Type", "application/x-www-form-urlencoded"};
+        }
+        for (const auto& [name, value] : request->headers) {
+            if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
+                value.find_first_of("\r\n") != std::string::npos) {
+                fail(*request, "a request header is not one line of text");
+                delete transfer;
+                return;
+            }
+            headerList.push_back(name.c_str());
+            headerList.push_back(value.c_str());
+        }
+        headerList.push_back(nullptr);
+        attr.requestHeaders = headerList.size() > 1 ? headerList.data() : nullptr;
         if (request->method == "POST") {
             for (const auto& [name, value] : request->form) {
                 if (!transfer->postBody.empty()) {
@@ -120,7 +193,6 @@ class FetchHttpClient final : public HttpClient {
                 }
                 transfer->postBody += urlEncode(name) + '=' + urlEncode(value);
             }
-            attr.requestHeaders = formHeaders;
             attr.requestData = transfer->postBody.data();
             attr.requestDataSize = transfer->postBody.size();
         }

@@ -342,6 +342,10 @@ void SoftPainter::resize(int width, int height) {
 }
 
 void SoftPainter::beginFrame(Color margin) {
+    beginFrameWithMargins({margin, margin});
+}
+
+void SoftPainter::beginFrameWithMargins(const WindowMargins& margins) {
     fit_ = fitCanvas(width_, height_);
     buffer_.pixels = pixels_.data();
     buffer_.width = width_;
@@ -351,7 +355,9 @@ void SoftPainter::beginFrame(Color margin) {
     buffer_.clipTop = 0;
     buffer_.clipRight = width_;
     buffer_.clipBottom = height_;
-    clearBuffer(buffer_, margin);
+    const float head = fit_.offsetY;
+    clearBufferGradient(buffer_, margins.bottom, margins.top, head,
+                        head + Canvas::referenceHeight * fit_.scale);
     // Nothing spills into the margins: the canvas is a window onto the scene.
     const int left = static_cast<int>(std::lround(fit_.offsetX));
     const int top = static_cast<int>(std::lround(fit_.offsetY));

@@ -25,6 +25,7 @@ class SoftPainter final : public Renderer {
     void resize(int width, int height);
 
     void beginFrame(Color margin) override;
+    void beginFrameWithMargins(const WindowMargins& margins) override;
     void drawImage(const ImageDraw& image) override;
     void drawText(const TextDraw& text) override;
     void endFrame() override {}

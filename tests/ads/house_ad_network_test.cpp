@@ -149,7 +149,7 @@ TEST_F(HouseAds, AnInterstitialClosesOnlyOnceItsCountdownHasEnded) {
     ASSERT_TRUE(
         AdvertisementManager::ShowInterstitial(0, [&](AdResult r) { results.push_back(r); }));
     game.frames(1);
-    EXPECT_EQ(countdownText(), "You can close this in 5");
+    EXPECT_EQ(countdownText(), "You can close this in 5 s");
     EXPECT_FALSE(game.find("btnAdClose")->getComponent<sw::Button>()->interactable);
     ASSERT_TRUE(game.tap("btnAdClose"));
     game.runtime().pushKey("escape");
@@ -216,7 +216,75 @@ TEST(HouseAdSettingsRead, MissingMembersKeepTheirDefaultsAndNegativeTimesAreZero
     EXPECT_DOUBLE_EQ(read.rewardedSeconds, 0);
     EXPECT_TRUE(read.neverReady);
     EXPECT_DOUBLE_EQ(read.firstReadySeconds, HouseAdSettings{}.firstReadySeconds);
+    EXPECT_DOUBLE_EQ(read.interstitialSpacingSeconds, 150);
     EXPECT_FALSE(read.failEveryShow);
 }
+
+struct SpacingCase {
+    const char* name;
+    double spacing;       // the setting; negative: the shipped settings
+    double requestEvery;  // seconds between two interstitial requests (a quick win each)
+    double expectedGap;   // the least time between the starts of two interstitials
+    std::size_t fewestShows, mostShows;  // in ten minutes
+};
+
+class InterstitialSpacing : public HouseAds, public ::testing::WithParamInterface<SpacingCase> {};
+
+// The placement policy decides as before (every request counts); the network's readiness spaces
+// the interstitials that pass it.
+TEST_P(InterstitialSpacing, InterstitialsKeepTheirSpacingAndRewardedVideosDoNotWait) {
+    const SpacingCase& c = GetParam();
+    HouseAdSettings settings = sw::platform::houseAdSettings(game.runtime().settings());
+    if (c.spacing >= 0) {
+        settings.interstitialSpacingSeconds = c.spacing;
+    }
+    start(settings);
+    ASSERT_NE(AdvertisementManager::Instance(), nullptr);
+    AdvertisementManager::Instance()->enableInterstitial = true;
+    AdvertisementManager::Instance()->usePrimesSelector = true;
+    AdvertisementManager::Instance()->level = 0;
+    std::vector<double> starts;
+    int requests = 0;
+    bool rewardedChecked = false;
+    const double realStart = game.runtime().time().realTime();
+    while (game.runtime().time().realTime() - realStart < 600) {
+        game.seconds(c.requestEvery);
+        if (adShown() && game.find("btnAdClose")->getComponent<sw::Button>()->interactable) {
+            ASSERT_TRUE(game.tap("btnAdClose"));
+            if (!rewardedChecked) {
+                // A rewarded video is ready again as soon as an ad has loaded.
+                game.seconds(settings.readyAgainSeconds + 0.1);
+                EXPECT_TRUE(AdvertisementManager::IsRewardedVideoReady());
+                rewardedChecked = true;
+            }
+        }
+        if (adShown()) {
+            continue;
+        }
+        ++requests;
+        const bool wasShown = adShown();
+        AdvertisementManager::ShowInterstitial(0, {});
+        game.frames(1);
+        if (!wasShown && adShown()) {
+            starts.push_back(game.runtime().time().realTime());
+        }
+    }
+    EXPECT_EQ(AdvertisementManager::Instance()->level, requests) << "every request is counted";
+    EXPECT_GE(starts.size(), c.fewestShows);
+    EXPECT_LE(starts.size(), c.mostShows);
+    ASSERT_GE(starts.size(), 2u);
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        EXPECT_GE(starts[i] - starts[i - 1], c.expectedGap)
+            << "interstitials " << i << ", " << i + 1;
+    }
+    EXPECT_TRUE(rewardedChecked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HouseAds, InterstitialSpacing,
+    ::testing::Values(SpacingCase{"ShippedSettingsQuickWins", -1, 6, 150, 3, 4},
+                      SpacingCase{"ShippedSettingsSlowWins", -1, 40, 150, 3, 4},
+                      SpacingCase{"NoSpacingOnlyTheLoadTime", 0, 6, 8, 20, 60}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The stand-in social network's app events: one JSON object a line in DATA_DIR/events.jsonl, a
 // line torn by a crash never hides the others, and initialisation completes a frame later.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -107,6 +110,54 @@ TEST(EventLogSocialNetwork, AFolderItCannotWriteIsLoggedNotFatal) {
         logged = logged || line.text.rfind("Social network: cannot write " + run.events(), 0) == 0;
     }
     EXPECT_TRUE(logged);
+}
+
+// A FIFO that nobody reads (it filled after a few hundred events and froze the game) or a link to
+// another file: each event is dropped with one line, and nothing waits or is written through.
+TEST(EventLogSocialNetwork, ALogThatIsAFifoOrALinkDropsEachEventWithOneLineAndNeverWaits) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& events, const std::string& dir)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a FIFO",
+         [](const std::string& events, const std::string&) {
+             ASSERT_EQ(::mkfifo(events.c_str(), 0600), 0);
+         },
+         "not a regular file"},
+        {"a link",
+         [](const std::string& events, const std::string& dir) {
+             std::ofstream(dir + "/victim.txt") << "not yours";
+             std::filesystem::create_symlink(dir + "/victim.txt", events);
+         },
+         "a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SdkRun run(std::string("hostile-") + (c.what[2] == 'F' ? "fifo" : "link"));
+        c.make(run.events(), run.dir);
+        // A reader that never reads keeps a FIFO open for writing.
+        const int reader = ::open(run.events().c_str(), O_RDONLY | O_NONBLOCK);
+        constexpr int kEvents = 1000;
+        for (int i = 0; i < kEvents; ++i) {
+            run.sdk->logAppEvent("Progress_Level_" + std::to_string(i), 1.0f, std::nullopt);
+        }
+        if (reader >= 0) {
+            ::close(reader);
+        }
+        int dropped = 0;
+        for (const sw::LogLine& line : run.runtime.log().captured()) {
+            dropped += line.text.find(std::string("(") + c.why + "); event Progress_Level_") !=
+                           std::string::npos &&
+                       line.text.find(" dropped") != std::string::npos;
+        }
+        EXPECT_EQ(dropped, kEvents);
+        EXPECT_EQ(run.runtime.log().captured().size(), static_cast<std::size_t>(kEvents));
+        if (std::filesystem::exists(run.dir + "/victim.txt")) {
+            EXPECT_EQ(lines(run.dir + "/victim.txt"), std::vector<std::string>{"not yours"});
+        }
+    }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ std::variant<Options, std::string> parse(std::vector<const char*> args) {
 TEST(Options, ReadsEveryOption) {
     auto parsed = parse({"--headless", "--script", "-", "--level", "12", "--data-dir", "d",
                          "--assets", "a", "--settings", "s.json", "--development", "--wall-clock",
-                         "2026-05-03T15:00:00", "--log", "l.txt"});
+                         "2026-05-03T15:00:00", "--log", "l.txt", "--window-size", "390x844"});
     ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<std::string>(parsed);
     const Options& options = std::get<Options>(parsed);
     EXPECT_TRUE(options.headless);
@@ -24,6 +24,8 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_TRUE(options.development);
     EXPECT_TRUE(options.wallClock.has_value());
     EXPECT_EQ(options.logFile, "l.txt");
+    EXPECT_EQ(options.windowWidth, 390);
+    EXPECT_EQ(options.windowHeight, 844);
 }
 
 TEST(Options, BadCommandLinesNameTheProblem) {
@@ -38,6 +40,13 @@ TEST(Options, BadCommandLinesNameTheProblem) {
         {{"--wall-clock", "2026-05-03T15:00:00", "--script", "x"},
          "--wall-clock goes with --headless"},
         {{"--headless", "--script", "-", "--wall-clock", "soon"}, "\"soon\""},
+        {{"--window-size", "390x844", "--script", "x"}, "--window-size goes with --headless"},
+        {{"--headless", "--script", "-", "--window-size"}, "--window-size"},
+        {{"--headless", "--script", "-", "--window-size", "390"}, "such as 390x844"},
+        {{"--headless", "--script", "-", "--window-size", "390x"}, "such as 390x844"},
+        {{"--headless", "--script", "-", "--window-size", "50x844"}, "such as 390x844"},
+        {{"--headless", "--script", "-", "--window-size", "390x844x2"}, "such as 390x844"},
+        {{"--headless", "--script", "-", "--window-size", "390x99999"}, "such as 390x844"},
     };
     for (const auto& [args, mentions] : cases) {
         auto parsed = parse(args);

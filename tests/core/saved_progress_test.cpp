@@ -73,4 +73,26 @@ TEST(SavedProgress, TheHintCountIsReadWithinItsRange) {
     }
 }
 
+// A save read only after the start: the progress merged into the store is taken up by the
+// record the menus read, and none of this run's own progress is lost.
+TEST(SavedProgress, ProgressMergedInLateIsTakenUp) {
+    sw::Runtime runtime;
+    runtime.log().setEchoToStderr(false);
+    GameData& data = GameData::getInstance();
+    data.takeMergedProgress();
+    EXPECT_TRUE(data.lvStar.empty()) << "nothing before the progress is loaded";
+    data.loadProgress();
+    data.levelPassed = 6;  // this run's wins
+    runtime.prefs().setInt("levelStar_3", 3);
+    runtime.prefs().setInt("levelScore_3", 118);
+    runtime.prefs().setInt("levelPassed", 150);
+    data.takeMergedProgress();
+    EXPECT_EQ(data.levelPassed, 150);
+    EXPECT_EQ(data.lvStar[3], 3);
+    EXPECT_EQ(data.bestScore, 118);
+    runtime.prefs().setInt("levelPassed", 2);
+    data.takeMergedProgress();
+    EXPECT_EQ(data.levelPassed, 150) << "never lowered";
+}
+
 }  // namespace

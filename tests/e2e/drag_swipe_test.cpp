@@ -56,7 +56,11 @@ TEST(DragSwipe, ASwipeAcrossTheFirstLinkOfLevelOneWalksIt) {
     EXPECT_LT((*bar)["color"][0].get<float>(), 0.5f) << bar->dump();
     const json* head = objectAt(after, "node_" + std::to_string(to) + "/dot");
     ASSERT_NE(head, nullptr);
-    EXPECT_EQ((*head)["color"], json::array({0, 1, 0, 1})) << "the far dot is the head";
+    const float gold[] = {1.0f, 0.85f, 0.42f, 1};
+    for (int channel = 0; channel < 4; ++channel) {
+        EXPECT_NEAR((*head)["color"][channel].get<float>(), gold[channel], 1e-3f)
+            << "the far dot is the head: " << head->dump();
+    }
 }
 
 }  // namespace

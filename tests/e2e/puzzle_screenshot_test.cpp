@@ -179,17 +179,18 @@ TEST(PuzzleScreenshot, AFailedBarIsDrawnBrokenAndTheHeadRinged) {
     const auto [greenOn, greenSamples] = along(a, b, green);
     EXPECT_EQ(greenOn, greenSamples) << "the walked bar is whole";
 
-    // The ring: a green circle around the head, apart from the dot, with the background between.
+    // The ring: a gold circle around the head, apart from the dot, with the background between.
+    const auto gold = [](Rgb colour) { return colour.r > 220 && colour.g > 170 && colour.b < 160; };
     const auto [hx, hy] = dots.at(c);
     int ringHits = 0;
     for (int step = 0; step < 16; ++step) {
         const float turn = static_cast<float>(step) * 3.14159265f / 8;
         const Rgb onRing = picture.at(hx + 41 * std::cos(turn), hy + 41 * std::sin(turn));
-        ringHits += green(onRing) ? 1 : 0;
+        ringHits += gold(onRing) ? 1 : 0;
     }
     EXPECT_GE(ringHits, 12) << "bars may cross it here and there";
     const Rgb between = picture.at(hx + 35, hy + 1);
-    EXPECT_FALSE(green(between)) << "a gap between the dot and its ring";
+    EXPECT_FALSE(gold(between)) << "a gap between the dot and its ring";
 }
 
 }  // namespace

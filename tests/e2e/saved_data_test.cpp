@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -69,6 +70,53 @@ TEST(SavedDataRun, ASecondGameOnTheSameDataFolderSaysSoAndStops) {
     EXPECT_EQ(e2e::storedInt(dataDir, "levelPassed"), 2);
     const auto after = e2e::runGame({"--headless", "--data-dir", dataDir}, "frames 1\nquit\n");
     EXPECT_EQ(after.status, 0) << after.err;
+}
+
+// The lock file removed under a running game and taken by a second copy: the first stops writing
+// and says so on screen, and saves its win once the second has gone.
+TEST(SavedDataRun, AGameWhoseLockWasTakenStopsWritingAndSavesOnceItIsFree) {
+    const std::string dir = e2e::freshDir("lock-taken");
+    const std::string dataDir = dir + "/data";
+    const auto start = [&](const std::string& name, const std::string& level) {
+        const std::string command = std::string("'") + STROKEWISE_BINARY + "' --headless --level " +
+                                    level + " --data-dir '" + dataDir + "' --script - > '" + dir +
+                                    "/" + name + ".out' 2>&1";
+        return ::popen(command.c_str(), "w");
+    };
+    const auto output = [&](const std::string& name) {
+        std::ifstream in(dir + "/" + name + ".out");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    FILE* first = start("first", "1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(waitFor([&] { return folderLocked(dataDir); }));
+    std::remove((dataDir + "/prefs.sqlite3.lock").c_str());
+    FILE* second = start("second", "5");
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(waitFor([&] { return folderLocked(dataDir); })) << output("second");
+
+    const std::string win = "wait 2.5\n" + winningTaps(0) + "wait 1\ndump\n";
+    std::fputs(win.c_str(), first);
+    std::fflush(first);
+    ASSERT_TRUE(waitFor([&] { return output("first").find("{\"frame\"") != std::string::npos; }));
+    EXPECT_NE(output("first").find("another copy of the game is using the saved data"),
+              std::string::npos)
+        << "the banner says so";
+    EXPECT_EQ(e2e::storedInt(dataDir, "levelPassed").value_or(0), 0);
+
+    std::fputs("quit\n", second);
+    EXPECT_EQ(::pclose(second), 0);
+    std::fputs("wait 1.5\nquit\n", first);
+    EXPECT_EQ(::pclose(first), 0);
+    EXPECT_EQ(e2e::storedInt(dataDir, "levelPassed"), 1) << output("first");
 }
 
 TEST(SavedDataRun, AnEmptyDataFolderIsABadOption) {

@@ -1,5 +1,6 @@
 // Values from outside the game are bounded: files read from outside, the script's numbers, the
 // wall clock, outside text in log lines, and the one-pass reordering of many siblings.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,103 @@ TEST(BoundedRead, OnlyRegularFilesWithinTheLimitAreRead) {
         EXPECT_EQ(why, c.why);
     }
     fs::remove_all(dir);
+}
+
+// The game's own files in the data folder: never through a link, never waited on, only regular.
+class OwnFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("strokewise-own-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::ofstream(victim()) << "not yours";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string at(const std::string& name) const { return (dir_ / name).string(); }
+    std::string victim() const { return at("victim.txt"); }
+    std::string victimText() const { return sw::Files::readAll(victim()).value_or(""); }
+    fs::path dir_;
+};
+
+TEST_F(OwnFiles, AreReadOnlyAsRegularFilesWithinTheLimit) {
+    std::ofstream(at("small.json")) << "{}";
+    std::ofstream(at("big.json")) << std::string(2000, ' ');
+    fs::create_symlink(victim(), at("link.json"));
+    ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {at("small.json"), ""},
+        {at("big.json"), "larger than 1000 bytes"},
+        {at("link.json"), "a symbolic link"},
+        {at("pipe"), "not a regular file"},
+        {dir_.string(), "not a regular file"},
+        {at("missing.json"), "No such file or directory"},
+    };
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        std::string error;
+        const auto text = sw::Files::readOwnFile(path, 1000, error);
+        EXPECT_EQ(text.has_value(), why.empty());
+        EXPECT_EQ(error, why);
+    }
+}
+
+// Links planted where older builds put their temporaries, or in the file's own place, are never
+// written through; the new file takes the place of the name.
+TEST_F(OwnFiles, AReplacementGoesThroughAFreshTemporaryAndARename) {
+    for (const char* planted : {"state.json.tmp", "state.json.new"}) {
+        fs::create_symlink(victim(), at(planted));
+    }
+    const std::string path = at("state.json");
+    std::string error;
+    ASSERT_TRUE(sw::Files::replaceOwnFile(path, "first\n", error)) << error;
+    EXPECT_EQ(sw::Files::readAll(path), "first\n");
+    fs::remove(path);
+    fs::create_symlink(victim(), path);
+    ASSERT_TRUE(sw::Files::replaceOwnFile(path, "second\n", error)) << error;
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(sw::Files::readAll(path), "second\n");
+    EXPECT_EQ(victimText(), "not yours");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 4) << "no temporary is left behind";
+    EXPECT_FALSE(sw::Files::replaceOwnFile(at("no-such-folder/state.json"), "x", error));
+    EXPECT_NE(error.find("cannot make a temporary file"), std::string::npos) << error;
+}
+
+TEST_F(OwnFiles, AnAppendNeverWaitsNeverFollowsALinkAndClosesATornLine) {
+    ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+    // A reader that never reads: a write to the pipe would succeed until it fills, then wait.
+    const int reader = ::open(at("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fs::create_symlink(victim(), at("link.jsonl"));
+    std::ofstream(at("torn.jsonl")) << "{\"name\":\"a\"}\n{\"na";
+    std::ofstream(at("full.jsonl")) << std::string(90, 'x') << "\n";
+    struct Case {
+        std::string path;
+        std::string why;
+    };
+    const Case cases[] = {
+        {at("pipe"), "not a regular file"},
+        {at("link.jsonl"), "a symbolic link"},
+        {at("full.jsonl"), "it would grow larger than 100 bytes"},
+        {at("torn.jsonl"), ""},
+        {at("fresh.jsonl"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_EQ(sw::Files::appendOwnLine(c.path, "{\"name\":\"b\"}\n", 100, error),
+                  c.why.empty());
+        EXPECT_EQ(error, c.why);
+    }
+    ::close(reader);
+    EXPECT_EQ(victimText(), "not yours");
+    EXPECT_EQ(sw::Files::readAll(at("torn.jsonl")), "{\"name\":\"a\"}\n{\"na\n{\"name\":\"b\"}\n");
+    EXPECT_EQ(sw::Files::readAll(at("fresh.jsonl")), "{\"name\":\"b\"}\n");
 }
 
 TEST(ScriptNumbers, AreStrictDecimalWithCheckedRanges) {

@@ -1,7 +1,11 @@
 // Hit testing: a tap reaches the topmost control under the finger, and only one that can act.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 #include "engine/runtime.h"
+#include "engine/script.h"
 #include "engine/ui.h"
 
 namespace {
@@ -182,6 +186,42 @@ TEST(Slide, ADragFromElsewhereOrAPlainButtonSlidesOntoNothing) {
     // Pressed and let go on it without leaving: a tap.
     board.tap(100, 100);
     EXPECT_EQ(board.pressedA, 1);
+}
+
+// The runner takes a tap's name as the words after "tap", however short: "tap a" is "a", not the
+// rest of the line after the first "a" it finds.
+TEST(ScriptTap, TheNameIsTheWordsAfterTheCommand) {
+    Board board;
+    std::map<std::string, int> presses;
+    const char* const names[] = {"a", "p", "t", "ta", "a b"};
+    float x = 60;
+    for (const char* name : names) {
+        board.button(name, {x, 100}, &presses[name]);
+        x += 120;
+    }
+    sw::ScriptRunner runner(board.runtime, {[&] { board.runtime.runFrame(1.0 / 60); }, {}});
+    const std::pair<const char*, const char*> cases[] = {
+        {"tap a", "a"},      {"tap p", "p"},     {"tap t", "t"},        {"tap ta", "ta"},
+        {"  tap\ta  ", "a"}, {"tap a b", "a b"}, {"tap a b \r", "a b"},
+    };
+    for (const auto& [line, name] : cases) {
+        SCOPED_TRACE(line);
+        for (auto& [_, count] : presses) {
+            count = 0;
+        }
+        std::ostringstream out;
+        bool quit = false;
+        int status = 2;
+        EXPECT_EQ(runner.execute(line, out, quit, status), "");
+        for (const auto& [other, count] : presses) {
+            EXPECT_EQ(count, other == name ? 1 : 0) << other;
+        }
+    }
+    std::ostringstream out;
+    bool quit = false;
+    int status = 2;
+    EXPECT_EQ(runner.execute("tap ap a", out, quit, status), "no active object named \"ap a\"");
+    EXPECT_EQ(runner.execute("tap", out, quit, status), "tap takes an object name");
 }
 
 }  // namespace

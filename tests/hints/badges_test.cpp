@@ -109,7 +109,7 @@ TEST_F(Game, StepBadgesSitBesideTheirDotsOnEveryShippedBoard) {
         game.tipPanel().showTip();
         game.frames(1);
         checkBadges(game, main, true);
-        while (TipPanel::nextTipToShow() < static_cast<int>(main.lvAnswerData.size())) {
+        while (!game.tipPanel().wholeAnswerShown()) {
             game.tipPanel().showTip();
             game.frames(1);
         }

@@ -104,4 +104,36 @@ TEST_F(HintsFixture, AStartThatIsNoNumberStartsTheCountdownAgain) {
     EXPECT_TRUE(logged("tipStart \"soon\" is not a second count: the countdown starts again"));
 }
 
+struct AheadCase {
+    const char* name;
+    std::int64_t secondsAhead;
+};
+
+class StartAheadOfTheClock : public HintsFixture,
+                             public ::testing::WithParamInterface<AheadCase> {};
+
+// The clock set back (or a summer-time change): a saved start in the future counts as now, so
+// the wait is never more than the whole five minutes.
+TEST_P(StartAheadOfTheClock, CountsAsNowAndTheFreeHintComesAfterFiveMinutes) {
+    saveHints(0, startedAgo(-GetParam().secondsAhead));
+    play(0, {{0, chain(6)}});
+    ticks(1);
+    EXPECT_EQ(countdown(), "Next Free Tip: 300 seconds");
+    EXPECT_EQ(prefs().getString("tipStart", ""), std::to_string(tipNow()));
+    EXPECT_EQ(data().tickStartTime, std::to_string(tipNow()));
+    runtime().time().moveWallClock(120);
+    ticks(1);
+    EXPECT_EQ(countdown(), "Next Free Tip: 180 seconds");
+    runtime().time().moveWallClock(180);
+    ticks(1);
+    EXPECT_EQ(data().tipRemain, 1);
+    EXPECT_EQ(prefs().getString("tipStart", ""), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hints, StartAheadOfTheClock,
+                         ::testing::Values(AheadCase{"OneSecond", 1},
+                                           AheadCase{"AnHourLess300", 3420},
+                                           AheadCase{"TenYears", 10LL * 365 * 86400}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace

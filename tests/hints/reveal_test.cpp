@@ -23,7 +23,7 @@ struct PathCase {
 
 class RevealPaths : public HintsFixture, public ::testing::WithParamInterface<PathCase> {};
 
-TEST_P(RevealPaths, FourHintsWalkThePathInThreesAndTheLastDisablesTheButton) {
+TEST_P(RevealPaths, HintsWalkThePathInThreesAndTheOneThatEndsItDisablesTheButton) {
     const PathCase& c = GetParam();
     saveHints(10);
     play(0, {{0, chain(c.links)}});
@@ -40,16 +40,26 @@ TEST_P(RevealPaths, FourHintsWalkThePathInThreesAndTheLastDisablesTheButton) {
         EXPECT_EQ(data().tipRemain, 10 - static_cast<int>(hint) - 1);
         EXPECT_EQ(prefs().getInt("tipRemain", -1), 10 - static_cast<int>(hint) - 1);
     }
-    EXPECT_EQ(TipPanel::nextTipToShow(), c.links + 2);
+    EXPECT_EQ(TipPanel::nextTipToShow(), c.links + 1);
+    EXPECT_TRUE(tipPanel().wholeAnswerShown());
+    // Nothing is left to reveal: asking anyway (the panel's own path) spends no hint.
+    const int left = data().tipRemain;
+    tipPanel().showTipPanel();
+    tipPanel().showTip();
+    EXPECT_EQ(data().tipRemain, left);
+    EXPECT_EQ(prefs().getInt("tipRemain", -1), left);
+    EXPECT_TRUE(logged("The whole answer is shown: the hint is kept"));
+    EXPECT_FALSE(interactable("btnTip"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hints, RevealPaths,
     ::testing::Values(
-        // 10 nodes, 11 entries: the fourth hint shows step 10 and passes the trailing entry.
+        // 10 nodes: the fourth hint shows step 10 alone.
         PathCase{"TenNodes", 9, {3, 6, 9, 10}, {true, true, true, false}},
-        // 9 nodes, 10 entries: the fourth shows nothing new but still costs a hint.
-        PathCase{"NineNodes", 8, {3, 6, 9, 9}, {true, true, true, false}}),
+        // 9 nodes, a multiple of three: the third hint ends the path, so there is no fourth.
+        PathCase{"NineNodes", 8, {3, 6, 9}, {true, true, false}},
+        PathCase{"SixNodes", 5, {3, 6}, {true, false}}, PathCase{"TwoNodes", 1, {2}, {false}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(HintsFixture, ADotOnTwoStepsShowsBothInOrder) {
@@ -81,22 +91,53 @@ TEST_F(HintsFixture, OnlyTheFirstOfThreeHintsStartsTheCountdown) {
     EXPECT_EQ(data().tipRemain, 0);
 }
 
-TEST_F(HintsFixture, RetryStartsTheRevealAgainWithoutGivingHintsBack) {
+TEST_F(HintsFixture, RetryKeepsTheRevealedStepsAndTheNextHintGoesOnFromThere) {
     saveHints(3);
     play(0, {{0, chain(12)}});
     ASSERT_TRUE(tap("btnTip"));
     ASSERT_TRUE(tap("btnTip"));
-    EXPECT_EQ(steps(6), "6");
+    tapPath({1, 3, 2, 1});  // a broken stroke
+    ASSERT_TRUE(data().isfail);
     ASSERT_TRUE(tap("btnRetryB"));
+    ASSERT_FALSE(data().isfail);
     for (int k = 1; k <= 13; ++k) {
-        EXPECT_EQ(steps(k), "") << "node " << k << " kept its number after the retry";
+        EXPECT_EQ(steps(k), k <= 6 ? std::to_string(k) : "") << "node " << k << " after the retry";
     }
-    EXPECT_EQ(data().tipRemain, 1);
+    EXPECT_EQ(data().tipRemain, 1) << "a retry gives no hint back and takes none";
+    EXPECT_TRUE(interactable("btnTip"));
+    ASSERT_TRUE(tap("btnTip"));
+    for (int k = 1; k <= 13; ++k) {
+        EXPECT_EQ(steps(k), k <= 9 ? std::to_string(k) : "") << "node " << k;
+    }
+    EXPECT_EQ(data().tipRemain, 0);
+}
+
+TEST_F(HintsFixture, RetryAfterTheWholeAnswerKeepsEveryNumberAndTheButtonOff) {
+    // The dot on two steps gets both numbers back, in order.
+    saveHints(5);
+    play(0, {{0, kTwiceThroughFour}});
+    ASSERT_TRUE(tap("btnTip"));
+    ASSERT_TRUE(tap("btnTip"));
+    ASSERT_FALSE(interactable("btnTip"));
+    ASSERT_TRUE(tap("btnRetryB"));
+    EXPECT_EQ(steps(1), "1");
+    EXPECT_EQ(steps(4), "2,5");
+    EXPECT_EQ(steps(5), "6");
+    EXPECT_FALSE(interactable("btnTip"));
+    EXPECT_EQ(data().tipRemain, 3);
+}
+
+TEST_F(HintsFixture, ANewVisitOfTheScreenStartsTheRevealAgain) {
+    saveHints(3);
+    play(0, {{0, chain(12)}});
+    ASSERT_TRUE(tap("btnTip"));
+    runtime().loadSceneNow("Game");
+    frames(1);
+    EXPECT_EQ(steps(1), "");
+    EXPECT_EQ(TipPanel::nextTipToShow(), 0);
     ASSERT_TRUE(tap("btnTip"));
     EXPECT_EQ(steps(1), "1");
-    EXPECT_EQ(steps(3), "3");
-    EXPECT_EQ(steps(4), "");
-    EXPECT_EQ(data().tipRemain, 0);
+    EXPECT_EQ(data().tipRemain, 1);
 }
 
 TEST_F(HintsFixture, ALevelWithoutABoardKeepsTheHint) {

@@ -1,6 +1,7 @@
-// The real strokewise-leaderboard processes on one PostgreSQL database through faults: one of
-// three servers killed in a write burst loses no score it acknowledged, and a database restart is
-// answered with 503 at once and then served again without a restart of the service.
+// The real strokewise-leaderboard processes through faults: a server killed in a write burst
+// loses no score it acknowledged (alone on a SQLite file, or one of three on a PostgreSQL
+// database), and a database restart is answered with 503 at once and then served again without
+// a restart of the service.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -154,38 +156,155 @@ std::map<int, int> bests(httplib::Client& client, const Player& player) {
     return byLevel;
 }
 
-class ServiceOnPostgres : public ::testing::Test {
+// Writers that raise their players' scores step by step, each on levels of its own, each write
+// to the next of the servers in turn, noting the highest score acknowledged (200) for each player
+// and level. One server is killed with SIGKILL once a quarter of the writes are acknowledged.
+class WriteBurst {
+  public:
+    static constexpr int kLevels = 4, kTopScore = 120;
+
+    WriteBurst(std::vector<int> ports, std::vector<Player> players)
+        : ports_(std::move(ports)), players_(std::move(players)) {}
+
+    void run(std::size_t victim, const std::function<void()>& kill) {
+        std::vector<std::thread> writers;
+        for (std::size_t w = 0; w < players_.size(); ++w) {
+            writers.emplace_back([this, w, victim] { write(w, victim); });
+        }
+        const auto giveUp = Clock::now() + std::chrono::seconds(60);
+        while (answered < writes() / 4 && Clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        kill();
+        killed_ = true;
+        for (std::thread& writer : writers) {
+            writer.join();
+        }
+    }
+
+    // Every score acknowledged is there, read back through `client`.
+    void expectKept(httplib::Client& client) {
+        for (std::size_t w = 0; w < players_.size(); ++w) {
+            const std::map<int, int> stored = bests(client, players_[w]);
+            for (int level = 0; level < kLevels; ++level) {
+                const auto found = stored.find(levelOf(w, level));
+                ASSERT_NE(found, stored.end()) << "player " << w << " level " << level;
+                EXPECT_GE(found->second, (acknowledged_[{w, level}]))
+                    << "player " << w << " level " << level << " lost an acknowledged score";
+                EXPECT_LE(found->second, kTopScore);
+            }
+        }
+    }
+
+    int writes() const { return static_cast<int>(players_.size()) * kLevels * kTopScore; }
+
+    std::atomic<int> answered{0}, unanswered{0}, answeredByVictimBefore{0};
+
+  private:
+    static int levelOf(std::size_t writer, int level) {
+        return static_cast<int>(writer) * kLevels + level;
+    }
+
+    void write(std::size_t w, std::size_t victim) {
+        std::vector<std::unique_ptr<httplib::Client>> clients;
+        for (int port : ports_) {
+            clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
+            clients.back()->set_keep_alive(true);
+            clients.back()->set_tcp_nodelay(true);
+            clients.back()->set_connection_timeout(2);
+            clients.back()->set_read_timeout(10);
+        }
+        std::size_t turn = w;
+        for (int score = 1; score <= kTopScore; ++score) {
+            for (int level = 0; level < kLevels; ++level) {
+                const std::size_t server = turn++ % ports_.size();
+                const bool before = !killed_;
+                if (sendScore(*clients[server], players_[w], levelOf(w, level), score) != 200) {
+                    ++unanswered;
+                    continue;
+                }
+                ++answered;
+                if (server == victim && before) {
+                    ++answeredByVictimBefore;
+                }
+                std::lock_guard<std::mutex> guard(lock_);
+                int& best = acknowledged_[{w, level}];
+                best = std::max(best, score);
+            }
+        }
+    }
+
+    std::vector<int> ports_;
+    std::vector<Player> players_;
+    std::atomic<bool> killed_{false};
+    std::mutex lock_;
+    std::map<std::pair<std::size_t, int>, int> acknowledged_;  // (writer, level) -> highest 200
+};
+
+// Service processes of one test, their output in a folder of the test's own.
+class ServiceProcesses : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!cluster_.ok()) {
-            if (PostgresCluster::skipWanted()) {
-                GTEST_SKIP() << "STROKEWISE_SKIP_POSTGRES is set and " << cluster_.error();
-            }
-            FAIL() << cluster_.error();
-        }
-        std::string why;
-        uri_ = cluster_.createDatabase("board", why);
-        ASSERT_FALSE(uri_.empty()) << why;
         logs_ = fs::temp_directory_path() / ("strokewise-faults-" + std::to_string(::getpid()));
         fs::create_directories(logs_);
     }
     void TearDown() override {
         services_.clear();
-        fs::remove_all(logs_);
+        std::error_code ignored;
+        fs::remove_all(logs_, ignored);
     }
-    // Starts one more service process on the database; answers its port.
-    int startService() {
+    // Starts one more service process on a database; answers its port.
+    int startService(const std::string& database) {
         services_.push_back(std::make_unique<ServiceProcess>(
-            uri_, logs_ / ("service-" + std::to_string(services_.size()) + ".log")));
+            database, logs_ / ("service-" + std::to_string(services_.size()) + ".log")));
         const int port = services_.back()->port();
         EXPECT_GT(port, 0) << services_.back()->output();
         return port;
     }
+    std::vector<Player> registerPlayers(int port, int count) {
+        httplib::Client client("127.0.0.1", port);
+        std::vector<Player> players;
+        for (int i = 0; i < count; ++i) {
+            players.push_back(registerPlayer(client, "burst-" + std::to_string(i)));
+            EXPECT_GT(players.back().id, 0);
+        }
+        return players;
+    }
+
+    fs::path logs_;
+    std::vector<std::unique_ptr<ServiceProcess>> services_;
+};
+
+TEST_F(ServiceProcesses, KillingTheServerOfASqliteFileInAWriteBurstLosesNoAcknowledgedScore) {
+    const std::string file = (logs_ / "board.sqlite3").string();
+    const int port = startService(file);
+    ASSERT_GT(port, 0);
+    WriteBurst burst({port}, registerPlayers(port, 4));
+    burst.run(0, [this] { services_[0]->killHard(); });
+    EXPECT_GT(burst.answeredByVictimBefore, 0);
+    EXPECT_GT(burst.unanswered, 0) << "the burst went on after the kill";
+
+    const int again = startService(file);
+    ASSERT_GT(again, 0) << "the file opens after the kill";
+    httplib::Client client("127.0.0.1", again);
+    burst.expectKept(client);
+}
+
+class ServiceOnPostgres : public ServiceProcesses {
+  protected:
+    void SetUp() override {
+        std::string why;
+        uri_ = cluster_.createDatabase("board", why);
+        if (uri_.empty()) {
+            PostgresCluster::unavailable(why);
+            return;
+        }
+        ServiceProcesses::SetUp();
+    }
+    int startService() { return ServiceProcesses::startService(uri_); }
 
     PostgresCluster cluster_;
     std::string uri_;
-    fs::path logs_;
-    std::vector<std::unique_ptr<ServiceProcess>> services_;
 };
 
 TEST_F(ServiceOnPostgres, KillingOneOfThreeServersInAWriteBurstLosesNoAcknowledgedScore) {
@@ -194,77 +313,14 @@ TEST_F(ServiceOnPostgres, KillingOneOfThreeServersInAWriteBurstLosesNoAcknowledg
         ports.push_back(startService());
         ASSERT_GT(ports.back(), 0);
     }
-    constexpr int kWriters = 6, kLevels = 4, kTopScore = 120;
-    httplib::Client first("127.0.0.1", ports[0]);
-    std::vector<Player> players;
-    for (int i = 0; i < kWriters; ++i) {
-        players.push_back(registerPlayer(first, "burst-" + std::to_string(i)));
-        ASSERT_GT(players.back().id, 0);
-    }
-
-    // Each writer raises its player's score on levels of its own step by step, each write to the
-    // next server in turn, and notes the highest score each server acknowledged.
-    std::mutex lock;
-    std::map<std::pair<int, int>, int> acknowledged;  // (player, level) -> highest 200
-    std::atomic<int> answered{0}, unanswered{0}, answeredByVictimBefore{0};
-    std::atomic<bool> killed{false};
-    std::vector<std::thread> writers;
-    for (int w = 0; w < kWriters; ++w) {
-        writers.emplace_back([&, w] {
-            std::vector<std::unique_ptr<httplib::Client>> clients;
-            for (int port : ports) {
-                clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
-                clients.back()->set_keep_alive(true);
-                clients.back()->set_tcp_nodelay(true);
-                clients.back()->set_connection_timeout(2);
-                clients.back()->set_read_timeout(10);
-            }
-            int turn = w;
-            for (int score = 1; score <= kTopScore; ++score) {
-                for (int level = 0; level < kLevels; ++level) {
-                    const int server = turn++ % 3;
-                    const bool before = !killed;
-                    const int status =
-                        sendScore(*clients[server], players[w], w * kLevels + level, score);
-                    if (status == 200) {
-                        ++answered;
-                        if (server == 1 && before) {
-                            ++answeredByVictimBefore;
-                        }
-                        std::lock_guard<std::mutex> guard(lock);
-                        int& best = acknowledged[{w, level}];
-                        best = std::max(best, score);
-                    } else {
-                        ++unanswered;
-                    }
-                }
-            }
-        });
-    }
-    const auto giveUp = Clock::now() + std::chrono::seconds(60);
-    while (answered < kWriters * kLevels * kTopScore / 4 && Clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    services_[1]->killHard();
-    killed = true;
-    for (std::thread& writer : writers) {
-        writer.join();
-    }
-    EXPECT_GT(answeredByVictimBefore, 0) << "the killed server was taking writes";
-    EXPECT_GT(unanswered, 0) << "writes to the killed server failed after it went";
-    EXPECT_GT(answered, kWriters * kLevels * kTopScore / 2) << "the others went on serving";
+    WriteBurst burst(ports, registerPlayers(ports[0], 6));
+    burst.run(1, [this] { services_[1]->killHard(); });
+    EXPECT_GT(burst.answeredByVictimBefore, 0) << "the killed server was taking writes";
+    EXPECT_GT(burst.unanswered, 0) << "writes to the killed server failed after it went";
+    EXPECT_GT(burst.answered, burst.writes() / 2) << "the others went on serving";
 
     httplib::Client third("127.0.0.1", ports[2]);
-    for (int w = 0; w < kWriters; ++w) {
-        const std::map<int, int> stored = bests(third, players[w]);
-        for (int level = 0; level < kLevels; ++level) {
-            const auto found = stored.find(w * kLevels + level);
-            ASSERT_NE(found, stored.end()) << "player " << w << " level " << level;
-            EXPECT_GE(found->second, (acknowledged[{w, level}]))
-                << "player " << w << " level " << level << " lost an acknowledged score";
-            EXPECT_LE(found->second, kTopScore);
-        }
-    }
+    burst.expectKept(third);
 }
 
 TEST_F(ServiceOnPostgres, ADatabaseRestartIsAnswered503AtOnceAndServedAgainByItself) {

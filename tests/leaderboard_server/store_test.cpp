@@ -122,10 +122,8 @@ class StoreTest : public ::testing::Test {
     void SetUp() override {
         std::string why;
         if (!backend_.ready(why)) {
-            if (PostgresCluster::skipWanted()) {
-                GTEST_SKIP() << "STROKEWISE_SKIP_POSTGRES is set and " << why;
-            }
-            FAIL() << why;
+            PostgresCluster::unavailable(why);
+            return;
         }
         store_ = open();
         ASSERT_NE(store_, nullptr);
@@ -324,6 +322,12 @@ TYPED_TEST(StoreTest, RanksCountBetterScoresAndTiesShareARank) {
     EXPECT_EQ(row["l"], "5");
     EXPECT_EQ(row["s"], "90");
     EXPECT_EQ(row["x"], "2");
+    // Four players on level 5 however often their bests moved, one on level 6, and the other
+    // game's board counts only its own.
+    EXPECT_EQ(row["c"], "4");
+    EXPECT_EQ(nlohmann::json::parse(full.body).at(1)["c"], "1");
+    EXPECT_EQ(nlohmann::json::parse(this->store_->getScoresWithRanking(d, "other").body).at(0)["c"],
+              "1");
     EXPECT_EQ(this->store_->getScoresWithRanking(a, "none").body, "[]");
 }
 
@@ -500,10 +504,7 @@ class PostgresStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!cluster_.ok()) {
-            if (PostgresCluster::skipWanted()) {
-                GTEST_SKIP() << "STROKEWISE_SKIP_POSTGRES is set and " << cluster_.error();
-            }
-            FAIL() << cluster_.error();
+            PostgresCluster::unavailable(cluster_.error());
         }
     }
     PostgresCluster cluster_;  // a cluster of its own, since this test stops it
@@ -555,6 +556,16 @@ TEST(PostgresStore, ADatabaseItCannotReachIsAClearErrorWithoutThePassword) {
     EXPECT_NE(error.find("board"), std::string::npos) << error;
     EXPECT_NE(error.find("/nonexistent-folder"), std::string::npos) << error;
     EXPECT_EQ(error.find("hunter2secret"), std::string::npos) << error;
+}
+
+TEST(SqliteStore, AVersionItCannotReadIsAClearErrorNotACrash) {
+    SqliteBackend file;
+    file.sql(
+        "CREATE TABLE schema_version (version INTEGER NOT NULL);"
+        "INSERT INTO schema_version VALUES ('two');");
+    std::string error;
+    EXPECT_EQ(Store::open(file.location(), error), nullptr);
+    EXPECT_NE(error.find(file.location()), std::string::npos) << error;
 }
 
 TEST(SqliteStore, AFileItCannotOpenIsAClearError) {

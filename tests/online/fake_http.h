@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "engine/http.h"
 #include "tests/support/held_http.h"
@@ -11,8 +12,10 @@ namespace online_test {
 class FakeHttpClient final : public testing_support::HeldHttpClient {
   public:
     sw::HttpRequest& last() { return *sent_.back(); }
-    static void reply(sw::HttpRequest& request, const std::string& body, long status = 200) {
+    static void reply(sw::HttpRequest& request, const std::string& body, long status = 200,
+                      sw::HttpHeaders headers = {}) {
         request.status = status;
+        request.replyHeaders = std::move(headers);
         request.body = body;
         request.httpError = status >= 400;
         if (request.httpError) {

@@ -188,33 +188,49 @@ TEST_F(LeaderboardTest, WithNoPlayerTheRoutinesEndAtOnceAndGetLeaderboardNeedsNo
     EXPECT_TRUE(boardValue);
 }
 
-TEST_F(LeaderboardTest, RegistrationRepliesGiveTheIdOrTheMissingPlayer) {
+TEST_F(LeaderboardTest, OnlyAPositive32BitNumberIsAPlayerId) {
     struct Case {
         std::string reply;
-        std::int32_t id;
-        std::string name;
+        std::int32_t id;  // -1: the failure path
     };
     const std::vector<Case> cases = {
-        {"42", 42, "Ada"},         {"\"42\"", 42, "Ada"}, {" 42\n", 42, "Ada"},
-        {"-5", -5, "Ada"},         {"+8", 8, "Ada"},      {"forty", -1, "YOU"},
-        {"", -1, "YOU"},           {"4 2", -1, "YOU"},    {"99999999999", -1, "YOU"},
-        {"{\"id\":3}", -1, "YOU"},
+        {"42", 42},
+        {"\"42\"", 42},
+        {"1", 1},
+        {"2147483647", 2147483647},
+        {"-7", -1},
+        {"0", -1},
+        {"2147483648", -1},
+        {"12abc", -1},
+        {" 5", -1},
+        {"5\n", -1},
+        {"+8", -1},
+        {"-1", -1},
+        {"", -1},
+        {"\"\"", -1},
+        {"forty", -1},
+        {"4 2", -1},
+        {"99999999999", -1},
+        {"{\"id\":3}", -1},
+        {"\"7", -1},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(decodePlayerID(c.reply).value_or(-1), c.id) << c.reply;
         registerAs(c.reply);
         EXPECT_EQ(board->playerID, c.id) << c.reply;
-        EXPECT_EQ(board->playerName, c.name) << c.reply;
+        EXPECT_EQ(board->playerName, c.id > 0 ? "Ada" : "YOU") << c.reply;
         EXPECT_FALSE(board->isAddingPlayerToDB) << c.reply;
-        EXPECT_EQ(board->IsValidPlayer(), c.id >= 0) << c.reply;
+        EXPECT_EQ(board->IsValidPlayer(), c.id > 0) << c.reply;
     }
 }
 
-TEST_F(LeaderboardTest, ANegativeIdOtherThanMinusOneIsStillSent) {
+TEST_F(LeaderboardTest, ARefusedIdSendsNoScore) {
     registerAs("-5");
-    EXPECT_FALSE(board->IsValidPlayer());
-    board->SendScore(1, 10, 1);
-    ASSERT_EQ(requests(), 2u);
-    EXPECT_EQ(formOf(1).at(0).second, "-5");
+    EXPECT_TRUE(logged("WWW Error: the registration reply is not a player id"));
+    int continued = 0;
+    board->SendScore(1, 10, 1, [&] { ++continued; });
+    EXPECT_EQ(requests(), 1u);
+    EXPECT_EQ(continued, 1);
 }
 
 TEST_F(LeaderboardTest, AFailedRegistrationResetsTheNameButKeepsThePictureAddress) {

@@ -13,42 +13,13 @@
 #include "online/leaderboard_manager.h"
 #include "platform/window.h"
 #include "running_server.h"
+#include "stand_in.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using leaderboard_test::RunningServer;
-
-// A small server with its own routes, for replies the real service never gives.
-class StandIn {
-  public:
-    explicit StandIn(const std::function<void(httplib::Server&)>& routes)
-        : StandIn([&routes](httplib::Server& s, const std::atomic<bool>&) { routes(s); }) {}
-    explicit StandIn(
-        const std::function<void(httplib::Server&, const std::atomic<bool>& release)>& routes) {
-        routes(server_, release);
-        server_.set_keep_alive_max_count(1);  // so stop() waits for no idle connection
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    ~StandIn() {
-        release = true;
-        server_.stop();
-        thread_.join();
-    }
-    StandIn(const StandIn&) = delete;
-    StandIn& operator=(const StandIn&) = delete;
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-  private:
-    std::atomic<bool> release{false};  // a handler that keeps quiet waits for this
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
+using online_loopback::StandIn;
 
 // Takes registrations and answers none of them until the stand-in goes.
 void keepsQuietOnRegistration(httplib::Server& s, const std::atomic<bool>& release) {
@@ -222,12 +193,12 @@ TEST_F(LoopbackTest, RegistrationRepliesBareQuotedAndNegative) {
     ASSERT_TRUE(registerAs("quoted", "B"));
     EXPECT_EQ(board->playerID, 42);
     ASSERT_TRUE(registerAs("negative", "C"));
-    EXPECT_EQ(board->playerID, -5);
+    EXPECT_EQ(board->playerID, -1) << "a negative id is no player";
     EXPECT_FALSE(board->IsValidPlayer());
     bool sent = false;
     board->SendScore(1, 2, 3, [&] { sent = true; });
     ASSERT_TRUE(until([&] { return sent; }));
-    EXPECT_TRUE(runtime.log().contains("WWW Ok Add Score!:got -5"));
+    EXPECT_FALSE(runtime.log().contains("WWW Ok Add Score!:got -5"));
 }
 
 TEST_F(LoopbackTest, RefusedConnectionsAndServerFaultsEndEveryRoutine) {

@@ -10,7 +10,6 @@
 namespace {
 
 using sw::Vec2;
-using sw::platform::canvasArea;
 using sw::platform::canvasToOutput;
 using sw::platform::extendCanvasEdges;
 using sw::platform::Fit;
@@ -89,20 +88,6 @@ TEST(FitCanvas, PointsSurviveTheRoundTripAndMarginsLieOutsideTheCanvas) {
     const Vec2 inBand = outputToCanvas(fitCanvas(1920, 1080), {100, 540});
     EXPECT_LT(inBand.x, 0);
     EXPECT_NEAR(inBand.y, 640, 1e-3);
-}
-
-TEST(CanvasArea, IsThePartOfTheOutputTheCanvasCovers) {
-    // A phone of 390 x 844 points at three pixels a point: bands above and below.
-    const PixelRect tall = canvasArea(fitCanvas(1170, 2532), 1170, 2532);
-    EXPECT_EQ(tall.left, 0);
-    EXPECT_EQ(tall.right, 1170);
-    EXPECT_EQ(tall.top, 226);
-    EXPECT_EQ(tall.bottom, 226 + 2080);
-    const PixelRect wide = canvasArea(fitCanvas(1920, 1080), 1920, 1080);
-    EXPECT_EQ(wide.left, 656);
-    EXPECT_EQ(wide.right, 656 + 608);
-    EXPECT_EQ(wide.top, 0);
-    EXPECT_EQ(wide.bottom, 1080);
 }
 
 // A frame whose canvas area holds a different colour in each row (a vertical gradient) and

@@ -121,6 +121,48 @@ TEST(CurlHttpClient, PostsFormFieldsThatArriveDecoded) {
     EXPECT_EQ(seen.size(), 3u);
 }
 
+TEST(CurlHttpClient, SendsRequestHeadersAndGivesBackThoseOfTheReply) {
+    std::mutex seenLock;
+    std::string authorization;
+    std::string contentType;
+    int posts = 0;
+    LoopbackServer server([&](httplib::Server& s) {
+        s.Post("/add", [&](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(seenLock);
+            ++posts;
+            authorization = req.get_header_value("Authorization");
+            contentType = req.get_header_value("Content-Type");
+            res.set_header("X-Player-Token", "  abc123  ");
+            res.set_content("7", "text/plain");
+        });
+    });
+    auto client = sw::platform::createHttpClient();
+    auto request = client->postFormWithHeaders(server.url("/add"), {{"name", "Ada"}},
+                                               {{"Authorization", "Bearer s3cret"}}, 5);
+    ASSERT_TRUE(finish(*client, *request));
+    EXPECT_EQ(request->status, 200);
+    EXPECT_EQ(request->replyHeader("x-player-token"), "abc123");
+    EXPECT_EQ(request->replyHeader("X-PLAYER-TOKEN"), "abc123") << "names in any case";
+    EXPECT_EQ(request->replyHeader("X-Missing"), "");
+    {
+        std::lock_guard<std::mutex> lock(seenLock);
+        EXPECT_EQ(authorization, "Bearer s3cret");
+        EXPECT_EQ(contentType, "application/x-www-form-urlencoded")
+            << "the form's own header stays";
+    }
+
+    // A header that is more than one line would smuggle others in: nothing is sent.
+    for (const auto& header : std::vector<sw::HttpHeaders>{
+             {{"Authorization", "Bearer x\r\nX-Admin: 1"}}, {{"X-A\nB", "1"}}, {{"", "1"}}}) {
+        auto refused = client->postFormWithHeaders(server.url("/add"), {}, header, 5);
+        ASSERT_TRUE(finish(*client, *refused));
+        EXPECT_TRUE(refused->networkError);
+        EXPECT_EQ(refused->error, "a request header is not one line of text");
+    }
+    std::lock_guard<std::mutex> lock(seenLock);
+    EXPECT_EQ(posts, 1);
+}
+
 TEST(CurlHttpClient, NoServerIsANetworkErrorThatSaysWhy) {
     int port = 0;
     {
@@ -157,7 +199,8 @@ TEST(CurlHttpClient, OnlyHttpIsSpokenEvenWhenARedirectAsksForAnotherScheme) {
     ASSERT_TRUE(finish(*client, *file));
     EXPECT_EQ(moved->status, 200);
     EXPECT_EQ(moved->body, "here");
-    EXPECT_TRUE(sneaky->networkError);
+    EXPECT_TRUE(sneaky->httpError) << "a redirect to another scheme is not followed";
+    EXPECT_TRUE(sneaky->body.empty());
     EXPECT_TRUE(file->networkError);
     EXPECT_TRUE(file->body.empty());
 }

@@ -402,4 +402,48 @@ TEST(Painter, FitsTheCanvasIntoAWideOutputFillsTheMarginsAndScalesScreenshotsBac
     EXPECT_PRED2(looksLike, pixel(770, 997), rgb(red));
 }
 
+// At a phone's size (margins above and below) and a wide window's (margins beside), the margins go
+// on with the background: the head's colour above, the foot's below, the blend beside; and the
+// whole picture is written, margins and all.
+TEST(OffscreenMargins, TheMarginsContinueTheBackgroundAtAnyWindowSize) {
+    const Color foot{0.1f, 0.1f, 0.2f, 1};
+    const Color head{0.2f, 0.3f, 0.6f, 1};
+    const Rgb footRgb = rgb(foot), headRgb = rgb(head);
+    const struct {
+        int width, height;
+        std::vector<std::pair<std::pair<int, int>, Rgb>> pixels;  // (column, row) from top-left
+    } cases[] = {
+        {390, 844, {{{5, 5}, headRgb}, {{385, 60}, headRgb}, {{5, 838}, footRgb}}},
+        {1280,
+         720,
+         {{{5, 3}, headRgb}, {{1275, 716}, footRgb}, {{5, 360}, rgb(Color{0.15f, 0.2f, 0.4f, 1})}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::string error;
+        auto renderer = sw::platform::createOffscreenRenderer(kAssets, error, c.width, c.height);
+        ASSERT_TRUE(renderer) << error;
+        renderer->beginFrameWithMargins({foot, head});
+        ImageDraw canvas;
+        canvas.centre = {360, 640};
+        canvas.size = {720, 1280};
+        canvas.shape = Shape::VerticalGradient;
+        canvas.color = foot;
+        canvas.color2 = head;
+        renderer->drawImage(canvas);
+        renderer->endFrame();
+        picture::TempDir dir;
+        const std::string path = dir.file("margins.png");
+        ASSERT_EQ(renderer->screenshot(path), "");
+        const Picture shot(path);
+        ASSERT_TRUE(shot.loaded());
+        EXPECT_EQ(shot.width(), c.width);
+        EXPECT_EQ(shot.height(), c.height);
+        for (const auto& [at, expected] : c.pixels) {
+            EXPECT_PRED3(near, shot.pixel(at.first, at.second), expected, 6)
+                << "at " << at.first << ", " << at.second;
+        }
+    }
+}
+
 }  // namespace

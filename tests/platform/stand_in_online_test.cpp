@@ -94,6 +94,19 @@ TEST_F(StandInOnlineTest, TheSignInSheetLogsTheProfileInOrCancels) {
     frames(1);
     ASSERT_NE(runtime.find("SocialSignInSheet"), nullptr);
     EXPECT_EQ(answers, 0);
+    // In plain words, an opaque card over a dim of the whole window.
+    const sw::GameObject* sheet = runtime.find("SocialSignInSheet");
+    const std::string body = sheet->findDescendant("body")->getComponent<sw::Text>()->text;
+    EXPECT_EQ(body,
+              "Continue as Zoë?\nStrokewise may see your name and profile picture, your "
+              "email address and which of your friends play.");
+    EXPECT_FLOAT_EQ(sheet->child("card")->getComponent<sw::Image>()->color.a, 1);
+    const sw::GameObject* dim = sheet->child("dim");
+    EXPECT_FLOAT_EQ(dim->size().x, sw::Canvas::referenceWidth);
+    EXPECT_FLOAT_EQ(dim->size().y, sw::Canvas::referenceHeight);
+    EXPECT_FLOAT_EQ(dim->position().x, sw::Canvas::referenceWidth / 2);
+    EXPECT_FLOAT_EQ(dim->position().y, sw::Canvas::referenceHeight / 2);
+    EXPECT_TRUE(dim->getComponent<sw::Image>()->dimsWindow);
     tap("dim");  // a tap beside the buttons answers nothing
     EXPECT_EQ(answers, 0);
     ASSERT_TRUE(tap("btnSocialCancel"));
@@ -228,16 +241,57 @@ TEST_F(StandInOnlineTest, TheGameServicesSignTheLocalPlayerInAndKeepTheBestTotal
 
 namespace {
 
-// The note sits at the foot, unless a control of the scene is there: then it goes to the top.
-TEST(StandInNote, TheSignInNoteKeepsClearOfTheControlsAtTheFoot) {
+TEST(SignInWords, PermissionsAreSaidInPlainWordsNeverAsIds) {
+    const struct {
+        std::vector<std::string> permissions;
+        const char* words;
+    } cases[] = {
+        {{"public_profile"}, "Strokewise may see your name and profile picture."},
+        {{"email", "user_friends"},
+         "Strokewise may see your email address and which of your friends play."},
+        {{"public_profile", "user_photos", "email"},
+         "Strokewise may see your name and profile picture, your email address and other details "
+         "of your account."},
+        {{}, "Strokewise reads nothing from your account."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sw::platform::readPermissionsInWords(c.permissions), c.words);
+    }
+}
+
+struct Rect {
+    float left, bottom, right, top;
+};
+Rect rectOf(const sw::GameObject& object) {
+    const sw::Vec3 at = object.position();
+    const sw::Vec2 size = object.size();
+    return {at.x - size.x / 2, at.y - size.y / 2, at.x + size.x / 2, at.y + size.y / 2};
+}
+bool overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+
+// The note sits at the foot, unless something it must keep clear of is there: a control, a
+// title, a clock. Then it goes to the nearest band where it covers none of them.
+TEST(StandInNote, TheSignInNoteCoversNoControlNoTitleAndNoClock) {
+    struct Item {
+        float y, height;
+        bool control;  // else a title (marked KeepClear)
+    };
     struct Case {
         const char* what;
-        std::optional<float> controlHeight;  // canvas units from the centre
-        bool noteAtTop;
+        std::vector<Item> items;
+        bool noteAtFoot;
     } const cases[] = {
-        {"no control", std::nullopt, false},
-        {"a button at the foot", -564.0f, true},
-        {"a button in the middle", 0.0f, false},
+        {"nothing", {}, true},
+        {"a button at the foot", {{-564, 76, true}}, false},
+        {"a button in the middle", {{0, 76, true}}, true},
+        {"buttons at the foot, a title and a clock at the top",
+         {{-564, 76, true}, {575, 64, false}, {575, 64, true}},
+         false},
+        {"the puzzle screen: the row, the title row and dots down the board",
+         {{-564, 76, true}, {575, 64, false}, {440, 60, true}, {0, 60, true}, {-440, 60, true}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,11 +302,17 @@ TEST(StandInNote, TheSignInNoteKeepsClearOfTheControlsAtTheFoot) {
         canvas.setLocalPosition(
             {sw::Canvas::referenceWidth / 2, sw::Canvas::referenceHeight / 2, 0});
         canvas.setSize({sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
-        if (c.controlHeight) {
-            sw::GameObject& button = scene.createObject("btn", &canvas);
-            button.setLocalPosition({87, *c.controlHeight, 0});
-            button.setSize({150, 76});
-            button.addComponent<sw::Button>();
+        std::vector<sw::GameObject*> kept;
+        for (const Item& item : c.items) {
+            sw::GameObject& object = scene.createObject("item", &canvas);
+            object.setLocalPosition({87, item.y, 0});
+            object.setSize({150, item.height});
+            if (item.control) {
+                object.addComponent<sw::Button>();
+            } else {
+                object.addComponent<sw::KeepClear>();
+            }
+            kept.push_back(&object);
         }
         auto services = sw::platform::createLocalGameServices(scene);
         services->authenticate(nullptr);
@@ -263,9 +323,43 @@ TEST(StandInNote, TheSignInNoteKeepsClearOfTheControlsAtTheFoot) {
         ASSERT_NE(root, nullptr);
         const sw::GameObject* note = root->child("note");
         ASSERT_NE(note, nullptr);
-        EXPECT_EQ(note->position().y > sw::Canvas::referenceHeight / 2, c.noteAtTop)
+        const Rect noteRect = rectOf(*note);
+        EXPECT_GE(noteRect.bottom, 0);
+        EXPECT_LE(noteRect.top, sw::Canvas::referenceHeight);
+        for (const sw::GameObject* object : kept) {
+            EXPECT_FALSE(overlap(noteRect, rectOf(*object)))
+                << "note at " << note->position().y << " covers the item at "
+                << object->position().y;
+        }
+        EXPECT_EQ(note->position().y < sw::Canvas::referenceHeight / 2, c.noteAtFoot)
             << "note at " << note->position().y;
     }
+}
+
+TEST(StandInNote, TheGameServicesNoteShowsOnceADay) {
+    sw::Runtime scene;
+    scene.log().setEchoToStderr(false);
+    scene.time().startWallClockAt(*sw::parseLocalTime("2026-05-03T09:00:00"));
+    auto signIn = [&scene] {
+        auto services = sw::platform::createLocalGameServices(scene);
+        services->authenticate(nullptr);
+        for (int i = 0; i < 3; ++i) {
+            scene.runFrame(1.0 / 60);
+        }
+        const bool shown = scene.find("GameServicesNote") != nullptr;
+        for (int i = 0; i < 60 * 4; ++i) {
+            scene.runFrame(1.0 / 60);
+        }
+        EXPECT_TRUE(services->isAuthenticated());
+        return shown;
+    };
+    EXPECT_TRUE(signIn()) << "the day's first sign-in";
+    EXPECT_FALSE(signIn()) << "a second start the same day";
+    scene.time().moveWallClock(14 * 3600);  // 23:00 and a bit
+    EXPECT_FALSE(signIn());
+    scene.time().moveWallClock(3600);  // past midnight
+    EXPECT_TRUE(signIn()) << "a new day";
+    EXPECT_EQ(scene.prefs().getString("DesktopGameServices::noteDay", ""), "2026-05-04");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // with a line in the log.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/files.h"
 #include "engine/log.h"
 #include "picture.h"
@@ -66,6 +69,37 @@ TEST(WindowPlacement, ParsesWhatItFormats) {
         sw::platform::parseWindowPlacement(sw::platform::formatWindowPlacement(placement), error);
     ASSERT_TRUE(parsed) << error;
     EXPECT_EQ(*parsed, placement);
+}
+
+// A huge window.json is refused before it is read (it took gigabytes and seconds to the first
+// frame); links at the file or its old temporary name are never followed.
+TEST(WindowPlacement, AHugeOrLinkedFileIsIgnoredAndNothingIsWrittenThroughALink) {
+    picture::TempDir dir;
+    const std::string path = sw::Files::combine(dir.path(), "window.json");
+    const std::string victim = sw::Files::combine(dir.path(), "victim.json");
+    sw::Log log;
+    log.setEchoToStderr(false);
+    log.setCapture(true);
+    {
+        std::ofstream(path).close();
+        std::filesystem::resize_file(path, 1ull << 30);  // sparse: no real gigabyte on disk
+    }
+    EXPECT_FALSE(sw::platform::loadWindowPlacement(dir.path(), log));
+    EXPECT_TRUE(loggedError(log, "window.json ignored: larger than 4096 bytes"));
+    std::filesystem::remove(path);
+
+    const std::string good =
+        R"({"x": 1, "y": 2, "width": 540, "height": 960, "fullscreen": false})";
+    ASSERT_TRUE(sw::Files::writeAll(victim, good));
+    std::filesystem::create_symlink(victim, path);
+    std::filesystem::create_symlink(victim, path + ".new");
+    EXPECT_FALSE(sw::platform::loadWindowPlacement(dir.path(), log));
+    EXPECT_TRUE(loggedError(log, "window.json ignored: a symbolic link"));
+    const WindowPlacement placement{5, 6, 700, 900, false};
+    sw::platform::saveWindowPlacement(dir.path(), placement, log);
+    EXPECT_EQ(sw::Files::readAll(victim), good);
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(sw::platform::loadWindowPlacement(dir.path(), log), placement);
 }
 
 }  // namespace

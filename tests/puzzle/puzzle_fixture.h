@@ -58,10 +58,10 @@ inline sw::Color onPath() {
     return {0.15f, 0.82f, 0.67f, 1};
 }
 inline sw::Color head() {
-    return {0, 1, 0, 1};
+    return {1.0f, 0.85f, 0.42f, 1};
 }
 inline sw::Color walked() {
-    return {0.15f, 0.97f, 0.47f, 1};
+    return {0.33f, 0.86f, 0.74f, 1};
 }
 inline sw::Color red() {
     return {1, 0, 0, 1};

@@ -2,6 +2,10 @@
 // carries a ring that moves with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "tests/puzzle/puzzle_fixture.h"
 
 namespace {
@@ -61,6 +65,109 @@ TEST(StateCue, ARetriedBoardHasNoBrokenBarAndNoRing) {
     for (int dot : {1, 2, 3}) {
         EXPECT_FALSE(ringShown(game, dot)) << dot;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace puzzle_testing;
+
+bool brokenLineShown(PuzzleFixture& game) {
+    return game.find("strokeBroken") != nullptr;
+}
+
+float retryScale(PuzzleFixture& game) {
+    return game.find("btnRetryB")->localScale().x;
+}
+
+struct StrokeCase {
+    const char* name;
+    std::vector<int> taps;
+    bool told;
+    // The line goes to the foot (over the free-hint countdown) when the board reaches into its
+    // place under the title row: here the head's ring on a top dot of a board as tall as it goes.
+    bool atFoot;
+    const char* level = nullptr;  // the triangle unless told
+};
+
+// An "L" taller than wide, so its top dots stand at the top of the board's area.
+constexpr const char* kTall = R"([[[1,0,0],[2,0,3],[3,2,3]],[[1,2],[2,3]],[1,2,3]])";
+
+class BrokenStroke : public ::testing::TestWithParam<StrokeCase> {};
+
+TEST_P(BrokenStroke, TheLineAndThePulseComeOnlyWithAFailure) {
+    PuzzleFixture game;
+    if (GetParam().level != nullptr) {
+        game.play(0, {{0, GetParam().level}});
+    } else {
+        game.play(0);
+    }
+    for (int dot : GetParam().taps) {
+        game.tapPath({dot});
+    }
+    game.seconds(0.5);
+    EXPECT_EQ(brokenLineShown(game), GetParam().told);
+    EXPECT_EQ(game.find("retryHalo") != nullptr, GetParam().told);
+    EXPECT_EQ(game.find("lb_ins") != nullptr, !GetParam().told)
+        << "the instruction makes way for the line";
+    const sw::Text* countdown = game.find("Canvas")->child("lb_notip")->getComponent<sw::Text>();
+    if (GetParam().told) {
+        const float y = game.find("strokeBroken")->position().y;
+        EXPECT_EQ(y < sw::Canvas::referenceHeight / 2, GetParam().atFoot) << "line at " << y;
+        EXPECT_EQ(countdown->enabled(), !GetParam().atFoot);
+    } else {
+        EXPECT_TRUE(countdown->enabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StateCue, BrokenStroke,
+    ::testing::Values(StrokeCase{"NoTapYet", {}, false, false},
+                      StrokeCase{"Walking", {1, 2}, false, false},
+                      StrokeCase{"BackAlongAWalkedBar", {1, 2, 1}, true, false},
+                      StrokeCase{"AroundTwice", {1, 2, 3, 2}, true, false},
+                      StrokeCase{"Won", {1, 2, 3, 1}, false, false},
+                      StrokeCase{"TallBoardHeadOnTheTopDot", {1, 2, 1}, true, true, kTall},
+                      StrokeCase{"TallBoardHeadAtTheFoot", {2, 1, 2}, true, false, kTall}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(StateCue, ABrokenStrokeIsToldUntilRetryAndTheRulesStay) {
+    PuzzleFixture game;
+    game.play(0);
+    game.tapPath({1, 2, 1});
+    ASSERT_TRUE(game.data().isfail);
+    game.frames(1);
+    ASSERT_TRUE(brokenLineShown(game));
+    EXPECT_EQ(game.find("strokeBroken")->child("Text")->getComponent<sw::Text>()->text,
+              "Stroke broken: tap Retry");
+
+    // Retry breathes: it grows a little and comes back, again and again, never much.
+    float smallest = 2, largest = 0;
+    for (int frame = 0; frame < 60 * 3; ++frame) {
+        game.frames(1);
+        smallest = std::min(smallest, retryScale(game));
+        largest = std::max(largest, retryScale(game));
+    }
+    EXPECT_LT(smallest, 1.01f);
+    EXPECT_GT(largest, 1.04f);
+    EXPECT_LE(largest, 1.08f);
+
+    // The board still ignores taps and the clock runs on.
+    const int clock = game.main().timeCount;
+    game.tapPath({3});
+    EXPECT_TRUE(sameColour(game.dotImage(3).color, nodeWhite()));
+    game.seconds(2);
+    EXPECT_LT(game.main().timeCount, clock);
+    EXPECT_TRUE(brokenLineShown(game));
+
+    ASSERT_TRUE(game.tap("btnRetryB"));
+    game.frames(1);
+    EXPECT_FALSE(brokenLineShown(game));
+    EXPECT_EQ(game.find("retryHalo"), nullptr);
+    EXPECT_FLOAT_EQ(retryScale(game), 1);
+    EXPECT_NE(game.find("lb_ins"), nullptr) << "the first level's instruction is back";
+    EXPECT_TRUE(game.find("Canvas")->child("lb_notip")->getComponent<sw::Text>()->enabled());
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // while a slide runs.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "engine/render.h"
+
 #include "puzzle/puzzle_hooks.h"
 #include "tests/puzzle/puzzle_fixture.h"
 
@@ -33,7 +38,7 @@ TEST(WinPanel, SlidesInInOneSecondAndOutInTwoThenReloadsOnTheNextLevel) {
     winTriangle(game, 3);
     EXPECT_FALSE(game.winPanel().canShow);
     EXPECT_FALSE(game.find("btnRetryB")->getComponent<sw::Button>()->interactable);
-    EXPECT_NE(game.find("Share_Button"), nullptr);
+    EXPECT_EQ(game.find("Share_Button"), nullptr) << "the panel's own share is never shown";
     // The slide was made in the tap's frame and moves from the next one: 60 steps of 1/60 s.
     game.frames(59);
     EXPECT_GT(panelY(game), 640);
@@ -172,6 +177,89 @@ TEST(WinPanel, AHideBeforeAnyWinDoesNotReload) {
     EXPECT_TRUE(panel.canShow);
     EXPECT_NE(game.node(1), nullptr);   // the same screen: nothing was reloaded
     EXPECT_TRUE(game.pictureShown(2));  // pictures are only ever switched on
+}
+
+struct WinCase {
+    const char* name;
+    double secondsBeforeWin;  // the triangle's 3 links: 3 stars within 4 s, 2 within 9, 1 within 24
+    int storedBest;           // the level's best before the win (0: none)
+    int stars;
+    const char* headline;
+    const char* bestLine;
+};
+
+class WinLines : public ::testing::TestWithParam<WinCase> {};
+
+TEST_P(WinLines, TheHeadlineFitsTheStarsAndTheScoreAndBestAreShown) {
+    const WinCase& c = GetParam();
+    PuzzleFixture game;
+    game.prefs().setInt("levelScore_5", c.storedBest);
+    game.play(5);
+    game.seconds(c.secondsBeforeWin);
+    game.tapPath({1, 2, 3, 1});
+    ASSERT_TRUE(game.data().isWin);
+    const int score = game.main().timeCount;
+    game.seconds(1.1);
+    auto text = [&game](const char* name) {
+        return game.find("PanelWin")->findDescendant(name)->getComponent<sw::Text>()->text;
+    };
+    EXPECT_TRUE(game.pictureShown(c.stars));
+    EXPECT_EQ(text("lb_title"), c.headline);
+    EXPECT_EQ(text("lb_score"), "Score: " + std::to_string(score));
+    EXPECT_EQ(text("lb_best"), c.bestLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WinPanel, WinLines,
+    ::testing::Values(WinCase{"ThreeStarsFirstWin", 2, 0, 3, "Perfect stroke!", "New best!"},
+                      WinCase{"TwoStarsBelowTheBest", 7, 119, 2, "Well drawn!", "Best: 119"},
+                      WinCase{"OneStarAboveTheBest", 20, 50, 1, "Nicely done!", "New best!"},
+                      WinCase{"NoStarEqualToTheBest", 40, 80, 0, "Figure complete!", "Best: 80"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(WinPanel, HeadlinesDifferForEveryStarCount) {
+    std::set<std::string> headlines;
+    for (int stars = 0; stars <= 3; ++stars) {
+        headlines.insert(WinPanel::headlineFor(stars));
+    }
+    EXPECT_EQ(headlines.size(), 4U);
+}
+
+TEST(WinPanel, TheDimCoversTheWholeWindowFromTheFirstFrameAndOnlyFades) {
+    PuzzleFixture game;
+    game.play(0);
+    const sw::Color margin = sw::windowMargins(game.runtime()).top;
+    EXPECT_EQ(game.find("PanelWinDim"), nullptr) << "no dim before the win";
+    game.tapPath({1, 2, 3, 1});
+    float lastAlpha = -1;
+    for (int frame = 0; frame <= 60; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame) + " of the slide in");
+        sw::GameObject* dim = game.find("PanelWinDim");
+        ASSERT_NE(dim, nullptr);
+        EXPECT_FLOAT_EQ(dim->position().x, sw::Canvas::referenceWidth / 2);
+        EXPECT_FLOAT_EQ(dim->position().y, sw::Canvas::referenceHeight / 2);
+        EXPECT_FLOAT_EQ(dim->size().x, sw::Canvas::referenceWidth);
+        EXPECT_FLOAT_EQ(dim->size().y, sw::Canvas::referenceHeight);
+        const float alpha = dim->getComponent<sw::Image>()->color.a;
+        EXPECT_GE(alpha, lastAlpha);
+        lastAlpha = alpha;
+        EXPECT_EQ(game.find("Share_Button"), nullptr);
+        game.frames(1);
+    }
+    EXPECT_NEAR(lastAlpha, 0.62f, 1e-3f);
+    // The window's margins darken with it.
+    const sw::Color dimmed = sw::windowMargins(game.runtime()).top;
+    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, margin.r + margin.g + margin.b - 0.05f);
+
+    // Out again: the dim fades while the card leaves, and the next screen starts clear.
+    game.tap("btnRetry");
+    game.seconds(1);
+    const float leaving = game.find("PanelWinDim")->getComponent<sw::Image>()->color.a;
+    EXPECT_LT(leaving, 0.62f);
+    EXPECT_GT(leaving, 0);
+    game.seconds(1.2);
+    EXPECT_EQ(game.find("PanelWinDim"), nullptr);
+    EXPECT_FALSE(game.data().isWin);
 }
 
 }  // namespace

@@ -345,4 +345,52 @@ TEST(DesktopReminders, AnEntryWhoseTitleOrTextIsNoTextIsDroppedAndTheRestKept) {
     EXPECT_EQ(pending[0].text, "");
 }
 
+// Links planted at the schedule or at a temporary's usual name are neither read nor written
+// through; the schedule is written anew in its own place.
+TEST(DesktopReminders, LinksInTheDataFolderAreNeitherReadNorWrittenThrough) {
+    DesktopRun run("links");
+    const std::string path = run.dir + "/notifications.json";
+    const std::string victim = run.dir + "/victim.json";
+    sw::Files::writeAll(victim, R"({"pending":[{"id":9,"title":"T","fireAtEpoch":1777900000}]})");
+    std::filesystem::create_symlink(victim, path);
+    std::filesystem::create_symlink(victim, path + ".tmp");
+    auto service = run.open(false);
+    EXPECT_TRUE(service->pending().empty()) << "a linked schedule is not read";
+    EXPECT_TRUE(run.runtime.log().contains("Reminders: cannot read " + path +
+                                           " (a symbolic link); starting afresh"));
+    service->scheduleNotification(60, "T", "X", 1, std::nullopt, std::nullopt, 0, {});
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(sw::Files::readAll(victim),
+              R"({"pending":[{"id":9,"title":"T","fireAtEpoch":1777900000}]})");
+    EXPECT_EQ(run.saved()["pending"].size(), 1u);
+}
+
+TEST(DesktopReminders, TheScheduleReaderKeepsOnlyWellFormedEntries) {
+    const std::pair<const char*, std::optional<std::vector<int>>> cases[] = {
+        {R"({"pending":[]})", std::vector<int>{}},
+        {R"({"pending":[{"id":1,"fireAtEpoch":5},{"id":2,"fireAtEpoch":6}]})",
+         std::vector<int>{1, 2}},
+        {R"({"pending":[{"id":4294967297,"fireAtEpoch":5},{"id":3,"fireAtEpoch":5}]})",
+         std::vector<int>{3}},
+        {R"({"pending":[{"id":1,"fireAtEpoch":18446744073709551615}]})", std::vector<int>{}},
+        {R"({"pending":[{"id":1.5,"fireAtEpoch":5},{"id":1,"fireAtEpoch":"5"},7,null]})",
+         std::vector<int>{}},
+        {R"({"pending":{}})", std::nullopt},
+        {R"([1,2])", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, ids] : cases) {
+        SCOPED_TRACE(text);
+        const auto schedule = sw::platform::parseNotificationSchedule(text);
+        ASSERT_EQ(schedule.has_value(), ids.has_value());
+        if (schedule) {
+            std::vector<int> read;
+            for (const auto& entry : *schedule) {
+                read.push_back(entry.id);
+            }
+            EXPECT_EQ(read, *ids);
+        }
+    }
+}
+
 }  // namespace

@@ -13,8 +13,11 @@
 #include <functional>
 #include <random>
 
+#include "core/game_data.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "platform/sqlite_prefs.h"
+#include "tests/saved_data/stored_row.h"
 
 namespace {
 
@@ -64,6 +67,35 @@ class KeptData : public ::testing::Test {
             count += entry.path().filename().string().find(".corrupt-") != std::string::npos;
         }
         return count;
+    }
+
+    // Runs SQL on the file as another program would.
+    void onFile(const std::string& sql) const {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    }
+
+    std::optional<std::string> row(const std::string& key) const {
+        return saved_data_test::storedRow(path(), key);
+    }
+
+    // The store as the game opens it: progress keys rise only.
+    std::unique_ptr<sw::PrefsStore> openAsTheGame(
+        sw::Log& log, std::shared_ptr<sw::platform::DataFolderLock> lock = {}) const {
+        auto prefs = sw::platform::openPrefsStore(dir_.string(), log, 0, std::move(lock));
+        prefs->setRisingKeys(&GameData::progressCeiling);
+        return prefs;
+    }
+
+    static bool logged(const sw::Log& log, const std::string& part) {
+        for (const auto& line : log.captured()) {
+            if (line.text.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
     }
 
     bool loggedError(const std::string& part) const {
@@ -270,6 +302,298 @@ TEST_F(KeptData, OneGamePerDataFolder) {
     EXPECT_NE(error.find("already running"), std::string::npos);
     first.reset();
     EXPECT_NE(sw::platform::lockDataFolder(dir_.string(), log_, error), nullptr);
+}
+
+// Another writer (a second copy, an older build, a hand edit) left a higher value than the one
+// this run writes: the stored progress stays, in the same transaction as the write.
+TEST_F(KeptData, ProgressIsWrittenAsAMaximumAgainstTheStoredRow) {
+    struct Case {
+        const char* key;
+        const char* stored;  // type, value as SQL
+        int written;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"levelPassed", "'int', 2", 1, "int:2"},
+        {"levelScore_3", "'int', 118", 108, "int:118"},
+        {"levelStar_3", "'int', 3", 1, "int:3"},
+        {"levelScore_259", "'int', 60", 61, "int:61"},
+        {"levelPassed", "'float', 150.0", 6, "float:150.0"},
+        {"levelPassed", "'float', 150.0", 200, "int:200"},
+        {"levelPassed", "'string', '150'", 6, "string:150"},
+        // Beyond anything the game writes: not progress, and mended.
+        {"levelScore_0", "'int', 9223372036854775807", 120, "int:120"},
+        {"levelStar_1", "'int', 7", 3, "int:3"},
+        // Not progress: written as it is.
+        {"tipRemain", "'int', 50", 2, "int:2"},
+        {"levelScore_03", "'int', 118", 5, "int:5"},
+        {"levelScore_260", "'int', 118", 5, "int:5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        auto prefs = openAsTheGame(log_);
+        onFile("INSERT OR REPLACE INTO prefs VALUES ('" + std::string(c.key) + "', " + c.stored +
+               ")");
+        prefs->setInt(c.key, c.written);
+        prefs->save();
+        EXPECT_FALSE(prefs->hasPendingChanges());
+        EXPECT_EQ(row(c.key), c.after);
+    }
+}
+
+TEST_F(KeptData, AWrongTypedRowOrAnImpossibleKeyIsLoggedByNameAndLeftInPlace) {
+    {
+        auto prefs = sw::platform::openPrefsStore(dir_.string(), log_);
+        prefs->setInt("levelStar_3", 2);
+        prefs->save();
+    }
+    onFile(
+        "INSERT INTO prefs VALUES ('levelPassed', 'float', 150.0);"
+        "INSERT INTO prefs VALUES ('levelScore_3', 'int', 'lots');"
+        "INSERT INTO prefs VALUES ('sound', 'string', '1');"
+        "INSERT INTO prefs VALUES ('levelStar_3' || char(0) || 'x', 'int', 0);"
+        "INSERT INTO prefs VALUES (CAST('levelStar_3' AS BLOB), 'int', 1);");
+    sw::Runtime runtime;  // the store says what a read finds through the current log
+    runtime.log().setEchoToStderr(false);
+    runtime.log().setCapture(true);
+    auto prefs = openAsTheGame(runtime.log());
+    const sw::Log& log = runtime.log();
+    EXPECT_EQ(prefs->getInt("levelStar_3"), 2) << "the real row is not hidden by look-alikes";
+    EXPECT_TRUE(logged(log, "impossible key (\"levelStar_3\\0x\")"));
+    EXPECT_TRUE(logged(log, "impossible key (\"levelStar_3\")"));
+    EXPECT_EQ(prefs->getInt("levelScore_3"), 0);
+    EXPECT_TRUE(logged(log, "\"levelScore_3\" is stored as int but holds a text"));
+    EXPECT_EQ(prefs->getInt("levelPassed"), 0);
+    EXPECT_TRUE(logged(log, "\"levelPassed\" is stored as a float, not a whole number"));
+    EXPECT_EQ(prefs->getInt("sound"), 0);
+    EXPECT_TRUE(logged(log, "\"sound\" is stored as a text"));
+    for (const auto& line : log.captured()) {
+        EXPECT_EQ(line.level, sw::LogLevel::Error) << line.text;
+    }
+
+    // The wins of this run: a lower "levelPassed" leaves the real one, a higher one replaces it.
+    prefs->setInt("levelPassed", 6);
+    prefs->setInt("levelScore_3", 40);
+    prefs->setInt("sound", 1);
+    prefs->save();
+    EXPECT_FALSE(prefs->hasPendingChanges());
+    EXPECT_EQ(row("levelPassed"), "float:150.0");
+    EXPECT_EQ(row("levelScore_3"), "int:40");
+    EXPECT_EQ(row("sound"), "string:1") << "not progress: left as stored for the run";
+    EXPECT_TRUE(logged(log, "\"sound\" is left as it is stored"));
+    prefs->setInt("levelPassed", 200);
+    prefs->save();
+    EXPECT_EQ(row("levelPassed"), "int:200");
+    prefs.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs", -1, &count, nullptr);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 6) << "every row is still there, look-alikes too";
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+}
+
+// Held by another program when the game starts: the run plays in memory, and once the file frees
+// up the run's progress is merged in as a maximum, saved, and the player told.
+TEST_F(KeptData, ASaveHeldAtStartIsSavedOnceItFreesUpMergedAsAMaximum) {
+    {
+        auto prefs = sw::platform::openPrefsStore(dir_.string(), log_);
+        prefs->setInt("levelPassed", 150);
+        prefs->setInt("levelScore_3", 118);
+        prefs->setInt("levelStar_3", 3);
+        prefs->setInt("tipRemain", 50);
+        prefs->setString("userName", "Ana");
+        prefs->setString("sound", "1");  // of the wrong type: left as it is
+        prefs->setInt("ISavedDay", 1);
+        prefs->save();
+    }
+    auto other = std::make_unique<OtherConnection>(path(), "BEGIN EXCLUSIVE");
+    auto prefs = openAsTheGame(log_);
+    ASSERT_FALSE(prefs->problem().empty());
+    int merges = 0;
+    prefs->setOnMerged([&] { ++merges; });
+    EXPECT_EQ(prefs->getInt("levelPassed"), 0);
+    prefs->setInt("levelPassed", 6);
+    prefs->setInt("levelScore_3", 108);
+    prefs->setInt("levelStar_3", 1);
+    prefs->setInt("levelScore_4", 90);
+    prefs->setInt("tipRemain", 2);
+    prefs->setInt("sound", 0);
+    prefs->deleteKey("ISavedDay");
+    prefs->save();
+    EXPECT_TRUE(prefs->hasPendingChanges()) << "still held";
+    EXPECT_EQ(merges, 0);
+    other.reset();
+    prefs->save();
+    EXPECT_EQ(merges, 1) << "the game is told, to take up the real progress";
+    EXPECT_FALSE(prefs->hasPendingChanges());
+    EXPECT_EQ(row("levelPassed"), "int:150");
+    EXPECT_EQ(row("levelScore_3"), "int:118");
+    EXPECT_EQ(row("levelStar_3"), "int:3");
+    EXPECT_EQ(row("levelScore_4"), "int:90");
+    EXPECT_EQ(row("tipRemain"), "int:50");
+    EXPECT_EQ(row("userName"), "string:Ana");
+    EXPECT_EQ(row("sound"), "string:1");
+    EXPECT_EQ(row("ISavedDay"), std::nullopt) << "deleted in this run";
+    EXPECT_FALSE(prefs->hasKey("ISavedDay"));
+    EXPECT_EQ(prefs->getInt("levelPassed"), 150) << "the run now reads the real progress";
+    EXPECT_EQ(prefs->getString("userName"), "Ana");
+    EXPECT_NE(prefs->problem().find("added to it and saved"), std::string::npos)
+        << prefs->problem();
+    EXPECT_FALSE(prefs->problemLasts());
+    EXPECT_EQ(asideCount(), 0);
+}
+
+TEST_F(KeptData, ASaveReadOnlyAtStartIsWrittenOnceItCanBe) {
+    writeProgress();
+    fs::permissions(dir_, fs::perms::all);
+    if (::getuid() == 0) {  // the player below owns the file, so may make it writable again
+        ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(path().c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const int status = asPlayerWithoutRights([&] {
+        sw::Log log;
+        log.setEchoToStderr(false);
+        auto prefs = openAsTheGame(log);
+        if (prefs->problem().find("read-only") == std::string::npos) {
+            return 1;
+        }
+        if (prefs->getInt("levelPassed") != 5) {
+            return 2;  // read-only is still read
+        }
+        prefs->setInt("levelPassed", 6);
+        prefs->save();
+        if (!prefs->hasPendingChanges()) {
+            return 3;
+        }
+        fs::permissions(path(), fs::perms::owner_read | fs::perms::owner_write);
+        prefs->save();
+        if (prefs->hasPendingChanges()) {
+            return 4;
+        }
+        return prefs->problem().find("added to it and saved") == std::string::npos ? 5 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(row("levelPassed"), "int:6");
+}
+
+TEST_F(KeptData, NoGameStartsWithoutTheLock) {
+    const fs::path lock = dir_ / "prefs.sqlite3.lock";
+    const fs::path elsewhere = dir_ / "elsewhere.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directories(lock / "inside"); }, "Is a directory"},
+        {"a link to another file",
+         [&] {
+             std::ofstream(elsewhere) << "keep me";
+             fs::create_symlink(elsewhere, lock);
+         },
+         "a symbolic link"},
+        {"a link to nowhere", [&] { fs::create_symlink(dir_ / "nowhere", lock); },
+         "a symbolic link"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        c.make();
+        std::string error;
+        EXPECT_EQ(sw::platform::lockDataFolder(dir_.string(), log_, error), nullptr);
+        EXPECT_NE(error.find("cannot take the lock file"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+    // A lock file the player may only read still locks.
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(lock).close();
+    fs::permissions(lock, fs::perms::owner_read | fs::perms::others_read);
+    const int status = asPlayerWithoutRights([&] {
+        std::string error;
+        sw::Log log;
+        auto first = sw::platform::lockDataFolder(dir_.string(), log, error);
+        auto second = sw::platform::lockDataFolder(dir_.string(), log, error);
+        return first != nullptr && second == nullptr &&
+                       error.find("already running") != std::string::npos
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(status, 0);
+    // A data folder where no lock file can be made.
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+    const int readOnly = asPlayerWithoutRights([&] {
+        std::string error;
+        sw::Log log;
+        return sw::platform::lockDataFolder(dir_.string(), log, error) == nullptr &&
+                       error.find("cannot take the lock file") != std::string::npos
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(readOnly, 0);
+}
+
+TEST_F(KeptData, ALockFileRemovedOrReplacedWhileRunningIsTakenAgainOrWritingStops) {
+    std::string error;
+    std::shared_ptr<sw::platform::DataFolderLock> lock =
+        sw::platform::lockDataFolder(dir_.string(), log_, error);
+    ASSERT_NE(lock, nullptr) << error;
+    auto prefs = openAsTheGame(log_, lock);
+    const fs::path lockPath = dir_ / "prefs.sqlite3.lock";
+
+    // Removed: the next write takes it again, and a second copy is still kept out.
+    fs::remove(lockPath);
+    prefs->setInt("levelPassed", 3);
+    prefs->save();
+    EXPECT_EQ(row("levelPassed"), "int:3");
+    EXPECT_TRUE(loggedError("was removed or replaced; it is taken again"));
+    EXPECT_EQ(sw::platform::lockDataFolder(dir_.string(), log_, error), nullptr);
+    EXPECT_NE(error.find("already running"), std::string::npos);
+
+    // Removed, and a second copy took the new one: this run stops writing and says so.
+    fs::remove(lockPath);
+    auto second = sw::platform::lockDataFolder(dir_.string(), log_, error);
+    ASSERT_NE(second, nullptr) << error;
+    prefs->setInt("levelPassed", 4);
+    prefs->save();
+    EXPECT_TRUE(prefs->hasPendingChanges());
+    EXPECT_EQ(row("levelPassed"), "int:3");
+    EXPECT_NE(prefs->problem().find("another copy of the game is using the saved data"),
+              std::string::npos)
+        << prefs->problem();
+    // Once that copy has gone, the lock is taken again and the write is made.
+    second.reset();
+    prefs->save();
+    EXPECT_FALSE(prefs->hasPendingChanges());
+    EXPECT_EQ(row("levelPassed"), "int:4");
+    EXPECT_TRUE(prefs->problem().empty());
+
+    // Replaced by a link: never followed; writing waits until a lock file can be taken again.
+    fs::remove(lockPath);
+    fs::create_symlink(dir_ / "elsewhere", lockPath);
+    prefs->setInt("levelPassed", 5);
+    prefs->save();
+    EXPECT_TRUE(prefs->hasPendingChanges());
+    EXPECT_NE(prefs->problem().find("lock file was removed or replaced and cannot be taken "
+                                    "again (a symbolic link)"),
+              std::string::npos)
+        << prefs->problem();
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
+    fs::remove(lockPath);
+    prefs->save();
+    EXPECT_EQ(row("levelPassed"), "int:5");
 }
 
 }  // namespace

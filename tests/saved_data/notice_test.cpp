@@ -1,6 +1,8 @@
 // The on-screen notice of the saved data: shown while the store has a problem, above the scene.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "scenes/saved_data_objects.h"
@@ -63,16 +65,19 @@ TEST(SavedDataNotice, APassingProblemIsShownForTenSecondsALastingOneStays) {
 }
 
 // The banner keeps the screen's controls in sight: at the top, unless the top has a control (the
-// menus' back and share buttons); then at the foot, unless that is taken too.
-TEST(SavedDataNotice, TheBannerSitsAtTheTopOrAtTheFootWhereTheTopHasControls) {
+// menus' back and share buttons); then at the foot, unless that is taken too: then in the nearest
+// band between that covers none.
+TEST(SavedDataNotice, TheBannerSitsAtTheTopOrWhereItCoversNoControl) {
+    enum class Where { Top, Foot, Between };
     struct Case {
         const char* what;
-        bool buttonAtTop, buttonAtFoot, bannerAtTop;
+        bool buttonAtTop, buttonAtFoot;
+        Where banner;
     } const cases[] = {
-        {"no controls", false, false, true},
-        {"a control at the top", true, false, false},
-        {"controls at both ends", true, true, true},
-        {"a control at the foot only", false, true, true},
+        {"no controls", false, false, Where::Top},
+        {"a control at the top", true, false, Where::Foot},
+        {"controls at both ends", true, true, Where::Between},
+        {"a control at the foot only", false, true, Where::Top},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,20 +87,32 @@ TEST(SavedDataNotice, TheBannerSitsAtTheTopOrAtTheFootWhereTheTopHasControls) {
         runtime.setPrefs(std::move(owned));
         placeSavedDataNotice(runtime);
         sw::GameObject& canvas = style::makeCanvas(runtime);
+        std::vector<const sw::GameObject*> buttons;
         if (c.buttonAtTop) {
-            style::makeButton(runtime, "btnBack", canvas, {-280, 560}, {88, 88}, "",
-                              style::kButton);
+            buttons.push_back(&style::makeButton(runtime, "btnBack", canvas, {-280, 560}, {88, 88},
+                                                 "", style::kButton)
+                                   .gameObject());
         }
         if (c.buttonAtFoot) {
-            style::makeButton(runtime, "btnMain", canvas, {-261, -564}, {150, 76}, "Home",
-                              style::kButton);
+            buttons.push_back(&style::makeButton(runtime, "btnMain", canvas, {-261, -564},
+                                                 {150, 76}, "Home", style::kButton)
+                                   .gameObject());
         }
         runtime.runFrame(1.0 / 60);
         runtime.runFrame(1.0 / 60);
         const sw::GameObject* banner = runtime.find("savedDataBanner");
         ASSERT_NE(banner, nullptr);
-        EXPECT_EQ(banner->position().y > sw::Canvas::referenceHeight / 2, c.bannerAtTop)
-            << "banner at " << banner->position().y;
+        const float y = banner->position().y;
+        const float half = banner->size().y / 2;
+        for (const sw::GameObject* button : buttons) {
+            const float by = button->position().y, bh = button->size().y / 2;
+            EXPECT_TRUE(y + half <= by - bh || y - half >= by + bh)
+                << "banner at " << y << " covers " << button->name();
+        }
+        const Where where = y + half > sw::Canvas::referenceHeight - 20 ? Where::Top
+                            : y - half < 20                             ? Where::Foot
+                                                                        : Where::Between;
+        EXPECT_EQ(where, c.banner) << "banner at " << y;
     }
 }
 

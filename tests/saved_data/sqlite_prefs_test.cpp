@@ -10,6 +10,7 @@
 
 #include "engine/runtime.h"
 #include "platform/sqlite_prefs.h"
+#include "tests/saved_data/stored_row.h"
 
 namespace {
 
@@ -29,22 +30,7 @@ class SavedData : public ::testing::Test {
 
     // What another program reading the file sees now.
     std::optional<std::string> onDisk(const std::string& key) const {
-        sqlite3* db = nullptr;
-        const std::string path = (dir_ / "prefs.sqlite3").string();
-        std::optional<std::string> value;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT type || ':' || value FROM prefs WHERE key = ?", -1,
-                                   &statement, nullptr) == SQLITE_OK) {
-                sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-                if (sqlite3_step(statement) == SQLITE_ROW) {
-                    value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-                }
-            }
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-        return value;
+        return saved_data_test::storedRow((dir_ / "prefs.sqlite3").string(), key);
     }
 
     fs::path dir_;

@@ -1,5 +1,7 @@
 #include "tests/support/postgres_cluster.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -120,9 +122,12 @@ std::string tail(const std::string& path) {
 
 }  // namespace
 
-bool PostgresCluster::skipWanted() {
+void PostgresCluster::unavailable(const std::string& why) {
     const char* skip = std::getenv("STROKEWISE_SKIP_POSTGRES");
-    return skip != nullptr && *skip != '\0' && std::string(skip) != "0";
+    if (skip != nullptr && *skip != '\0' && std::string(skip) != "0") {
+        GTEST_SKIP() << "STROKEWISE_SKIP_POSTGRES is set and " << why;
+    }
+    FAIL() << why << " (set STROKEWISE_SKIP_POSTGRES=1 to skip on a machine without PostgreSQL)";
 }
 
 PostgresCluster::PostgresCluster() : bin_(findBin()) {
@@ -144,10 +149,12 @@ PostgresCluster::PostgresCluster() : bin_(findBin()) {
         }
     }
     const std::string log = folder_ + "/setup.log";
-    if (run({bin_ + "/initdb", "-D", folder_ + "/data", "-U", "postgres", "--auth=trust", "-E",
-             "UTF8", "--locale=C", "--no-sync"},
-            folder_, log) != 0) {
-        error_ = "initdb failed: " + tail(log);
+    const int status = run({bin_ + "/initdb", "-D", folder_ + "/data", "-U", "postgres",
+                            "--auth=trust", "-E", "UTF8", "--locale=C", "--no-sync"},
+                           folder_, log);
+    if (status != 0) {
+        error_ = status == 127 ? "cannot run " + bin_ + "/initdb"
+                               : "initdb " + folder_ + "/data failed: " + tail(log);
         return;
     }
     start();

@@ -38,9 +38,10 @@ class PostgresCluster {
     // with psql's complaint.
     bool psql(const std::string& database, const std::string& command, std::string& output);
 
-    // When STROKEWISE_SKIP_POSTGRES is set (a developer machine without PostgreSQL), tests that
-    // need a cluster skip; otherwise a cluster that cannot start fails them.
-    static bool skipWanted();
+    // For a test's SetUp when its cluster or database is not there: with STROKEWISE_SKIP_POSTGRES
+    // set (a developer machine without PostgreSQL) the test is skipped, saying why; otherwise,
+    // as in CI, it fails. Either way the test body does not run.
+    static void unavailable(const std::string& why);
 
   private:
     std::string folder_;

@@ -1,6 +1,7 @@
 // The browser build in a real headless Chromium: the page loads, the logo hands over to the main
 // menu, a tap on Play reaches level selection, level 1 is won by tapping its answer path, the
-// progress survives a reload, and level 12 looks as it does in the desktop build.
+// progress survives a reload, level 12 looks as it does in the desktop build, and a signed-in
+// win shows its rank through the page's fetch client.
 //
 //   STROKEWISE_WEB_DIR   the folder of strokewise.html (default build/web/app)
 //   STROKEWISE_DESKTOP   the desktop program, for level 12's picture (default: the first built)
@@ -8,6 +9,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -221,6 +223,107 @@ test('level 12 looks as it does in the desktop build, and a mouse plays it', asy
   console.log(`# level 12: ${(100 * result.share).toFixed(2)} % of the pixels differ clearly from the desktop's`);
   // Shapes are drawn by the same rasteriser; only the text is drawn by another font library.
   assert.ok(result.share < 0.01, `${(100 * result.share).toFixed(2)} % of the pixels differ`);
+});
+
+// A leaderboard stand-in on `port` for the page's fetch client: it lets the page's origin in
+// (CORS, with the reply header the page reads exposed) and answers through `route`, which gets
+// the path and the request's Authorization header.
+function leaderboardStandIn(port, route) {
+  const server = createServer((request, response) => {
+    response.setHeader('Access-Control-Allow-Origin', '*');
+    response.setHeader('Access-Control-Allow-Methods', 'POST');
+    response.setHeader('Access-Control-Allow-Headers', 'Authorization, Content-Type');
+    response.setHeader('Access-Control-Expose-Headers', 'X-Player-Token');
+    if (request.method === 'OPTIONS') {
+      response.writeHead(204);
+      response.end();
+      return;
+    }
+    request.resume();
+    request.on('end', () => {
+      const { status = 200, headers = {}, body = '' } = route(new URL(request.url, 'http://x').pathname,
+        request.headers.authorization || '');
+      response.writeHead(status, { 'Content-Type': 'text/plain', ...headers });
+      response.end(body);
+    });
+  });
+  return new Promise((resolve) => {
+    server.once('error', () => resolve(null));  // the port is taken: no stand-in
+    server.listen(port, '127.0.0.1', () => resolve(server));
+  });
+}
+
+// The line on the win panel's rank pill; empty while it shows none.
+const rankText = (state) => state.objects.find((object) => object.path.endsWith('/lb_rank/text'))?.text ?? '';
+
+test('signed in, the win panel shows the rank through fetch, with the secret, and no reply from another origin', async (t) => {
+  // The shipped settings name this address for the leaderboard.
+  const secret = 'ab'.repeat(32);
+  const seen = [];
+  let redirect = true;
+  const elsewhere = await leaderboardStandIn(0, (where, authorization) => {
+    seen.push({ server: 'elsewhere', where, authorization });
+    return { body: '[{"p":"7","g":"strokewise","l":"0","s":"100","x":"3","d":"d","r":"1"}]' };
+  });
+  const board = await leaderboardStandIn(8765, (where, authorization) => {
+    seen.push({ server: 'board', where, authorization });
+    if (where === '/players/add') return { headers: { 'X-Player-Token': secret }, body: '7' };
+    if (where === '/players/get_scores_with_ranking' && redirect) {
+      return { status: 307, headers: { Location: `http://127.0.0.1:${elsewhere.address().port}${where}` } };
+    }
+    if (where === '/players/get_scores_with_ranking') {
+      return { body: '[{"p":"7","g":"strokewise","l":"0","s":"100","x":"3","d":"d","r":"2"}]' };
+    }
+    return { body: 'OK' };
+  });
+  if (!board) {
+    elsewhere.close();
+    t.skip('port 8765 is taken');
+    return;
+  }
+  try {
+    await page.goto(base);
+    await mainMenuWithProgress();
+    await new Promise((resolve) => setTimeout(resolve, 1200));  // the fade in
+    await tap('btnShare');
+    await waitFor('the sign-in sheet', (state) => named(state, 'btnSocialSignIn'));
+    await tap('btnSocialSignIn');
+    await waitFor('the registration', (state) => state.online.playerID === 7);
+    const stored = await page.evaluate(() => JSON.parse(window.localStorage.getItem('strokewise.prefs')));
+    assert.equal(stored.s['LeaderboardManager::token'], secret, 'the secret came from the reply header');
+    await waitFor('the sign-in note to go', (state) => !named(state, 'btnSocialSignIn'));
+    await tap('btnStart');
+    await waitFor('level selection', (state) => state.scene === 'LevelMenu' && named(state, 'levelButton(Clone)'));
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const winLevelOne = async () => {
+      await waitFor('level 1', (state) => state.scene === 'Game' && named(state, 'node_1') && !state.gameData.isWin);
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      for (const node of answer(0)) await tap(node);
+      await waitFor('the win panel', (state) => named(state, 'btnContinue'));
+    };
+    await tap('levelButton(Clone)');
+    await winLevelOne();
+    // The ranked reply was redirected to another origin: the browser follows, the page refuses.
+    await waitFor('the redirected ranked query', () => seen.some((s) => s.server === 'elsewhere'));
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(rankText(await dump()), '', 'no rank from another origin');
+    const score = seen.find((s) => s.where === '/players/add_score');
+    assert.equal(score?.authorization, `Bearer ${secret}`);
+    const followed = seen.find((s) => s.server === 'elsewhere');
+    console.log(`# a redirect to another origin: the browser sent it there with Authorization "${followed.authorization}"; the page used none of its reply`);
+
+    redirect = false;
+    await new Promise((resolve) => setTimeout(resolve, 1200));  // the panel's entrance
+    await tap('btnRetry');
+    await winLevelOne();
+    const ranked = await waitFor('the rank', (state) => rankText(state) !== '');
+    assert.equal(rankText(ranked), 'Best on this board: #2');
+    await new Promise((resolve) => setTimeout(resolve, 1200));
+    await page.screenshot({ path: path.join(shots, 'win-rank.png') });
+  } finally {
+    board.close();
+    elsewhere.close();
+  }
 });
 
 test('no script error on the page', () => {

@@ -206,6 +206,12 @@ class PostgresStore : public SqlStore {
                 if (!again) {
                     return {fault.status, fault.what()};
                 }
+            } catch (const std::exception& fault) {
+                // Anything else thrown by the work (a reply it cannot read): rolled back, the
+                // connection goes back to the pool, and the request is a 500.
+                connection->rollback();
+                release(std::move(connection));
+                return {500, std::string("store fault: ") + fault.what()};
             }
         }
     }

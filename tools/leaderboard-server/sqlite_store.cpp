@@ -1,8 +1,9 @@
 // The store on one SQLite file: the embedded default for a service on one machine. WAL with full
-// synchronisation, so a write that was answered survives a kill of the process and a power cut;
-// calls from the server's threads take turns on one connection.
+// synchronisation, so a write that was answered survives a kill of the process and a power cut.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,10 +17,13 @@ namespace {
 class SqliteConnection : public Connection {
   public:
     explicit SqliteConnection(sqlite3* db) : db_(db) {}
-    ~SqliteConnection() override {
+    ~SqliteConnection() override { clear(); }
+    // Finalises the prepared statements (before the database closes).
+    void clear() {
         for (auto& [key, handle] : prepared_) {
             sqlite3_finalize(handle);
         }
+        prepared_.clear();
     }
 
     std::vector<Row> query(const Statement& statement, const std::vector<Param>& params) override {
@@ -112,45 +116,19 @@ class SqliteConnection : public Connection {
     std::map<const Statement*, sqlite3_stmt*> prepared_;
 };
 
-class SqliteStore : public SqlStore {
-  public:
-    SqliteStore(std::string path, sqlite3* db)
-        : path_(std::move(path)), db_(db), connection_(std::make_unique<SqliteConnection>(db)) {}
-    ~SqliteStore() override {
-        connection_.reset();
-        sqlite3_close(db_);
+// One open database connection with its prepared statements.
+struct Handle {
+    explicit Handle(sqlite3* db) : db(db), connection(db) {}
+    ~Handle() {
+        connection.clear();
+        sqlite3_close(db);
     }
-
-    std::string describe() const override { return "SQLite file " + path_; }
-
-    Outcome transaction(Access access, const std::function<Outcome(Connection&)>& work) override {
-        std::lock_guard<std::mutex> guard(lock_);
-        try {
-            connection_->script(access == Access::write ? "BEGIN IMMEDIATE" : "BEGIN");
-        } catch (const Fault& fault) {
-            return {fault.status, fault.what()};
-        }
-        try {
-            Outcome outcome = work(*connection_);
-            connection_->script("COMMIT");
-            return outcome;
-        } catch (const Fault& fault) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            return {fault.status, fault.what()};
-        }
-    }
-
-  private:
-    std::string path_;
-    sqlite3* db_;
-    std::unique_ptr<SqliteConnection> connection_;
-    std::mutex lock_;
+    sqlite3* db;
+    SqliteConnection connection;
 };
 
-}  // namespace
-
-std::unique_ptr<Store> openSqlite(const std::string& path, std::string& error,
-                                  const StoreSettings&) {
+// Opens the file; null and `error` on failure.
+std::unique_ptr<Handle> openHandle(const std::string& path, std::string& error) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
@@ -170,7 +148,95 @@ std::unique_ptr<Store> openSqlite(const std::string& path, std::string& error,
         sqlite3_close(db);
         return nullptr;
     }
-    auto store = std::make_unique<SqliteStore>(path, db);
+    return std::make_unique<Handle>(db);
+}
+
+// Writes take turns on one connection; reads run beside them and beside each other on
+// connections of their own (WAL lets readers see the last commit while a write goes on), at
+// most one per thread reading at once, up to the pool size.
+class SqliteStore : public SqlStore {
+  public:
+    SqliteStore(std::string path, std::unique_ptr<Handle> writer, int readers)
+        : path_(std::move(path)), writer_(std::move(writer)), maxReaders_(std::max(1, readers)) {}
+
+    std::string describe() const override { return "SQLite file " + path_; }
+
+    Outcome transaction(Access access, const std::function<Outcome(Connection&)>& work) override {
+        if (access == Access::write) {
+            std::lock_guard<std::mutex> guard(writeLock_);
+            return run(*writer_, "BEGIN IMMEDIATE", work);
+        }
+        std::unique_ptr<Handle> reader;
+        {
+            std::unique_lock<std::mutex> guard(readLock_);
+            freed_.wait(guard, [this] { return !idle_.empty() || open_ < maxReaders_; });
+            if (!idle_.empty()) {
+                reader = std::move(idle_.back());
+                idle_.pop_back();
+            } else {
+                ++open_;
+            }
+        }
+        if (!reader) {
+            std::string error;
+            reader = openHandle(path_, error);
+            if (!reader) {
+                std::lock_guard<std::mutex> guard(readLock_);
+                --open_;
+                freed_.notify_one();
+                return {503, error};
+            }
+        }
+        Outcome outcome = run(*reader, "BEGIN", work);
+        {
+            std::lock_guard<std::mutex> guard(readLock_);
+            idle_.push_back(std::move(reader));
+        }
+        freed_.notify_one();
+        return outcome;
+    }
+
+  private:
+    static Outcome run(Handle& handle, const char* begin,
+                       const std::function<Outcome(Connection&)>& work) {
+        try {
+            handle.connection.script(begin);
+        } catch (const Fault& fault) {
+            return {fault.status, fault.what()};
+        }
+        try {
+            Outcome outcome = work(handle.connection);
+            handle.connection.script("COMMIT");
+            return outcome;
+        } catch (const Fault& fault) {
+            sqlite3_exec(handle.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return {fault.status, fault.what()};
+        } catch (const std::exception& fault) {
+            // Anything else thrown by the work (a reply it cannot read) rolls back too.
+            sqlite3_exec(handle.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return {500, std::string("store fault: ") + fault.what()};
+        }
+    }
+
+    std::string path_;
+    std::unique_ptr<Handle> writer_;
+    std::mutex writeLock_;
+    const int maxReaders_;
+    std::mutex readLock_;
+    std::condition_variable freed_;
+    std::vector<std::unique_ptr<Handle>> idle_;
+    int open_ = 0;  // reader connections made, idle or in use
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openSqlite(const std::string& path, std::string& error,
+                                  const StoreSettings& settings) {
+    auto writer = openHandle(path, error);
+    if (!writer) {
+        return nullptr;
+    }
+    auto store = std::make_unique<SqliteStore>(path, std::move(writer), settings.poolSize);
     const Outcome migrated = store->transaction(Access::write, [](Connection& connection) {
         migrate(connection);
         return Outcome{};

@@ -53,7 +53,9 @@ const Statement kScores{
 const Statement kScoresWithRanking{
     "SELECT s.player_id, s.game_id, s.level, s.score, s.stars, s.date, "
     "1 + COALESCE((SELECT SUM(c.players) FROM score_counts c WHERE c.game_id = s.game_id "
-    "AND c.level = s.level AND c.score > s.score), 0) "
+    "AND c.level = s.level AND c.score > s.score), 0), "
+    "COALESCE((SELECT SUM(c.players) FROM score_counts c WHERE c.game_id = s.game_id "
+    "AND c.level = s.level), 0) "
     "FROM scores s WHERE s.player_id = $1 AND s.game_id = $2 ORDER BY s.level"};
 const Statement kLeaderboard{
     "SELECT p.id, p.facebook_id, p.name, s.score FROM scores s "
@@ -217,7 +219,7 @@ Outcome SqlStore::getScoresWithRanking(int playerID, const std::string& gameID) 
     return transaction(Access::read, [&](Connection& connection) {
         return Outcome{200, reply(connection.query(kScoresWithRanking,
                                                    {static_cast<long long>(playerID), gameID}),
-                                  {"p", "g", "l", "s", "x", "d", "r"})};
+                                  {"p", "g", "l", "s", "x", "d", "r", "c"})};
     });
 }
 

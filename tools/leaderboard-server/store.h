@@ -79,7 +79,8 @@ class Store {
     // date), in level order.
     virtual Outcome getScores(int playerID, const std::string& gameID) = 0;
     // As getScores with each level's rank among all players of that game and level (1 + the
-    // number of better scores; ties share a rank): {"p","g","l","s","x","d","r"}.
+    // number of better scores; ties share a rank) and the number of players ranked on that level:
+    // {"p","g","l","s","x","d","r","c"}.
     virtual Outcome getScoresWithRanking(int playerID, const std::string& gameID) = 0;
     // The best `limit` scores of one level, best first, ties by player id: {"p","f","n","s"}.
     virtual Outcome getLeaderboard(const std::string& gameID, int level, int limit) = 0;
