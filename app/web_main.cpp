@@ -194,25 +194,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE double sw_web_frame_ms() {
     return game == nullptr ? 0 : game->frameMs;
 }
 
-// For the page's tests of the HTTP client: a form POST through the game's own client (fields as
-// a JSON object of strings; a time-out in seconds, 0 for the client's own), answering a number for
-// sw_web_request, which tells how it went as JSON ({"done": false} while it runs).
+// For the page's tests of the HTTP client: a form POST through the game's own client (fields and
+// request headers as JSON objects of strings; a time-out in seconds, 0 for the client's own),
+// answering a number for sw_web_request, which tells how it went as JSON ({"done": false} while
+// it runs; the reply's headers by their lower-case names).
 extern "C" EMSCRIPTEN_KEEPALIVE int sw_web_post(const char* url, const char* fieldsJson,
-                                                double timeoutSeconds) {
+                                                const char* headersJson, double timeoutSeconds) {
     if (game == nullptr) {
         return -1;
     }
-    std::vector<std::pair<std::string, std::string>> fields;
-    const auto parsed = nlohmann::json::parse(fieldsJson, nullptr, false);
-    if (parsed.is_object()) {
-        for (const auto& [name, value] : parsed.items()) {
-            if (value.is_string()) {
-                fields.emplace_back(name, value.get<std::string>());
+    const auto pairs = [](const char* text) {
+        std::vector<std::pair<std::string, std::string>> out;
+        const auto parsed = nlohmann::json::parse(text, nullptr, false);
+        if (parsed.is_object()) {
+            for (const auto& [name, value] : parsed.items()) {
+                if (value.is_string()) {
+                    out.emplace_back(name, value.get<std::string>());
+                }
             }
         }
-    }
-    game->requests.push_back(
-        game->runtime.http().postFormWithTimeout(url, std::move(fields), timeoutSeconds));
+        return out;
+    };
+    game->requests.push_back(game->runtime.http().postFormWithHeaders(
+        url, pairs(fieldsJson), pairs(headersJson), timeoutSeconds));
     return static_cast<int>(game->requests.size()) - 1;
 }
 
@@ -223,8 +227,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sw_web_request(int id) {
     const sw::HttpRequest& request = *game->requests[static_cast<std::size_t>(id)];
     nlohmann::json reply{{"done", request.done}};
     if (request.done) {
+        nlohmann::json headers = nlohmann::json::object();
+        for (const auto& [name, value] : request.replyHeaders) {
+            headers[name] = value;
+        }
         reply.update({{"status", request.status},
                       {"body", request.body},
+                      {"headers", headers},
                       {"networkError", request.networkError},
                       {"httpError", request.httpError},
                       {"error", request.error}});

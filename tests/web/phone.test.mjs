@@ -2,8 +2,8 @@
 // service worker), a second start with the network gone, a new build replacing the cache while
 // the saved progress stays, the game clear of the notch and home bar with its background reaching
 // every edge, the card that pauses a phone held sideways, the loading bar, and the game's fetch
-// client against the leaderboard service on the loopback interface (registration, a refused
-// and a public request, a time-out).
+// client against the leaderboard service on the loopback interface (registration, a score with
+// and without the player's secret, a time-out).
 //
 //   STROKEWISE_WEB_DIR      the folder of strokewise.html (default build/web/app)
 //   STROKEWISE_LEADERBOARD  the leaderboard service (default: the first built)
@@ -381,7 +381,7 @@ function leaderboardProgram() {
   return candidates.find((file) => file && existsSync(file));
 }
 
-test('the fetch client registers with the leaderboard service, hears an unsigned score refused, reads a board, and gives up on a silent or closed server', async (t) => {
+test('the fetch client registers with the leaderboard service, sends a score signed with the player\'s secret (unsigned, it is refused), and gives up on a silent or closed server', async (t) => {
   const program = leaderboardProgram();
   if (!program) {
     t.skip('no leaderboard service built');
@@ -410,28 +410,33 @@ test('the fetch client registers with the leaderboard service, hears an unsigned
   await page.goto(base);
   await mainMenu(page);
   // A form POST through the game's own client, awaited in the page.
-  const post = (url, fields, timeout = 0) => page.evaluate(async (u, f, s) => {
-    const id = Module.ccall('sw_web_post', 'number', ['string', 'string', 'number'], [u, JSON.stringify(f), s]);
+  const post = (url, fields, { headers = {}, timeout = 0 } = {}) => page.evaluate(async (u, f, h, s) => {
+    const id = Module.ccall('sw_web_post', 'number', ['string', 'string', 'string', 'number'], [u, JSON.stringify(f), JSON.stringify(h), s]);
     for (;;) {
       const reply = JSON.parse(Module.ccall('sw_web_request', 'string', ['number'], [id]));
       if (reply.done) return reply;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
-  }, url, fields, timeout);
+  }, url, fields, headers, timeout);
 
+  // Registration answers the player's id, and its secret in a header the page may read.
   const registered = await post(`${address}/players/add`, { facebookId: 'web-1', name: 'Robin' });
   assert.equal(registered.status, 200, JSON.stringify(registered));
   assert.match(registered.body.trim(), /^\d+$/);
   const player = registered.body.trim();
-  // A score names the player, so the service asks for the player's secret (the X-Player-Token
-  // of the registration, sent back as Authorization: Bearer). The client sends none yet: the
-  // refusal comes back as an HTTP error with its reply kept. (Once it does, this is a 200.)
-  const score = await post(`${address}/players/add_score`, { playerID: player, gameID: 'strokewise', level: '3', score: '95', stars: '3' });
-  assert.deepEqual([score.status, score.httpError, score.networkError], [401, true, false], JSON.stringify(score));
-  assert.ok(score.body.length > 0, 'the reason is kept');
-  // A public read goes through.
-  const board = await post(`${address}/levels/get_leaderboard`, { gameID: 'strokewise', level: '3', limit: '10' });
-  assert.equal(board.status, 200, JSON.stringify(board));
+  const secret = registered.headers['x-player-token'];
+  assert.match(secret ?? '', /^[0-9a-f]{64}$/, JSON.stringify(registered.headers));
+  const signed = { headers: { Authorization: `Bearer ${secret}` } };
+  // A score names the player: without the secret it is refused, the reply kept; with it, taken.
+  const fields = { playerID: player, gameID: 'strokewise', level: '3', score: '95', stars: '3' };
+  const unsigned = await post(`${address}/players/add_score`, fields);
+  assert.deepEqual([unsigned.status, unsigned.httpError, unsigned.networkError], [401, true, false], JSON.stringify(unsigned));
+  assert.ok(unsigned.body.length > 0, 'the reason is kept');
+  const score = await post(`${address}/players/add_score`, fields, signed);
+  assert.equal(score.status, 200, JSON.stringify(score));
+  const scores = await post(`${address}/players/get_scores`, { playerID: player, gameID: 'strokewise' }, signed);
+  assert.equal(scores.status, 200, JSON.stringify(scores));
+  assert.match(scores.body, /95/);
   // A refused address (nothing listens) is a network error.
   const closed = await new Promise((resolve) => {
     const probe = net.createServer().listen(0, '127.0.0.1', () => {
@@ -443,7 +448,7 @@ test('the fetch client registers with the leaderboard service, hears an unsigned
   assert.deepEqual([refused.networkError, refused.status], [true, 0], JSON.stringify(refused));
 
   const started = Date.now();
-  const silence = await post(`http://127.0.0.1:${silent.address().port}/players/add`, { facebookId: 'web-2', name: 'Sam' }, 0.5);
+  const silence = await post(`http://127.0.0.1:${silent.address().port}/players/add`, { facebookId: 'web-2', name: 'Sam' }, { timeout: 0.5 });
   const waited = Date.now() - started;
   assert.deepEqual([silence.networkError, silence.status], [true, 0], JSON.stringify(silence));
   assert.ok(waited < 10000, `the time-out took ${waited} ms`);
