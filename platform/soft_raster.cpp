@@ -323,6 +323,37 @@ void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& botto
     }
 }
 
+PixelRect turnedBoxReach(Vec2 centre, float halfWidth, float halfHeight, float rotation,
+                         float pad) {
+    const float turn = rotation * 3.14159265358979f / 180.0f;
+    const float cs = std::abs(std::cos(turn));
+    const float sn = std::abs(std::sin(turn));
+    const float reachX = std::abs(halfWidth) * cs + std::abs(halfHeight) * sn + pad;
+    const float reachY = std::abs(halfWidth) * sn + std::abs(halfHeight) * cs + pad;
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(reachX) ||
+        !std::isfinite(reachY)) {
+        return {};
+    }
+    // Clamped well inside int, so a shape far off screen reaches nothing odd.
+    auto whole = [](float value) {
+        return static_cast<int>(std::clamp(value, -1.0e8f, 1.0e8f));
+    };
+    return {whole(std::floor(centre.x - reachX)), whole(std::floor(centre.y - reachY)),
+            whole(std::ceil(centre.x + reachX)) + 1, whole(std::ceil(centre.y + reachY)) + 1};
+}
+
+PixelRect clipOf(const PixelBuffer& target) {
+    return {target.clipLeft, target.clipTop, target.clipRight, target.clipBottom};
+}
+
+void setClip(PixelBuffer& target, const PixelRect& area) {
+    const PixelRect inside = area.intersected({0, 0, target.width, target.height});
+    target.clipLeft = inside.left;
+    target.clipTop = inside.top;
+    target.clipRight = inside.right;
+    target.clipBottom = inside.bottom;
+}
+
 void clearBuffer(PixelBuffer& target, const Color& color) {
     const Rgba8 c = toRgba8(color);
     const std::uint32_t pixel = 0xff000000u | (c.r << 16) | (c.g << 8) | c.b;

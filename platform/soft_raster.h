@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/render.h"
 #include "engine/types.h"
 
 namespace sw::platform {
@@ -41,6 +42,14 @@ struct RasterOutline {
 // the same pass, so the edge shows neither a seam nor a halo of the fill colour.
 void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& bottom, const Color& top,
                bool gradient, const RasterOutline& outline = {});
+
+// The pixels a box of these half sizes in pixels, centred on an output point and turned
+// (degrees, counter-clockwise on the canvas), may touch, widened by `pad` pixels all round.
+PixelRect turnedBoxReach(Vec2 centre, float halfWidth, float halfHeight, float rotation, float pad);
+
+// The clip rectangle of a buffer as a rectangle, and the buffer clipped to one.
+PixelRect clipOf(const PixelBuffer& target);
+void setClip(PixelBuffer& target, const PixelRect& area);
 
 // Every pixel inside the clip rectangle set to one opaque colour.
 void clearBuffer(PixelBuffer& target, const Color& color);

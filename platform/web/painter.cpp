@@ -339,28 +339,52 @@ void SoftPainter::resize(int width, int height) {
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    fit_ = fitCanvas(width_, height_);
+    pictureKept_ = false;
 }
 
-void SoftPainter::beginFrame(Color margin) {
+PixelRect SoftPainter::canvasArea() const {
+    const int left = static_cast<int>(std::lround(fit_.offsetX));
+    const int top = static_cast<int>(std::lround(fit_.offsetY));
+    return PixelRect{left, top,
+                     left + static_cast<int>(std::lround(Canvas::referenceWidth * fit_.scale)),
+                     top + static_cast<int>(std::lround(Canvas::referenceHeight * fit_.scale))}
+        .intersected({0, 0, width_, height_});
+}
+
+void SoftPainter::startFrame() {
+    if (!framing_) {
+        framing_ = true;
+        changed_.clear();
+    }
     fit_ = fitCanvas(width_, height_);
     buffer_.pixels = pixels_.data();
     buffer_.width = width_;
     buffer_.height = height_;
     buffer_.pitch = width_;
-    buffer_.clipLeft = 0;
-    buffer_.clipTop = 0;
-    buffer_.clipRight = width_;
-    buffer_.clipBottom = height_;
+}
+
+void SoftPainter::beginFrame(Color margin) {
+    startFrame();
+    changed_.assign(1, {0, 0, width_, height_});
+    setClip(buffer_, {0, 0, width_, height_});
     clearBuffer(buffer_, margin);
     // Nothing spills into the margins: the canvas is a window onto the scene.
-    const int left = static_cast<int>(std::lround(fit_.offsetX));
-    const int top = static_cast<int>(std::lround(fit_.offsetY));
-    buffer_.clipLeft = std::clamp(left, 0, width_);
-    buffer_.clipTop = std::clamp(top, 0, height_);
-    buffer_.clipRight = std::clamp(
-        left + static_cast<int>(std::lround(Canvas::referenceWidth * fit_.scale)), 0, width_);
-    buffer_.clipBottom = std::clamp(
-        top + static_cast<int>(std::lround(Canvas::referenceHeight * fit_.scale)), 0, height_);
+    setClip(buffer_, canvasArea());
+    pictureKept_ = true;
+}
+
+void SoftPainter::beginArea(Color margin, const PixelRect& area) {
+    startFrame();
+    const PixelRect inside = area.intersected({0, 0, width_, height_});
+    changed_.push_back(inside);
+    setClip(buffer_, inside);
+    clearBuffer(buffer_, margin);
+    setClip(buffer_, inside.intersected(canvasArea()));
+}
+
+void SoftPainter::endFrame() {
+    framing_ = false;
 }
 
 namespace {
@@ -514,24 +538,71 @@ void SoftPainter::drawImage(const ImageDraw& image) {
               {image.outlineColor, outline * fit_.scale});
 }
 
-void SoftPainter::drawText(const TextDraw& draw) {
+struct SoftPainter::LabelPlace {
+    const TextBitmap* bitmap = nullptr;
+    Vec2 middle;
+    float width = 0;
+    float height = 0;
+};
+
+bool SoftPainter::placeLabel(const TextDraw& draw, LabelPlace& place) {
     const TextKey key = labelKey(draw, fit_.scale);
     if (key.text.empty()) {
-        return;
+        return false;
     }
-    const TextBitmap* bitmap = fonts_->text(assetsDir_, key);
-    if (bitmap == nullptr) {
-        return;
+    place.bitmap = fonts_->text(assetsDir_, key);
+    if (place.bitmap == nullptr) {
+        return false;
     }
-    const float width = static_cast<float>(bitmap->width);
-    const float height = static_cast<float>(bitmap->height);
-    const Vec2 centre = labelMiddle(draw, width, fit_.scale);
-    Vec2 middle = canvasToOutput(fit_, centre);
+    place.width = static_cast<float>(place.bitmap->width);
+    place.height = static_cast<float>(place.bitmap->height);
+    const Vec2 centre = labelMiddle(draw, place.width, fit_.scale);
+    place.middle = canvasToOutput(fit_, centre);
     if (draw.rotation == 0) {
         // An unturned label lands on whole pixels and stays sharp.
-        middle.x = std::round(middle.x - width * 0.5f) + width * 0.5f;
-        middle.y = std::round(middle.y - height * 0.5f) + height * 0.5f;
+        place.middle.x = std::round(place.middle.x - place.width * 0.5f) + place.width * 0.5f;
+        place.middle.y = std::round(place.middle.y - place.height * 0.5f) + place.height * 0.5f;
     }
+    return true;
+}
+
+// Where the rasteriser and the picture blits may reach beyond a shape's own box: the soft edge
+// and the row rounding, with a pixel to spare.
+constexpr float kReachPad = 2.0f;
+
+PixelRect SoftPainter::reach(const ImageDraw& image) {
+    if (fit_.scale <= 0) {
+        return {};
+    }
+    const float halfWidth = std::abs(image.size.x) * 0.5f * fit_.scale;
+    const float halfHeight = std::abs(image.size.y) * 0.5f * fit_.scale;
+    if (halfWidth <= 0 || halfHeight <= 0) {
+        return {};
+    }
+    return turnedBoxReach(canvasToOutput(fit_, image.centre), halfWidth, halfHeight,
+                          image.rotation, kReachPad)
+        .intersected(canvasArea());
+}
+
+PixelRect SoftPainter::reach(const TextDraw& text) {
+    LabelPlace place;
+    if (!placeLabel(text, place)) {
+        return {};
+    }
+    return turnedBoxReach(place.middle, place.width * 0.5f, place.height * 0.5f, text.rotation,
+                          kReachPad)
+        .intersected(canvasArea());
+}
+
+void SoftPainter::drawText(const TextDraw& draw) {
+    LabelPlace place;
+    if (!placeLabel(draw, place)) {
+        return;
+    }
+    const TextBitmap* bitmap = place.bitmap;
+    const float width = place.width;
+    const float height = place.height;
+    const Vec2 middle = place.middle;
     const auto read = [bitmap](int x, int y) {
         return std::array<float, 4>{
             255, 255, 255,
