@@ -255,8 +255,7 @@ bool markKept(const std::vector<std::uint64_t>& before, const std::vector<Call>&
         ++head;
     }
     int tail = 0;
-    while (tail < n - head && tail < m - head &&
-           before[n - 1 - tail] == after[m - 1 - tail].hash) {
+    while (tail < n - head && tail < m - head && before[n - 1 - tail] == after[m - 1 - tail].hash) {
         keptBefore[n - 1 - tail] = keptAfter[m - 1 - tail] = 1;
         ++tail;
     }
@@ -371,8 +370,8 @@ std::vector<PixelRect> mergeAreas(std::vector<PixelRect> areas, std::size_t most
         long long bestGrowth = -1;
         for (std::size_t i = 0; i < areas.size(); ++i) {
             for (std::size_t j = i + 1; j < areas.size(); ++j) {
-                const long long growth = areas[i].united(areas[j]).area() - areas[i].area() -
-                                         areas[j].area();
+                const long long growth =
+                    areas[i].united(areas[j]).area() - areas[i].area() - areas[j].area();
                 if (bestGrowth < 0 || growth < bestGrowth) {
                     bestGrowth = growth;
                     bestI = i;
@@ -394,7 +393,7 @@ struct FrameDrawer::State {
     std::vector<std::uint64_t> hashes;  // of the last frame's calls, in order
     std::vector<PixelRect> reaches;
     bool reachesKnown = false;  // the renderer kept its picture and told the reaches
-    std::vector<Call> calls;  // this frame's, reused
+    std::vector<Call> calls;    // this frame's, reused
     std::vector<char> keptBefore;
     std::vector<char> keptAfter;
     std::vector<PixelRect> areas;
@@ -411,8 +410,8 @@ struct FrameDrawer::State {
     bool changedAreas(Renderer& renderer, const Color& newMargin) {
         areas.clear();
         const PixelRect whole = renderer.outputArea();
-        if (!drawn || !reachesKnown || !renderer.keepsPicture() || whole.empty() || !(whole == output) ||
-            !(newMargin == margin)) {
+        if (!drawn || !reachesKnown || !renderer.keepsPicture() || whole.empty() ||
+            !(whole == output) || !(newMargin == margin)) {
             return false;
         }
         if (!markKept(hashes, calls, keptBefore, keptAfter, kMostEdits)) {

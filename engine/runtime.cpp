@@ -464,7 +464,8 @@ double Runtime::secondsUntilDue() {
             return 0;
         }
     }
-    if (renderer_ != nullptr && drawOnlyWhenChanged_ && sceneSignature(*this) != frames_->signature()) {
+    if (renderer_ != nullptr && drawOnlyWhenChanged_ &&
+        sceneSignature(*this) != frames_->signature()) {
         return 0;
     }
     std::vector<Weak<Component>> components;

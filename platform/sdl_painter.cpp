@@ -246,10 +246,9 @@ struct Painter::State {
             return;
         }
         if (!canvasTexture || textureWidth != outputWidth || textureHeight != outputHeight) {
-            canvasTexture.reset(SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888,
-                                                  SDL_TEXTUREACCESS_TARGET,
-                                                  std::max(outputWidth, 1),
-                                                  std::max(outputHeight, 1)));
+            canvasTexture.reset(
+                SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  std::max(outputWidth, 1), std::max(outputHeight, 1)));
             textureWidth = outputWidth;
             textureHeight = outputHeight;
             pictureKept = false;
@@ -735,8 +734,8 @@ std::string Painter::screenshot(const std::string& path) {
     if (s.canvasTexture) {
         SDL_SetRenderTarget(s.target, s.canvasTexture.get());
     }
-    const int readResult = SDL_RenderReadPixels(s.target, &area, SDL_PIXELFORMAT_ARGB8888,
-                                                read->pixels, read->pitch);
+    const int readResult =
+        SDL_RenderReadPixels(s.target, &area, SDL_PIXELFORMAT_ARGB8888, read->pixels, read->pitch);
     if (s.canvasTexture) {
         SDL_SetRenderTarget(s.target, nullptr);
     }

@@ -335,9 +335,7 @@ PixelRect turnedBoxReach(Vec2 centre, float halfWidth, float halfHeight, float r
         return {};
     }
     // Clamped well inside int, so a shape far off screen reaches nothing odd.
-    auto whole = [](float value) {
-        return static_cast<int>(std::clamp(value, -1.0e8f, 1.0e8f));
-    };
+    auto whole = [](float value) { return static_cast<int>(std::clamp(value, -1.0e8f, 1.0e8f)); };
     return {whole(std::floor(centre.x - reachX)), whole(std::floor(centre.y - reachY)),
             whole(std::ceil(centre.x + reachX)) + 1, whole(std::ceil(centre.y + reachY)) + 1};
 }

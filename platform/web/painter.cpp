@@ -579,8 +579,8 @@ PixelRect SoftPainter::reach(const ImageDraw& image) {
     if (halfWidth <= 0 || halfHeight <= 0) {
         return {};
     }
-    return turnedBoxReach(canvasToOutput(fit_, image.centre), halfWidth, halfHeight,
-                          image.rotation, kReachPad)
+    return turnedBoxReach(canvasToOutput(fit_, image.centre), halfWidth, halfHeight, image.rotation,
+                          kReachPad)
         .intersected(canvasArea());
 }
 

@@ -53,7 +53,8 @@ class SoftTarget final : public Target {
 class SurfaceTarget final : public Target {
   public:
     SurfaceTarget()
-        : surface_(SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)),
+        : surface_(
+              SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)),
           target_(SDL_CreateSoftwareRenderer(surface_.get())),
           painter_(target_.get(), kAssets, [this] { return surface_.get(); }) {}
     sw::Renderer& renderer() override { return painter_; }
@@ -140,9 +141,16 @@ struct Change {
 };
 
 const Change kChanges[] = {
-    {"a dot moved", [](Scene& s) { s.dotA->setLocalPosition({190.3f, 512.7f, 0}); }, true},
+    {"a dot moved",
+     [](Scene& s) {
+         s.dotA->setLocalPosition({190.3f, 512.7f, 0});
+     },
+     true},
     {"a bar changed colour",
-     [](Scene& s) { s.bar->getComponent<sw::Image>()->color = {0.36f, 0.85f, 0.55f, 1}; }, true},
+     [](Scene& s) {
+         s.bar->getComponent<sw::Image>()->color = {0.36f, 0.85f, 0.55f, 1};
+     },
+     true},
     {"a turned bar turned further", [](Scene& s) { s.turnedBar->setLocalRotation(52.5f); }, true},
     {"a dashed bar became whole",
      [](Scene& s) { s.dashed->getComponent<sw::Image>()->dashLength = 0; }, true},
@@ -160,7 +168,10 @@ const Change kChanges[] = {
     {"a longer title", [](Scene& s) { s.title->getComponent<sw::Text>()->text = "LEVEL 260 ★"; },
      true},
     {"a change under a translucent veil",
-     [](Scene& s) { s.card->getComponent<sw::Image>()->color = {0.4f, 0.2f, 0.2f, 1}; }, true},
+     [](Scene& s) {
+         s.card->getComponent<sw::Image>()->color = {0.4f, 0.2f, 0.2f, 1};
+     },
+     true},
     {"overlapping changes: a dot moved onto a bar that changed colour",
      [](Scene& s) {
          s.dotB->setLocalPosition({420, 505, 0});
@@ -175,8 +186,16 @@ const Change kChanges[] = {
      true},
     {"the draw order of two overlapping things swapped",
      [](Scene& s) { s.bar->setAsLastSibling(); }, true},
-    {"a veil over the whole screen", [](Scene& s) { s.veil->setSize({720, 1280}); }, false},
-    {"the margin colour", [](Scene& s) { s.runtime.marginColor = {0.3f, 0, 0, 1}; }, false},
+    {"a veil over the whole screen",
+     [](Scene& s) {
+         s.veil->setSize({720, 1280});
+     },
+     false},
+    {"the margin colour",
+     [](Scene& s) {
+         s.runtime.marginColor = {0.3f, 0, 0, 1};
+     },
+     false},
 };
 
 // The first pixel where two painters differ, as text; empty when they agree everywhere.
@@ -258,8 +277,10 @@ TEST(ChangedAreas, ManyRectanglesMergeIntoFewThatCoverThemAll) {
         {"overlapping ones join", {{0, 0, 10, 10}, {5, 5, 20, 20}}, 4, 1},
         {"nearly touching ones join", {{0, 0, 10, 10}, {14, 0, 30, 10}}, 4, 1},
         {"far apart ones stay apart", {{0, 0, 10, 10}, {500, 500, 510, 510}}, 4, 2},
-        {"too many are merged", {{0, 0, 5, 5}, {100, 0, 105, 5}, {200, 0, 205, 5},
-                                 {300, 0, 305, 5}, {0, 300, 5, 305}}, 3, 3},
+        {"too many are merged",
+         {{0, 0, 5, 5}, {100, 0, 105, 5}, {200, 0, 205, 5}, {300, 0, 305, 5}, {0, 300, 5, 305}},
+         3,
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
