@@ -127,9 +127,9 @@ run_case() {
             ;;
         fades)
             {
-                printf 'wait 4\n'
+                printf 'wait 4.5\n'
                 for _ in $(seq 200); do
-                    printf 'tap btnStart\nlive 2.5\ntap btnBack\nlive 2.5\n'
+                    printf 'tap btnStart\nlive 2.6\ntap btnBack\nlive 2.6\n'
                 done
             } >"$work/fades.script"
             measure fades 6 "$program" --data-dir "$data" --script "$work/fades.script"
