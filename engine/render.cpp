@@ -397,6 +397,36 @@ struct FrameDrawer::State {
     std::vector<char> keptBefore;
     std::vector<char> keptAfter;
     std::vector<PixelRect> areas;
+    // The backdrop: the picture of the first `backdropCalls` calls, whose hashes fold to
+    // `backdropSignature`.
+    bool backdropKept = false;
+    std::size_t backdropCalls = 0;
+    std::uint64_t backdropSignature = 0;
+    std::size_t lastHead = 0;  // the calls the last two frames drawn had in common from the start
+    bool lastHeadKnown = false;
+
+    // The new frame can be compared with the last one drawn on this renderer.
+    bool comparable(Renderer& renderer, const Color& newMargin) {
+        const PixelRect whole = renderer.outputArea();
+        return drawn && reachesKnown && renderer.keepsPicture() && !whole.empty() &&
+               whole == output && newMargin == margin;
+    }
+
+    std::size_t commonHead() const {
+        std::size_t head = 0;
+        while (head < hashes.size() && head < calls.size() && hashes[head] == calls[head].hash) {
+            ++head;
+        }
+        return head;
+    }
+
+    std::uint64_t prefixSignature(std::size_t count) const {
+        std::uint64_t folded = 0;
+        for (std::size_t i = 0; i < count && i < calls.size(); ++i) {
+            folded = CallHash::fold(folded, calls[i].hash);
+        }
+        return folded;
+    }
 
     PixelRect reachOf(Renderer& renderer, Call& call) {
         if (!call.known) {
@@ -410,8 +440,7 @@ struct FrameDrawer::State {
     bool changedAreas(Renderer& renderer, const Color& newMargin) {
         areas.clear();
         const PixelRect whole = renderer.outputArea();
-        if (!drawn || !reachesKnown || !renderer.keepsPicture() || whole.empty() ||
-            !(whole == output) || !(newMargin == margin)) {
+        if (!comparable(renderer, newMargin)) {
             return false;
         }
         if (!markKept(hashes, calls, keptBefore, keptAfter, kMostEdits)) {
@@ -480,8 +509,26 @@ bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
         return false;
     }
     const Color margin = recorder.margin();
-    const bool inParts = !everything && s.changedAreas(renderer, margin);
-    if (inParts) {
+    const bool comparable = !everything && s.comparable(renderer, margin);
+    const bool inParts = comparable && s.changedAreas(renderer, margin);
+    const std::size_t head = comparable ? s.commonHead() : 0;
+    const PixelRect whole = renderer.outputArea();
+    const bool fromBackdrop = comparable && s.backdropKept && renderer.hasBackdrop() &&
+                              s.backdropCalls <= head &&
+                              s.backdropSignature == s.prefixSignature(s.backdropCalls);
+    if (fromBackdrop) {
+        if (!inParts) {
+            s.areas.assign(1, whole);
+        }
+        for (const PixelRect& area : s.areas) {
+            renderer.beginBackdropArea(area);
+            for (std::size_t i = s.backdropCalls; i < s.calls.size(); ++i) {
+                if (s.reachOf(renderer, s.calls[i]).intersects(area)) {
+                    s.replay(renderer, s.calls[i]);
+                }
+            }
+        }
+    } else if (inParts) {
         for (const PixelRect& area : s.areas) {
             renderer.beginArea(margin, area);
             for (Call& call : s.calls) {
@@ -491,11 +538,21 @@ bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
             }
         }
     } else {
+        // The calls below every change, unchanged in two frames running, are kept as a backdrop.
+        const bool keepBackdrop = comparable && head > 0 && s.lastHeadKnown && head == s.lastHead;
         renderer.beginFrame(margin);
-        for (const Call& call : s.calls) {
-            s.replay(renderer, call);
+        for (std::size_t i = 0; i < s.calls.size(); ++i) {
+            if (keepBackdrop && i == head) {
+                s.backdropKept = renderer.saveBackdrop();
+                s.backdropCalls = head;
+                s.backdropSignature = s.prefixSignature(head);
+            }
+            s.replay(renderer, s.calls[i]);
         }
+        s.areas.assign(1, whole);
     }
+    s.lastHead = head;
+    s.lastHeadKnown = comparable;
     renderer.endFrame();
     // What this frame drew, for the next one to compare with.
     s.output = renderer.outputArea();
@@ -510,9 +567,6 @@ bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
         s.hashes[i] = s.calls[i].hash;
         // Only a renderer that keeps its picture is asked where its calls reach.
         s.reaches[i] = keeps ? s.reachOf(renderer, s.calls[i]) : PixelRect{};
-    }
-    if (!inParts) {
-        s.areas.assign(1, s.output);
     }
     return true;
 }

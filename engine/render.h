@@ -90,6 +90,15 @@ class Renderer {
         (void)area;
         beginFrame(margin);
     }
+
+    // A backdrop: a copy of the picture partway through a whole frame (every call so far), for
+    // later frames to start from while those calls stay the same (a fade or a sliding card over
+    // a still screen then draws only itself). Answers whether a copy was kept.
+    virtual bool saveBackdrop() { return false; }
+    // Whether the copy is still there (a new output size drops it).
+    virtual bool hasBackdrop() const { return false; }
+    // As beginArea, but the area starts as the backdrop instead of the margin colour.
+    virtual void beginBackdropArea(const PixelRect& area) { (void)area; }
 };
 
 // Draws every active object of the runtime's scene, depth first in sibling order.
@@ -105,7 +114,9 @@ std::uint64_t sceneSignature(Runtime& runtime);
 // order: every pixel that no added, removed or changed call reaches is drawn exactly as before,
 // so only the rectangles of those calls (merged into a few) are redrawn, with every call that
 // reaches them, in order. A renderer that cannot keep its picture, a new output size or margin
-// colour, or changes over most of the output draw the whole frame.
+// colour, or changes over most of the output draw the whole frame. When the first changed call
+// is the same in two frames running (an animation over a still screen), the picture of the calls
+// below it is kept as the renderer's backdrop, and later frames start from it.
 class FrameDrawer {
   public:
     FrameDrawer();

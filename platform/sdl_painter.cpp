@@ -157,6 +157,10 @@ struct Painter::State {
     SDL_Surface* keptSurface = nullptr;
     bool framing = false;  // between the frame's first beginFrame or beginArea and endFrame
     std::vector<PixelRect> changed;
+    // The backdrop: pixels of the window's surface, or a texture beside the canvas texture.
+    std::vector<std::uint32_t> backdropPixels;
+    TexturePtr backdropTexture;
+    PixelRect backdropSize;
     bool sdlPending = false;  // SDL draws queued that must reach the surface before ours
     TtfLibrary ttf;
     Fit fit;
@@ -612,6 +616,86 @@ void Painter::beginFrame(Color margin) {
     s.clearArea({0, 0, s.outputWidth, s.outputHeight}, margin);
     s.pictureKept = s.direct != nullptr || s.canvasTexture != nullptr ||
                     SDL_RenderGetWindow(s.target) == nullptr;
+}
+
+bool Painter::saveBackdrop() {
+    State& s = *state_;
+    s.flush();
+    s.settleSdl();
+    s.backdropSize = {0, 0, s.outputWidth, s.outputHeight};
+    if (s.direct != nullptr) {
+        s.backdropTexture.reset();
+        s.backdropPixels.resize(static_cast<std::size_t>(s.pixels.width) * s.pixels.height);
+        for (int y = 0; y < s.pixels.height; ++y) {
+            const std::uint32_t* row =
+                s.pixels.pixels + static_cast<std::ptrdiff_t>(y) * s.pixels.pitch;
+            std::copy(row, row + s.pixels.width,
+                      s.backdropPixels.begin() + static_cast<std::ptrdiff_t>(y) * s.pixels.width);
+        }
+        return true;
+    }
+    s.backdropPixels.clear();
+    if (!s.canvasTexture) {
+        s.backdropTexture.reset();
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    if (!s.backdropTexture ||
+        SDL_QueryTexture(s.backdropTexture.get(), nullptr, nullptr, &width, &height) != 0 ||
+        width != s.textureWidth || height != s.textureHeight) {
+        s.backdropTexture.reset(SDL_CreateTexture(s.target, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_TARGET, s.textureWidth,
+                                                  s.textureHeight));
+        if (!s.backdropTexture) {
+            return false;
+        }
+        SDL_SetTextureBlendMode(s.backdropTexture.get(), SDL_BLENDMODE_NONE);
+    }
+    // The copy is made on the GPU, and drawing goes on into the canvas texture where it was.
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(s.target, &clip);
+    SDL_SetRenderTarget(s.target, s.backdropTexture.get());
+    SDL_RenderSetClipRect(s.target, nullptr);
+    SDL_RenderCopy(s.target, s.canvasTexture.get(), nullptr, nullptr);
+    SDL_SetRenderTarget(s.target, s.canvasTexture.get());
+    SDL_RenderSetClipRect(s.target, &clip);
+    return true;
+}
+
+bool Painter::hasBackdrop() const {
+    const State& s = *state_;
+    const PixelRect output{0, 0, s.outputWidth, s.outputHeight};
+    return s.pictureKept && s.backdropSize == output &&
+           (s.backdropTexture != nullptr || !s.backdropPixels.empty());
+}
+
+void Painter::beginBackdropArea(const PixelRect& area) {
+    State& s = *state_;
+    s.startFrame();
+    const PixelRect inside = area.intersected({0, 0, s.outputWidth, s.outputHeight});
+    s.changed.push_back(inside);
+    const PixelRect drawn = inside.intersected(s.canvasRect());
+    if (s.direct != nullptr) {
+        if (s.backdropPixels.size() ==
+            static_cast<std::size_t>(s.pixels.width) * static_cast<std::size_t>(s.pixels.height)) {
+            for (int y = inside.top; y < inside.bottom; ++y) {
+                const auto from =
+                    s.backdropPixels.begin() + static_cast<std::ptrdiff_t>(y) * s.pixels.width;
+                std::copy(from + inside.left, from + inside.right,
+                          s.pixels.pixels + static_cast<std::ptrdiff_t>(y) * s.pixels.pitch +
+                              inside.left);
+            }
+        }
+        setClip(s.pixels, drawn);
+    } else if (s.backdropTexture) {
+        const SDL_Rect rect = State::toSdlRect(inside);
+        SDL_RenderSetClipRect(s.target, &rect);
+        SDL_RenderCopy(s.target, s.backdropTexture.get(), &rect, &rect);
+    }
+    const SDL_Rect clip = drawn.empty() ? SDL_Rect{-2, -2, 1, 1} : State::toSdlRect(drawn);
+    SDL_RenderSetClipRect(s.target, &clip);
+    SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_BLEND);
 }
 
 void Painter::beginArea(Color margin, const PixelRect& area) {

@@ -41,6 +41,9 @@ class Painter final : public Renderer {
     PixelRect reach(const ImageDraw& image) override;
     PixelRect reach(const TextDraw& text) override;
     void beginArea(Color margin, const PixelRect& area) override;
+    bool saveBackdrop() override;
+    bool hasBackdrop() const override;
+    void beginBackdropArea(const PixelRect& area) override;
 
     // Puts the last frame on the window: only its changed rectangles from a window's surface,
     // the whole target texture on a GPU.

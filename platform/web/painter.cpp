@@ -341,6 +341,7 @@ void SoftPainter::resize(int width, int height) {
     pixels_.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
     fit_ = fitCanvas(width_, height_);
     pictureKept_ = false;
+    backdrop_.clear();
 }
 
 PixelRect SoftPainter::canvasArea() const {
@@ -380,6 +381,26 @@ void SoftPainter::beginArea(Color margin, const PixelRect& area) {
     changed_.push_back(inside);
     setClip(buffer_, inside);
     clearBuffer(buffer_, margin);
+    setClip(buffer_, inside.intersected(canvasArea()));
+}
+
+bool SoftPainter::saveBackdrop() {
+    backdrop_ = pixels_;
+    return true;
+}
+
+void SoftPainter::beginBackdropArea(const PixelRect& area) {
+    startFrame();
+    const PixelRect inside = area.intersected({0, 0, width_, height_});
+    changed_.push_back(inside);
+    if (backdrop_.size() == pixels_.size()) {
+        for (int y = inside.top; y < inside.bottom; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+            std::copy(backdrop_.begin() + static_cast<std::ptrdiff_t>(row + inside.left),
+                      backdrop_.begin() + static_cast<std::ptrdiff_t>(row + inside.right),
+                      pixels_.begin() + static_cast<std::ptrdiff_t>(row + inside.left));
+        }
+    }
     setClip(buffer_, inside.intersected(canvasArea()));
 }
 

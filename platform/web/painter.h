@@ -37,6 +37,9 @@ class SoftPainter final : public Renderer {
     PixelRect reach(const ImageDraw& image) override;
     PixelRect reach(const TextDraw& text) override;
     void beginArea(Color margin, const PixelRect& area) override;
+    bool saveBackdrop() override;
+    bool hasBackdrop() const override { return !backdrop_.empty(); }
+    void beginBackdropArea(const PixelRect& area) override;
     // The rectangles of the buffer that the last frame changed, for the canvas to show.
     const std::vector<PixelRect>& changedAreas() const { return changed_; }
 
@@ -65,6 +68,7 @@ class SoftPainter final : public Renderer {
     bool pictureKept_ = false;  // a whole frame was drawn at this size
     bool framing_ = false;      // between the first beginArea or beginFrame and endFrame
     std::vector<PixelRect> changed_;
+    std::vector<std::uint32_t> backdrop_;  // a copy of pixels_ partway through a frame
 };
 
 }  // namespace sw::platform::web

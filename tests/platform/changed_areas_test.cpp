@@ -249,6 +249,80 @@ TEST(ChangedAreas, TheBrowserPainterRedrawsChangesToExactlyTheWholePicture) {
     checkEveryChange<SoftTarget>();
 }
 
+// Passes every call on, counting the shapes drawn and the areas begun from the backdrop.
+class Watching final : public sw::Renderer {
+  public:
+    explicit Watching(sw::Renderer& inner) : inner_(inner) {}
+    int shapes = 0;
+    int backdropAreas = 0;
+
+    void beginFrame(Color margin) override { inner_.beginFrame(margin); }
+    void drawImage(const sw::ImageDraw& image) override {
+        ++shapes;
+        inner_.drawImage(image);
+    }
+    void drawText(const sw::TextDraw& text) override { inner_.drawText(text); }
+    void endFrame() override { inner_.endFrame(); }
+    std::string screenshot(const std::string& path) override { return inner_.screenshot(path); }
+    bool keepsPicture() const override { return inner_.keepsPicture(); }
+    PixelRect outputArea() override { return inner_.outputArea(); }
+    PixelRect reach(const sw::ImageDraw& image) override { return inner_.reach(image); }
+    PixelRect reach(const sw::TextDraw& text) override { return inner_.reach(text); }
+    void beginArea(Color margin, const PixelRect& area) override { inner_.beginArea(margin, area); }
+    bool saveBackdrop() override { return inner_.saveBackdrop(); }
+    bool hasBackdrop() const override { return inner_.hasBackdrop(); }
+    void beginBackdropArea(const PixelRect& area) override {
+        ++backdropAreas;
+        inner_.beginBackdropArea(area);
+    }
+
+  private:
+    sw::Renderer& inner_;
+};
+
+// A veil over the whole screen fading in, frame after frame, over a still scene: from the third
+// frame on only the veil and what lies above it are drawn, on a copy of the scene below; a change
+// under the veil in frame 5 is drawn whole, and the copy is made again once the veil alone has
+// changed for two frames (frame 7), for frames 8 and 9. Every frame must be the whole picture.
+template <class T>
+void checkAFadeOverAStillScreen() {
+    T parts;
+    Watching watching(parts.renderer());
+    Scene scene;
+    scene.veil->setSize({720, 1280});
+    sw::FrameDrawer drawer;
+    ASSERT_TRUE(drawer.draw(scene.runtime, watching, false));
+    for (int frame = 1; frame <= 9; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        scene.veil->getComponent<sw::Image>()->color.a = 0.08f * static_cast<float>(frame);
+        if (frame == 5) {
+            scene.dotA->setLocalPosition({200, 540, 0});
+        }
+        watching.shapes = 0;
+        watching.backdropAreas = 0;
+        ASSERT_TRUE(drawer.draw(scene.runtime, watching, false));
+        if (frame == 3 || frame == 4 || frame >= 8) {
+            EXPECT_GT(watching.backdropAreas, 0) << "the frame starts from the backdrop";
+            EXPECT_EQ(watching.shapes, 1) << "only the veil is drawn again";
+        }
+        if (frame >= 5 && frame <= 7) {
+            EXPECT_EQ(watching.backdropAreas, 0) << "the scene under the veil changed";
+        }
+        T whole;
+        sw::FrameDrawer fresh;
+        ASSERT_TRUE(fresh.draw(scene.runtime, whole.renderer(), true));
+        EXPECT_EQ(firstDifference(parts, whole), "");
+    }
+}
+
+TEST(ChangedAreas, AFadeOverAStillScreenDrawsOnlyItselfOnTheBackdropOnTheDesktop) {
+    checkAFadeOverAStillScreen<SurfaceTarget>();
+}
+
+TEST(ChangedAreas, AFadeOverAStillScreenDrawsOnlyItselfOnTheBackdropInTheBrowser) {
+    checkAFadeOverAStillScreen<SoftTarget>();
+}
+
 TEST(ChangedAreas, AnUnchangedSceneDrawsNothingAndAResizedOutputDrawsEverything) {
     Scene scene;
     sw::platform::web::SoftPainter painter(kAssets);
