@@ -4,9 +4,11 @@
 //                             alone gets a picture up, for the game's time to its first frame
 //   blank_window --fps N      clears and shows the whole window N times a second until it is
 //                             closed or killed: the CPU a window costs that draws N frames a second
+//   ... --software            with SDL's software renderer on the window system's framebuffer,
+//                             the path the game takes where the only GL draws on the processor
 //
-// The renderer is chosen as the game chooses it (a GPU renderer first, SDL's software one if
-// there is none), so the same window system and driver costs are in both.
+// Otherwise the renderer is SDL's first choice (a GPU renderer, SDL's software one if there is
+// none).
 #include <SDL.h>
 
 #include <cstdio>
@@ -15,12 +17,16 @@
 
 int main(int argc, char** argv) {
     double fps = 0;
-    if (argc == 3 && std::strcmp(argv[1], "--fps") == 0) {
+    const bool software = argc == 4 && std::strcmp(argv[3], "--software") == 0;
+    if ((argc == 3 || software) && std::strcmp(argv[1], "--fps") == 0) {
         fps = std::atof(argv[2]);
     }
     if (argc != 1 && !(fps > 0 && fps <= 1000)) {
-        std::fprintf(stderr, "usage: blank_window [--fps N]\n");
+        std::fprintf(stderr, "usage: blank_window [--fps N [--software]]\n");
         return 2;
+    }
+    if (software) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "error: %s\n", SDL_GetError());
@@ -28,8 +34,9 @@ int main(int argc, char** argv) {
     }
     SDL_Window* window = SDL_CreateWindow("blank", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           540, 960, SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer =
-        window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    SDL_Renderer* renderer = window != nullptr && !software
+                                 ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)
+                                 : nullptr;
     if (renderer == nullptr && window != nullptr) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }

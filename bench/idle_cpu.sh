@@ -8,7 +8,10 @@
 #       PROGRAM  default build/release/app/strokewise (bench/blank_window beside it in
 #                ../bench/blank_window)
 #       SECONDS  the measuring span of each case, default 20
-#       CASE     blank60 blank1 still ad win fades (default: all)
+#       CASE     blank60 blank60sw blank1 still ad win fades (default: all)
+#
+# Under Xvfb the only GL is Mesa's llvmpipe, which the game passes over for SDL's software
+# renderer; the blank window is shown with both.
 #
 # Targets: an animating screen (the ad's countdown, the win panel, screen fades) at most 1.5
 # times the blank window drawing 60 frames a second; a still puzzle with its clock at most 1% of
@@ -19,7 +22,7 @@ program=${1:-build/release/app/strokewise}
 span=${2:-20}
 shift $(($# < 2 ? $# : 2))
 cases=("$@")
-[[ ${#cases[@]} -gt 0 ]] || cases=(blank60 blank1 still ad win fades)
+[[ ${#cases[@]} -gt 0 ]] || cases=(blank60 blank60sw blank1 still ad win fades)
 blank=${BLANK_WINDOW:-$(dirname "$program")/../bench/blank_window}
 if [[ ! -x $program ]]; then
     echo "idle_cpu: no program at $program (build the release preset first)" >&2
@@ -94,6 +97,7 @@ measure() {
 describe() {
     case $1 in
         blank60) echo "blank window, 60 frames a second" ;;
+        blank60sw) echo "  the same, software renderer" ;;
         blank1) echo "blank window, 1 frame a second" ;;
         still) echo "still puzzle, clock ticking (level 1)" ;;
         ad) echo "house ad countdown (rewarded video)" ;;
@@ -107,6 +111,7 @@ run_case() {
     mkdir -p "$data"
     case $1 in
         blank60) measure blank60 2 "$blank" --fps 60 ;;
+        blank60sw) measure blank60sw 2 "$blank" --fps 60 --software ;;
         blank1) measure blank1 2 "$blank" --fps 1 ;;
         still) measure still 4 "$program" --level 1 --data-dir "$data" ;;
         ad)
