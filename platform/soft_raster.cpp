@@ -42,6 +42,24 @@ inline void blend(std::uint32_t& pixel, const Rgba8& c, std::uint32_t alpha) {
     pixel = (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// blend() over a run of pixels in one colour and alpha, two channels side by side in each of two
+// words (red and blue, alpha and green): the same sums and the same rounding (x / 255 + a is
+// (x + 255 a) / 255 exactly), several times as fast over a whole screen (a dim, a fade).
+inline void blendRun(std::uint32_t* pixels, int count, const Rgba8& c, std::uint32_t alpha) {
+    const std::uint32_t keep = 255 - alpha;
+    const std::uint32_t sourceRedBlue = ((c.r * alpha) << 16) + c.b * alpha + 0x00800080u;
+    const std::uint32_t sourceAlphaGreen = ((255 * alpha) << 16) + c.g * alpha + 0x00800080u;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t d = pixels[i];
+        // Each lane stays under 255 * 255 + 128, so neither carries into the other.
+        std::uint32_t redBlue = (d & 0x00ff00ffu) * keep + sourceRedBlue;
+        redBlue = ((redBlue + ((redBlue >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        std::uint32_t alphaGreen = ((d >> 8) & 0x00ff00ffu) * keep + sourceAlphaGreen;
+        alphaGreen = ((alphaGreen + ((alphaGreen >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        pixels[i] = (alphaGreen << 8) | redBlue;
+    }
+}
+
 // A unit value in 0..1 as a byte, rounded.
 inline std::uint32_t unitByte(float value) {
     return static_cast<std::uint32_t>(value * 255.0f + 0.5f);
@@ -308,10 +326,8 @@ void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& botto
             if (c.a >= 255) {
                 std::fill(pixels + solidFirst, pixels + solidLast + 1,
                           0xff000000u | (c.r << 16) | (c.g << 8) | c.b);
-            } else {
-                for (int column = solidFirst; column <= solidLast; ++column) {
-                    blend(pixels[column], c, c.a);
-                }
+            } else if (c.a > 0) {
+                blendRun(pixels + solidFirst, solidLast - solidFirst + 1, c, c.a);
             }
         } else {
             for (int column = solidFirst; column <= solidLast; ++column) {
