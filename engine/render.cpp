@@ -428,6 +428,14 @@ struct FrameDrawer::State {
         return folded;
     }
 
+    // The picture drawn so far (the first `count` calls, on the whole output) becomes the
+    // backdrop.
+    void keepBackdrop(Renderer& renderer, std::size_t count) {
+        backdropKept = renderer.saveBackdrop();
+        backdropCalls = count;
+        backdropSignature = prefixSignature(count);
+    }
+
     PixelRect reachOf(Renderer& renderer, Call& call) {
         if (!call.known) {
             call.reach = call.isText ? renderer.reach(call.text) : renderer.reach(call.image);
@@ -516,13 +524,21 @@ bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
     const bool fromBackdrop = comparable && s.backdropKept && renderer.hasBackdrop() &&
                               s.backdropCalls <= head &&
                               s.backdropSignature == s.prefixSignature(s.backdropCalls);
+    // The calls below every change, unchanged in two frames running, are kept as a backdrop.
+    const bool keepBackdrop = comparable && head > 0 && s.lastHeadKnown && head == s.lastHead;
     if (fromBackdrop) {
-        if (!inParts) {
+        // A backdrop of fewer calls than have stayed the same is made deeper, on a whole frame.
+        const bool deeper = keepBackdrop && head > s.backdropCalls;
+        if (!inParts || deeper) {
             s.areas.assign(1, whole);
         }
+        const std::size_t first = s.backdropCalls;
         for (const PixelRect& area : s.areas) {
             renderer.beginBackdropArea(area);
-            for (std::size_t i = s.backdropCalls; i < s.calls.size(); ++i) {
+            for (std::size_t i = first; i < s.calls.size(); ++i) {
+                if (deeper && i == head) {
+                    s.keepBackdrop(renderer, head);
+                }
                 if (s.reachOf(renderer, s.calls[i]).intersects(area)) {
                     s.replay(renderer, s.calls[i]);
                 }
@@ -538,14 +554,10 @@ bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
             }
         }
     } else {
-        // The calls below every change, unchanged in two frames running, are kept as a backdrop.
-        const bool keepBackdrop = comparable && head > 0 && s.lastHeadKnown && head == s.lastHead;
         renderer.beginFrame(margin);
         for (std::size_t i = 0; i < s.calls.size(); ++i) {
             if (keepBackdrop && i == head) {
-                s.backdropKept = renderer.saveBackdrop();
-                s.backdropCalls = head;
-                s.backdropSignature = s.prefixSignature(head);
+                s.keepBackdrop(renderer, head);
             }
             s.replay(renderer, s.calls[i]);
         }

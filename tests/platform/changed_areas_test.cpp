@@ -313,6 +313,25 @@ void checkAFadeOverAStillScreen() {
         ASSERT_TRUE(fresh.draw(scene.runtime, whole.renderer(), true));
         EXPECT_EQ(firstDifference(parts, whole), "");
     }
+    // Then the card under the veil slides for three frames, and the veil alone fades on: the
+    // copy below the card is made deeper, up to the veil, once the card has stopped.
+    for (int frame = 10; frame <= 16; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        if (frame <= 12) {
+            scene.card->setLocalPosition({360, 300.0f - 7.5f * static_cast<float>(frame - 9), 0});
+        }
+        scene.veil->getComponent<sw::Image>()->color.a = 0.03f * static_cast<float>(frame);
+        watching.shapes = 0;
+        watching.backdropAreas = 0;
+        ASSERT_TRUE(drawer.draw(scene.runtime, watching, false));
+        if (frame >= 15) {
+            EXPECT_EQ(watching.shapes, 1) << "only the veil is drawn again";
+        }
+        T whole;
+        sw::FrameDrawer fresh;
+        ASSERT_TRUE(fresh.draw(scene.runtime, whole.renderer(), true));
+        EXPECT_EQ(firstDifference(parts, whole), "");
+    }
 }
 
 TEST(ChangedAreas, AFadeOverAStillScreenDrawsOnlyItselfOnTheBackdropOnTheDesktop) {
