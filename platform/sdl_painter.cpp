@@ -202,14 +202,7 @@ struct Painter::State {
         fit = fitCanvas(outputWidth, outputHeight);
     }
 
-    PixelRect canvasRect() const {
-        const int left = static_cast<int>(std::lround(fit.offsetX));
-        const int top = static_cast<int>(std::lround(fit.offsetY));
-        return PixelRect{left, top,
-                         left + static_cast<int>(std::lround(Canvas::referenceWidth * fit.scale)),
-                         top + static_cast<int>(std::lround(Canvas::referenceHeight * fit.scale))}
-            .intersected({0, 0, outputWidth, outputHeight});
-    }
+    PixelRect canvasRect() const { return canvasPixels(fit, outputWidth, outputHeight); }
 
     static SDL_Rect toSdlRect(const PixelRect& r) {
         return {r.left, r.top, r.right - r.left, r.bottom - r.top};

@@ -345,12 +345,7 @@ void SoftPainter::resize(int width, int height) {
 }
 
 PixelRect SoftPainter::canvasArea() const {
-    const int left = static_cast<int>(std::lround(fit_.offsetX));
-    const int top = static_cast<int>(std::lround(fit_.offsetY));
-    return PixelRect{left, top,
-                     left + static_cast<int>(std::lround(Canvas::referenceWidth * fit_.scale)),
-                     top + static_cast<int>(std::lround(Canvas::referenceHeight * fit_.scale))}
-        .intersected({0, 0, width_, height_});
+    return canvasPixels(fit_, width_, height_);
 }
 
 void SoftPainter::startFrame() {
