@@ -47,6 +47,26 @@ inline void blend(std::uint32_t& pixel, const Rgba8& c, std::uint32_t alpha) {
 // (x + 255 a) / 255 exactly), several times as fast over a whole screen (a dim, a fade).
 inline void blendRun(std::uint32_t* pixels, int count, const Rgba8& c, std::uint32_t alpha) {
     const std::uint32_t keep = 255 - alpha;
+    if (count >= 1024) {
+        // A long run (a dim over the screen): each channel's result for each of its 256 values,
+        // worked out once, with the very same sums.
+        std::uint32_t red[256];
+        std::uint32_t green[256];
+        std::uint32_t blue[256];
+        std::uint32_t opacity[256];
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            red[v] = div255(c.r * alpha + v * keep) << 16;
+            green[v] = div255(c.g * alpha + v * keep) << 8;
+            blue[v] = div255(c.b * alpha + v * keep);
+            opacity[v] = (alpha + div255(v * keep)) << 24;
+        }
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t d = pixels[i];
+            pixels[i] =
+                opacity[d >> 24] | red[(d >> 16) & 0xff] | green[(d >> 8) & 0xff] | blue[d & 0xff];
+        }
+        return;
+    }
     const std::uint32_t sourceRedBlue = ((c.r * alpha) << 16) + c.b * alpha + 0x00800080u;
     const std::uint32_t sourceAlphaGreen = ((255 * alpha) << 16) + c.g * alpha + 0x00800080u;
     for (int i = 0; i < count; ++i) {

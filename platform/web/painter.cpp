@@ -619,6 +619,37 @@ void SoftPainter::drawText(const TextDraw& draw) {
     const float width = place.width;
     const float height = place.height;
     const Vec2 middle = place.middle;
+    const auto channel = [](float value, std::uint32_t by) {
+        return static_cast<std::uint32_t>(
+            std::clamp(value, 0.0f, 255.0f) * static_cast<float>(by) / 255.0f + 0.5f);
+    };
+    if (draw.rotation == 0) {
+        // An unturned label sits on whole pixels, one texel each: the turned path's bilinear
+        // read gives each pixel its own texel, so it is copied straight, tinted the same way.
+        const int left = static_cast<int>(std::lround(middle.x - width * 0.5f));
+        const int top = static_cast<int>(std::lround(middle.y - height * 0.5f));
+        const std::uint32_t r = channel(255, toByte(draw.color.r));
+        const std::uint32_t g = channel(255, toByte(draw.color.g));
+        const std::uint32_t b = channel(255, toByte(draw.color.b));
+        const std::uint32_t tintAlpha = toByte(draw.color.a);
+        std::array<std::uint32_t, 256> alphaOf{};
+        for (std::uint32_t cover = 0; cover < 256; ++cover) {
+            alphaOf[cover] = channel(static_cast<float>(cover), tintAlpha);
+        }
+        const int x0 = std::max(buffer_.clipLeft, left);
+        const int x1 = std::min(buffer_.clipRight, left + bitmap->width);
+        const int y0 = std::max(buffer_.clipTop, top);
+        const int y1 = std::min(buffer_.clipBottom, top + bitmap->height);
+        for (int y = y0; y < y1; ++y) {
+            std::uint32_t* row = buffer_.pixels + static_cast<std::ptrdiff_t>(y) * buffer_.pitch;
+            const unsigned char* cover =
+                &bitmap->coverage[static_cast<std::size_t>(y - top) * bitmap->width];
+            for (int x = x0; x < x1; ++x) {
+                blendPixel(row[x], r, g, b, alphaOf[cover[x - left]]);
+            }
+        }
+        return;
+    }
     const auto read = [bitmap](int x, int y) {
         return std::array<float, 4>{
             255, 255, 255,
