@@ -261,11 +261,20 @@ void blendLayer(std::uint32_t& pixel, const Layer& layer) {
 
 }  // namespace
 
-void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& bottom, const Color& top,
-               bool gradient, const RasterOutline& outline) {
+// The colour as the buffer stores it: every sum treats red and blue alike, so trading the two in
+// the colours trades them in the pixels.
+Color inOrder(const PixelBuffer& target, const Color& color) {
+    return target.redLow ? Color{color.b, color.g, color.r, color.a} : color;
+}
+
+void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& bottomColor,
+               const Color& topColor, bool gradient, const RasterOutline& outlineColour) {
     if (shape.halfWidth <= 0 || shape.halfHeight <= 0) {
         return;
     }
+    const Color bottom = inOrder(target, bottomColor);
+    const Color top = inOrder(target, topColor);
+    const RasterOutline outline{inOrder(target, outlineColour.color), outlineColour.width};
     const Geometry geometry(shape);
     const Paint paint(bottom, top, gradient, shape.halfHeight);
     const float line = std::min(outline.width, std::min(shape.halfWidth, shape.halfHeight));
@@ -389,7 +398,7 @@ void setClip(PixelBuffer& target, const PixelRect& area) {
 }
 
 void clearBuffer(PixelBuffer& target, const Color& color) {
-    const Rgba8 c = toRgba8(color);
+    const Rgba8 c = toRgba8(inOrder(target, color));
     const std::uint32_t pixel = 0xff000000u | (c.r << 16) | (c.g << 8) | c.b;
     for (int row = target.clipTop; row < target.clipBottom; ++row) {
         std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(row) * target.pitch;

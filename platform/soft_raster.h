@@ -7,7 +7,9 @@
 
 namespace sw::platform {
 
-// 32-bit ARGB pixels in memory (SDL's ARGB8888), with the rectangle that drawing may touch.
+// 32-bit ARGB pixels in memory (SDL's ARGB8888), with the rectangle that drawing may touch; or,
+// with `redLow`, red and blue trade places (bytes R, G, B, A in memory, as a browser's canvas
+// reads them).
 struct PixelBuffer {
     std::uint32_t* pixels = nullptr;
     int width = 0;
@@ -17,6 +19,7 @@ struct PixelBuffer {
     int clipTop = 0;
     int clipRight = 0;  // one past the last column
     int clipBottom = 0;
+    bool redLow = false;
 };
 
 // A convex shape placed in output pixels (origin top-left, y down). Its own axes: `across` runs

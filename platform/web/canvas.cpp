@@ -181,29 +181,17 @@ Vec2 WebCanvas::toCanvas(double cssX, double cssY) const {
 }
 
 void WebCanvas::present() {
-    const auto& argb = painter_.pixels();
+    const auto& pixels = painter_.pixels();
     const int width = painter_.width();
     const int height = painter_.height();
-    if (rgba_.size() != argb.size()) {
-        rgba_.assign(argb.size(), 0xFF000000u);  // a new size: the frame drew everything
-    }
-    // Only the rectangles the frame changed are converted and put on the canvas. Our pixels are
-    // 0xAARRGGBB words; the canvas reads bytes R, G, B, A.
+    // The painter's buffer is in the canvas's byte order: only the rectangles the frame changed
+    // are put on the canvas, straight from it.
     for (const PixelRect& area : painter_.changedAreas()) {
         const PixelRect inside = area.intersected({0, 0, width, height});
-        if (inside.empty()) {
-            continue;
+        if (!inside.empty()) {
+            swShowFrame(pixels.data(), width, height, inside.left, inside.top, inside.right,
+                        inside.bottom);
         }
-        for (int y = inside.top; y < inside.bottom; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-            for (std::size_t i = row + static_cast<std::size_t>(inside.left);
-                 i < row + static_cast<std::size_t>(inside.right); ++i) {
-                const std::uint32_t p = argb[i];
-                rgba_[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-            }
-        }
-        swShowFrame(rgba_.data(), width, height, inside.left, inside.top, inside.right,
-                    inside.bottom);
     }
 }
 

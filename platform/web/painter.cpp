@@ -64,13 +64,14 @@ inline void blendPixel(std::uint32_t& pixel, std::uint32_t r, std::uint32_t g, s
         return;
     }
     const std::uint32_t keep = 255 - alpha;
-    const std::uint32_t dr = (pixel >> 16) & 0xFF;
+    // The buffer holds bytes R, G, B, A in memory: red is the low byte.
+    const std::uint32_t dr = pixel & 0xFF;
     const std::uint32_t dg = (pixel >> 8) & 0xFF;
-    const std::uint32_t db = pixel & 0xFF;
+    const std::uint32_t db = (pixel >> 16) & 0xFF;
     const auto mix = [&](std::uint32_t s, std::uint32_t d) {
         return (s * alpha + d * keep + 127) / 255;
     };
-    pixel = 0xFF000000u | (mix(r, dr) << 16) | (mix(g, dg) << 8) | mix(b, db);
+    pixel = 0xFF000000u | (mix(b, db) << 16) | (mix(g, dg) << 8) | mix(r, dr);
 }
 
 struct Glyph {
@@ -358,6 +359,7 @@ void SoftPainter::startFrame() {
     buffer_.width = width_;
     buffer_.height = height_;
     buffer_.pitch = width_;
+    buffer_.redLow = true;
 }
 
 void SoftPainter::beginFrame(Color margin) {
@@ -681,9 +683,9 @@ std::string SoftPainter::screenshot(const std::string& path) {
                 0, height_ - 1);
             const std::uint32_t pixel = pixels_[static_cast<std::size_t>(sy) * width_ + sx];
             unsigned char* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-            out[0] = static_cast<unsigned char>(pixel >> 16);
+            out[0] = static_cast<unsigned char>(pixel);
             out[1] = static_cast<unsigned char>(pixel >> 8);
-            out[2] = static_cast<unsigned char>(pixel);
+            out[2] = static_cast<unsigned char>(pixel >> 16);
         }
     }
     if (stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) == 0) {

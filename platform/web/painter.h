@@ -43,7 +43,7 @@ class SoftPainter final : public Renderer {
     // The rectangles of the buffer that the last frame changed, for the canvas to show.
     const std::vector<PixelRect>& changedAreas() const { return changed_; }
 
-    // The last frame: 32-bit ARGB pixels, row after row.
+    // The last frame, row after row, as the canvas takes it: bytes R, G, B, A in memory.
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
     int width() const { return width_; }
     int height() const { return height_; }
