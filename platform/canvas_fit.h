@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render.h"
 #include "engine/types.h"
 
 namespace sw::platform {
@@ -18,5 +19,8 @@ Fit fitCanvas(int width, int height);
 // Canvas points (origin bottom-left, y up) to output points and back.
 Vec2 canvasToOutput(const Fit& fit, Vec2 canvas);
 Vec2 outputToCanvas(const Fit& fit, Vec2 output);
+
+// The output pixels the canvas covers in an output of this size: nothing is drawn beyond them.
+PixelRect canvasPixels(const Fit& fit, int width, int height);
 
 }  // namespace sw::platform

@@ -19,12 +19,22 @@ constexpr double kLargestFramePixels = 2560.0 * 1440.0;
 constexpr Vec2 kNowhere{-100000, -100000};
 
 // clang-format off
-EM_JS(void, swShowFrame, (const void* rgba, int width, int height), {
+// Puts one rectangle of the frame on the canvas; the rest of the canvas keeps what it shows.
+EM_JS(void, swShowFrame, (const void* rgba, int width, int height, int left, int top, int right,
+                          int bottom), {
     const canvas = document.getElementById("canvas");
     if (!canvas) return;
     if (!Module.swContext) Module.swContext = canvas.getContext("2d", { alpha: false });
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Module.swContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+    // A view of our pixels, made again only when they moved or changed size.
+    const shown = Module.swShown;
+    if (!shown || shown.rgba !== rgba || shown.buffer !== HEAPU8.buffer || shown.width !== width ||
+        shown.height !== height) {
+        const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+        Module.swShown = { rgba: rgba, buffer: HEAPU8.buffer, width: width, height: height,
+                           image: new ImageData(bytes, width, height) };
+    }
+    Module.swContext.putImageData(Module.swShown.image, 0, 0, left, top, right - left,
+                                  bottom - top);
 });
 
 EM_JS(double, swPixelRatio, (), { return window.devicePixelRatio || 1; });
@@ -171,14 +181,18 @@ Vec2 WebCanvas::toCanvas(double cssX, double cssY) const {
 }
 
 void WebCanvas::present() {
-    const auto& argb = painter_.pixels();
-    rgba_.resize(argb.size());
-    // Our pixels are 0xAARRGGBB words; the canvas reads bytes R, G, B, A.
-    for (std::size_t i = 0; i < argb.size(); ++i) {
-        const std::uint32_t p = argb[i];
-        rgba_[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    const auto& pixels = painter_.pixels();
+    const int width = painter_.width();
+    const int height = painter_.height();
+    // The painter's buffer is in the canvas's byte order: only the rectangles the frame changed
+    // are put on the canvas, straight from it.
+    for (const PixelRect& area : painter_.changedAreas()) {
+        const PixelRect inside = area.intersected({0, 0, width, height});
+        if (!inside.empty()) {
+            swShowFrame(pixels.data(), width, height, inside.left, inside.top, inside.right,
+                        inside.bottom);
+        }
     }
-    swShowFrame(rgba_.data(), painter_.width(), painter_.height());
 }
 
 }  // namespace sw::platform::web

@@ -43,7 +43,6 @@ class WebCanvas {
     Runtime& runtime_;
     SoftPainter painter_;
     double pixelRatio_ = 1;
-    std::vector<std::uint32_t> rgba_;
 };
 
 // Web Audio: clips decoded here (WAV, Ogg Vorbis), played by the browser. Browsers keep sound
