@@ -109,6 +109,21 @@ int runScript(sw::Runtime& runtime, const Options& options, sw::platform::Window
             openSoundOnce(runtime, soundOpened);
         }
     };
+    if (window != nullptr) {
+        // The game as a player runs it, for a while: frames only when something is due, drawing
+        // only what changed (the benchmarks measure a screen set up by the script this way).
+        hooks.live = [&](double seconds) {
+            runtime.setDrawOnlyWhenChanged(true);
+            runtime.requestRedraw();
+            sw::SteadyClock clock;
+            if (!sw::platform::runFrameLoop(
+                    runtime, *window, clock, [&] { openSoundOnce(runtime, soundOpened); },
+                    seconds)) {
+                runtime.requestQuit();
+            }
+            runtime.setDrawOnlyWhenChanged(false);
+        };
+    }
     hooks.onKey = [&](const std::string& key) {
         if (key == "f11" && window != nullptr) {
             window->toggleFullscreen();

@@ -1,20 +1,39 @@
 #!/usr/bin/env bash
-# The CPU a still puzzle screen costs in a window: starts the game under a virtual display on
-# level 1, lets it settle, then reads the process's CPU time (user + system, /proc/PID/stat) over
-# a measuring span. Prints the share of one core.
+# The CPU the game's screens cost in a window, side by side with a blank SDL window. Each case
+# runs under its own virtual display: the program starts, is set up by a script where needed (the
+# script ends with `live`, which hands the window to the game's own frame loop), settles, and then
+# its CPU time (user + system of all its threads, /proc/PID/stat) is read over a measuring span.
 #
-#   bench/idle_cpu.sh [PROGRAM] [SECONDS]     default: build/release/app/strokewise, 20 s
+#   bench/idle_cpu.sh [PROGRAM] [SECONDS] [CASE...]
+#       PROGRAM  default build/release/app/strokewise (bench/blank_window beside it in
+#                ../bench/blank_window)
+#       SECONDS  the measuring span of each case, default 20
+#       CASE     blank60 blank60sw blank1 still ad win fades (default: all)
+#
+# Under Xvfb the only GL is Mesa's llvmpipe, which the game passes over for SDL's software
+# renderer; the blank window is shown with both.
+#
+# Targets: an animating screen (the ad's countdown, the win panel, screen fades) at most 1.5
+# times the blank window drawing 60 frames a second; a still puzzle with its clock at most 1% of
+# a core.
 set -euo pipefail
 
 program=${1:-build/release/app/strokewise}
 span=${2:-20}
-settle=${SETTLE_SECONDS:-4}
+shift $(($# < 2 ? $# : 2))
+cases=("$@")
+[[ ${#cases[@]} -gt 0 ]] || cases=(blank60 blank60sw blank1 still ad win fades)
+blank=${BLANK_WINDOW:-$(dirname "$program")/../bench/blank_window}
 if [[ ! -x $program ]]; then
     echo "idle_cpu: no program at $program (build the release preset first)" >&2
     exit 1
 fi
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+if [[ ! -x $blank ]]; then
+    echo "idle_cpu: no blank window program at $blank" >&2
+    exit 1
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 # CPU time of a process in clock ticks: fields 14 and 15 of /proc/PID/stat, read after the
 # command name (which may hold spaces) ends with ')'.
@@ -26,34 +45,118 @@ cpu_ticks() {
     echo $((fields[11] + fields[12]))
 }
 
-SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
-    "$program" --level 1 --data-dir "$data" 2>"$data/log" &
-runner=$!
-# xvfb-run starts the game as its child; find it by parent, not by name.
-pid=""
-for _ in $(seq 50); do
-    pid=$(pgrep -P "$runner" -x strokewise || true)
-    [[ -n $pid ]] && break
-    for child in $(pgrep -P "$runner" || true); do
-        pid=$(pgrep -P "$child" -x strokewise || true)
-        [[ -n $pid ]] && break 2
+# The answer of a level (1-based) as `tap node_N` lines, from the shipped levels.
+answer_taps() {
+    python3 - "$1" "$(dirname "$program")/assets/levels.json" <<'EOF'
+import json, sys
+level = json.load(open(sys.argv[2]))[int(sys.argv[1]) - 1]
+print("\n".join("tap node_%d" % node for node in level[2]))
+EOF
+}
+
+# measure NAME SETTLE COMMAND...: the command's share of a core after SETTLE seconds, over the span.
+measure() {
+    local name=$1 settle=$2
+    shift 2
+    local log="$work/$name.log"
+    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" "$@" 2>"$log" >/dev/null &
+    local runner=$!
+    local base
+    base=$(basename "$1")
+    # xvfb-run starts the program as its child or grandchild; find it by parent, not by name.
+    local pid=""
+    for _ in $(seq 100); do
+        pid=$(pgrep -P "$runner" -x "$base" || true)
+        [[ -n $pid ]] && break
+        for child in $(pgrep -P "$runner" || true); do
+            pid=$(pgrep -P "$child" -x "$base" || true)
+            [[ -n $pid ]] && break 2
+        done
+        sleep 0.1
     done
-    sleep 0.1
+    if [[ -z $pid ]]; then
+        echo "idle_cpu: $name did not start" >&2
+        cat "$log" >&2
+        kill "$runner" 2>/dev/null || true
+        return 1
+    fi
+    sleep "$settle"
+    local hz before start after end
+    hz=$(getconf CLK_TCK)
+    before=$(cpu_ticks "$pid")
+    start=$(date +%s.%N)
+    sleep "$span"
+    after=$(cpu_ticks "$pid")
+    end=$(date +%s.%N)
+    kill "$pid" 2>/dev/null || true
+    wait "$runner" 2>/dev/null || true
+    awk -v t=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" \
+        'BEGIN { printf "%.2f\n", 100 * t / hz / (e - s) }'
+}
+
+describe() {
+    case $1 in
+        blank60) echo "blank window, 60 frames a second" ;;
+        blank60sw) echo "  the same, software renderer" ;;
+        blank1) echo "blank window, 1 frame a second" ;;
+        still) echo "still puzzle, clock ticking (level 1)" ;;
+        ad) echo "house ad countdown (rewarded video)" ;;
+        win) echo "win panel arriving and shown (level 1)" ;;
+        fades) echo "screen changes: fades in and out" ;;
+    esac
+}
+
+run_case() {
+    local data="$work/data-$1"
+    mkdir -p "$data"
+    case $1 in
+        blank60) measure blank60 2 "$blank" --fps 60 ;;
+        blank60sw) measure blank60sw 2 "$blank" --fps 60 --software ;;
+        blank1) measure blank1 2 "$blank" --fps 1 ;;
+        still) measure still 4 "$program" --level 1 --data-dir "$data" ;;
+        ad)
+            # No hints left (spent on the largest board, headless), so the hint button opens the
+            # shop; its video is a house ad whose countdown runs longer than the span.
+            printf '{"DesktopAdNetwork": {"firstReadySeconds": 1, "rewardedSeconds": 600}}\n' \
+                >"$work/ad-settings.json"
+            printf 'frames 2\ntap btnTip\ntap btnTip\ntap btnTip\nframes 2\nquit\n' |
+                "$program" --headless --level 256 --data-dir "$data" --script - >/dev/null 2>&1
+            printf 'frames 2\nwait 2\ntap btnTip\nwait 1\ntap btnVideo\nlive 100000\n' \
+                >"$work/ad.script"
+            measure ad 8 "$program" --level 256 --data-dir "$data" \
+                --settings "$work/ad-settings.json" --script "$work/ad.script"
+            ;;
+        win)
+            { printf 'frames 2\n'; answer_taps 1; printf 'live 100000\n'; } >"$work/win.script"
+            measure win 1 "$program" --level 1 --data-dir "$data" --script "$work/win.script"
+            ;;
+        fades)
+            {
+                printf 'wait 4.5\n'
+                for _ in $(seq 200); do
+                    printf 'tap btnStart\nlive 2.6\ntap btnBack\nlive 2.6\n'
+                done
+            } >"$work/fades.script"
+            measure fades 6 "$program" --data-dir "$data" --script "$work/fades.script"
+            ;;
+        *)
+            echo "idle_cpu: no case $1" >&2
+            return 1
+            ;;
+    esac
+}
+
+declare -A share
+for name in "${cases[@]}"; do
+    share[$name]=$(run_case "$name")
 done
-if [[ -z $pid ]]; then
-    echo "idle_cpu: the game did not start" >&2
-    cat "$data/log" >&2
-    kill "$runner" 2>/dev/null || true
-    exit 1
-fi
-sleep "$settle"
-hz=$(getconf CLK_TCK)
-before=$(cpu_ticks "$pid")
-start=$(date +%s.%N)
-sleep "$span"
-after=$(cpu_ticks "$pid")
-end=$(date +%s.%N)
-kill "$pid"
-wait "$runner" 2>/dev/null || true
-awk -v t=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" \
-    'BEGIN { printf "idle CPU on a still puzzle screen: %.1f%% of a core (%.2f s of CPU in %.1f s)\n", 100 * t / hz / (e - s), t / hz, e - s }'
+reference=${share[blank60]:-}
+printf '%-42s %8s %s\n' "case (${span} s each)" "% core" "${reference:+× blank at 60 fps}"
+for name in "${cases[@]}"; do
+    ratio=""
+    if [[ -n $reference ]]; then
+        ratio=$(awk -v a="${share[$name]}" -v b="$reference" \
+            'BEGIN { if (b > 0) printf "%.2f", a / b }')
+    fi
+    printf '%-42s %8s %s\n' "$(describe "$name")" "${share[$name]}" "$ratio"
+done

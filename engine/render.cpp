@@ -96,47 +96,56 @@ void drawObject(GameObject& object, Renderer& renderer, float inheritedDim) {
     }
 }
 
-// FNV-1a over the bytes of every draw call: a renderer that draws nothing and remembers a hash.
-class SignatureRenderer final : public Renderer {
+// FNV-1a over the bytes of one draw call, field by field: structs may hold padding bytes of no
+// fixed value.
+class CallHash {
   public:
-    std::uint64_t signature() const { return hash_; }
-
-    void beginFrame(Color margin) override { beginFrameWithMargins({margin, margin}); }
-    void beginFrameWithMargins(const WindowMargins& margins) override {
-        hash_ = kOffset;
-        add(margins.bottom);
-        add(margins.top);
-    }
-    void drawImage(const ImageDraw& image) override {
-        add('i');
-        add(image.centre);
-        add(image.size);
-        add(image.rotation);
-        add(static_cast<int>(image.shape));
-        add(image.color);
-        add(image.color2);
-        add(image.cornerRadius);
-        add(image.outlineWidth);
-        add(image.outlineColor);
+    static std::uint64_t of(const ImageDraw& image) {
+        CallHash h;
+        h.add('i');
+        h.add(image.centre);
+        h.add(image.size);
+        h.add(image.rotation);
+        h.add(static_cast<int>(image.shape));
+        h.add(image.color);
+        h.add(image.color2);
+        h.add(image.cornerRadius);
+        h.add(image.outlineWidth);
+        h.add(image.outlineColor);
         if (image.sprite != nullptr) {
-            addText(*image.sprite);
+            h.addText(*image.sprite);
         }
+        return h.hash_;
     }
-    void drawText(const TextDraw& text) override {
-        add('t');
-        add(text.centre);
-        add(text.size);
-        add(text.rotation);
-        add(text.fontSize);
-        add(static_cast<int>(text.weight));
-        add(static_cast<int>(text.align));
-        add(text.color);
+    static std::uint64_t of(const TextDraw& text) {
+        CallHash h;
+        h.add('t');
+        h.add(text.centre);
+        h.add(text.size);
+        h.add(text.rotation);
+        h.add(text.fontSize);
+        h.add(static_cast<int>(text.weight));
+        h.add(static_cast<int>(text.align));
+        h.add(text.color);
         if (text.text != nullptr) {
-            addText(*text.text);
+            h.addText(*text.text);
         }
+        return h.hash_;
     }
-    void endFrame() override {}
-    std::string screenshot(const std::string& /*path*/) override { return "nothing is drawn"; }
+    static std::uint64_t of(const WindowMargins& margins) {
+        CallHash h;
+        h.add('m');
+        h.add(margins.bottom);
+        h.add(margins.top);
+        return h.hash_;
+    }
+    // The frame's signature: the margin's hash, then each call's folded in, in order.
+    static std::uint64_t fold(std::uint64_t frame, std::uint64_t call) {
+        CallHash h;
+        h.hash_ = frame;
+        h.addBytes(&call, sizeof call);
+        return h.hash_;
+    }
 
   private:
     static constexpr std::uint64_t kOffset = 14695981039346656037ull;
@@ -148,7 +157,6 @@ class SignatureRenderer final : public Renderer {
             hash_ = (hash_ ^ bytes[i]) * kPrime;
         }
     }
-    // Field by field: structs may hold padding bytes of no fixed value.
     void add(float value) { addBytes(&value, sizeof value); }
     void add(int value) { addBytes(&value, sizeof value); }
     void add(char value) { addBytes(&value, sizeof value); }
@@ -170,7 +178,416 @@ class SignatureRenderer final : public Renderer {
     std::uint64_t hash_ = kOffset;
 };
 
+// A renderer that draws nothing and remembers the frame's signature.
+class SignatureRenderer final : public Renderer {
+  public:
+    std::uint64_t signature() const { return hash_; }
+
+    void beginFrame(Color margin) override { beginFrameWithMargins({margin, margin}); }
+    void beginFrameWithMargins(const WindowMargins& margins) override {
+        hash_ = CallHash::of(margins);
+    }
+    void drawImage(const ImageDraw& image) override {
+        hash_ = CallHash::fold(hash_, CallHash::of(image));
+    }
+    void drawText(const TextDraw& text) override {
+        hash_ = CallHash::fold(hash_, CallHash::of(text));
+    }
+    void endFrame() override {}
+    std::string screenshot(const std::string& /*path*/) override { return "nothing is drawn"; }
+
+  private:
+    std::uint64_t hash_ = 0;
+};
+
+// One call of a frame, kept until the frame is drawn: the texts and sprite names it points to
+// belong to the scene, which does not change while the frame is drawn.
+struct Call {
+    bool isText = false;
+    ImageDraw image;
+    TextDraw text;
+    std::uint64_t hash = 0;
+    PixelRect reach;
+    bool known = false;  // reach is set
+};
+
+// A renderer that draws nothing and keeps the calls, with the frame's signature.
+class RecordingRenderer final : public Renderer {
+  public:
+    explicit RecordingRenderer(std::vector<Call>& calls) : calls_(calls) {}
+    std::uint64_t signature() const { return hash_; }
+    const WindowMargins& margins() const { return margins_; }
+
+    void beginFrame(Color margin) override { beginFrameWithMargins({margin, margin}); }
+    void beginFrameWithMargins(const WindowMargins& margins) override {
+        calls_.clear();
+        margins_ = margins;
+        hash_ = CallHash::of(margins);
+    }
+    void drawImage(const ImageDraw& image) override {
+        Call& call = calls_.emplace_back();
+        call.image = image;
+        call.hash = CallHash::of(image);
+        hash_ = CallHash::fold(hash_, call.hash);
+    }
+    void drawText(const TextDraw& text) override {
+        Call& call = calls_.emplace_back();
+        call.isText = true;
+        call.text = text;
+        call.hash = CallHash::of(text);
+        hash_ = CallHash::fold(hash_, call.hash);
+    }
+    void endFrame() override {}
+    std::string screenshot(const std::string& /*path*/) override { return "nothing is drawn"; }
+
+  private:
+    std::vector<Call>& calls_;
+    std::uint64_t hash_ = 0;
+    WindowMargins margins_;
+};
+
+// Marks the calls of two frames that the shortest edit between their hash sequences keeps
+// (Myers' difference, trimmed of the common ends first). Answers false when more than
+// `mostEdits` calls were added or removed, which is not worth comparing further.
+bool markKept(const std::vector<std::uint64_t>& before, const std::vector<Call>& after,
+              std::vector<char>& keptBefore, std::vector<char>& keptAfter, int mostEdits) {
+    const int n = static_cast<int>(before.size());
+    const int m = static_cast<int>(after.size());
+    keptBefore.assign(before.size(), 0);
+    keptAfter.assign(after.size(), 0);
+    int head = 0;
+    while (head < n && head < m && before[head] == after[head].hash) {
+        keptBefore[head] = keptAfter[head] = 1;
+        ++head;
+    }
+    int tail = 0;
+    while (tail < n - head && tail < m - head && before[n - 1 - tail] == after[m - 1 - tail].hash) {
+        keptBefore[n - 1 - tail] = keptAfter[m - 1 - tail] = 1;
+        ++tail;
+    }
+    const int a = n - head - tail;  // the middles, from `head`
+    const int b = m - head - tail;
+    if (a == 0 || b == 0) {
+        return a + b <= mostEdits;
+    }
+    const int limit = std::min(a + b, mostEdits);
+    const int offset = limit + 1;
+    std::vector<int> furthest(static_cast<std::size_t>(2 * limit + 3), 0);
+    std::vector<std::vector<int>> trace;
+    auto same = [&](int x, int y) { return before[head + x] == after[head + y].hash; };
+    int found = -1;
+    for (int d = 0; d <= limit && found < 0; ++d) {
+        trace.push_back(furthest);
+        for (int k = -d; k <= d; k += 2) {
+            const auto at = [&](int diagonal) {
+                return static_cast<std::size_t>(diagonal + offset);
+            };
+            int x = (k == -d || (k != d && furthest[at(k - 1)] < furthest[at(k + 1)]))
+                        ? furthest[at(k + 1)]
+                        : furthest[at(k - 1)] + 1;
+            int y = x - k;
+            while (x < a && y < b && same(x, y)) {
+                ++x;
+                ++y;
+            }
+            furthest[at(k)] = x;
+            if (x >= a && y >= b) {
+                found = d;
+                break;
+            }
+        }
+    }
+    if (found < 0) {
+        return false;
+    }
+    // Back from the end through the recorded rounds: each round's diagonal run is kept.
+    int x = a;
+    int y = b;
+    for (int d = found; d >= 0; --d) {
+        const std::vector<int>& v = trace[static_cast<std::size_t>(d)];
+        const auto at = [&](int diagonal) { return static_cast<std::size_t>(diagonal + offset); };
+        const int k = x - y;
+        const int previous = (k == -d || (k != d && v[at(k - 1)] < v[at(k + 1)])) ? k + 1 : k - 1;
+        const int fromX = d == 0 ? 0 : v[at(previous)];
+        const int fromY = d == 0 ? 0 : fromX - previous;
+        while (x > fromX && y > fromY) {
+            --x;
+            --y;
+            keptBefore[static_cast<std::size_t>(head + x)] = 1;
+            keptAfter[static_cast<std::size_t>(head + y)] = 1;
+        }
+        x = fromX;
+        y = fromY;
+    }
+    return true;
+}
+
+// More changed calls than this in one frame draw the whole frame.
+constexpr int kMostEdits = 400;
+// At most this many rectangles are redrawn; more are merged.
+constexpr std::size_t kMostAreas = 6;
+// Changes over more than this share of the output draw the whole frame.
+constexpr double kMostCovered = 0.6;
+// Rectangles this close (in pixels) are redrawn as one.
+constexpr int kNearby = 8;
+
 }  // namespace
+
+PixelRect PixelRect::intersected(const PixelRect& other) const {
+    PixelRect out{std::max(left, other.left), std::max(top, other.top),
+                  std::min(right, other.right), std::min(bottom, other.bottom)};
+    return out.empty() ? PixelRect{} : out;
+}
+
+PixelRect PixelRect::united(const PixelRect& other) const {
+    if (empty()) {
+        return other;
+    }
+    if (other.empty()) {
+        return *this;
+    }
+    return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+            std::max(bottom, other.bottom)};
+}
+
+std::vector<PixelRect> mergeAreas(std::vector<PixelRect> areas, std::size_t most) {
+    std::erase_if(areas, [](const PixelRect& r) { return r.empty(); });
+    most = std::max<std::size_t>(most, 1);
+    auto grown = [](const PixelRect& r) {
+        return PixelRect{r.left - kNearby, r.top - kNearby, r.right + kNearby, r.bottom + kNearby};
+    };
+    // Overlapping or nearly touching rectangles become one, until none are left to join.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < areas.size() && !joined; ++i) {
+            for (std::size_t j = i + 1; j < areas.size(); ++j) {
+                if (grown(areas[i]).intersects(areas[j])) {
+                    areas[i] = areas[i].united(areas[j]);
+                    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                    break;
+                }
+            }
+        }
+    }
+    while (areas.size() > most) {
+        std::size_t bestI = 0;
+        std::size_t bestJ = 1;
+        long long bestGrowth = -1;
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            for (std::size_t j = i + 1; j < areas.size(); ++j) {
+                const long long growth =
+                    areas[i].united(areas[j]).area() - areas[i].area() - areas[j].area();
+                if (bestGrowth < 0 || growth < bestGrowth) {
+                    bestGrowth = growth;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        }
+        areas[bestI] = areas[bestI].united(areas[bestJ]);
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bestJ));
+    }
+    return areas;
+}
+
+struct FrameDrawer::State {
+    bool drawn = false;  // a frame was drawn and is remembered below
+    std::uint64_t signature = 0;
+    WindowMargins margins;
+    PixelRect output;
+    std::vector<std::uint64_t> hashes;  // of the last frame's calls, in order
+    std::vector<PixelRect> reaches;
+    bool reachesKnown = false;  // the renderer kept its picture and told the reaches
+    std::vector<Call> calls;    // this frame's, reused
+    std::vector<char> keptBefore;
+    std::vector<char> keptAfter;
+    std::vector<PixelRect> areas;
+    // The backdrop: the picture of the first `backdropCalls` calls, whose hashes fold to
+    // `backdropSignature`.
+    bool backdropKept = false;
+    std::size_t backdropCalls = 0;
+    std::uint64_t backdropSignature = 0;
+    std::size_t lastHead = 0;  // the calls the last two frames drawn had in common from the start
+    bool lastHeadKnown = false;
+
+    // The new frame can be compared with the last one drawn on this renderer.
+    bool comparable(Renderer& renderer, const WindowMargins& newMargins) {
+        const PixelRect whole = renderer.outputArea();
+        return drawn && reachesKnown && renderer.keepsPicture() && !whole.empty() &&
+               whole == output && newMargins == margins;
+    }
+
+    std::size_t commonHead() const {
+        std::size_t head = 0;
+        while (head < hashes.size() && head < calls.size() && hashes[head] == calls[head].hash) {
+            ++head;
+        }
+        return head;
+    }
+
+    std::uint64_t prefixSignature(std::size_t count) const {
+        std::uint64_t folded = 0;
+        for (std::size_t i = 0; i < count && i < calls.size(); ++i) {
+            folded = CallHash::fold(folded, calls[i].hash);
+        }
+        return folded;
+    }
+
+    // The picture drawn so far (the first `count` calls, on the whole output) becomes the
+    // backdrop.
+    void keepBackdrop(Renderer& renderer, std::size_t count) {
+        backdropKept = renderer.saveBackdrop();
+        backdropCalls = count;
+        backdropSignature = prefixSignature(count);
+    }
+
+    PixelRect reachOf(Renderer& renderer, Call& call) {
+        if (!call.known) {
+            call.reach = call.isText ? renderer.reach(call.text) : renderer.reach(call.image);
+            call.known = true;
+        }
+        return call.reach;
+    }
+
+    // The rectangles to redraw, or none for the whole frame.
+    bool changedAreas(Renderer& renderer, const WindowMargins& newMargins) {
+        areas.clear();
+        const PixelRect whole = renderer.outputArea();
+        if (!comparable(renderer, newMargins)) {
+            return false;
+        }
+        if (!markKept(hashes, calls, keptBefore, keptAfter, kMostEdits)) {
+            return false;
+        }
+        // A kept call draws what it drew last time: its reach is known already.
+        std::size_t older = 0;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (keptAfter[i] == 0) {
+                continue;
+            }
+            while (keptBefore[older] == 0) {
+                ++older;
+            }
+            calls[i].reach = reaches[older++];
+            calls[i].known = true;
+        }
+        std::vector<PixelRect> changed;
+        for (std::size_t i = 0; i < hashes.size(); ++i) {
+            if (keptBefore[i] == 0) {
+                changed.push_back(reaches[i].intersected(whole));
+            }
+        }
+        for (Call& call : calls) {
+            if (!call.known) {
+                changed.push_back(reachOf(renderer, call).intersected(whole));
+            }
+        }
+        areas = mergeAreas(std::move(changed), kMostAreas);
+        long long covered = 0;
+        for (const PixelRect& area : areas) {
+            covered += area.area();
+        }
+        return static_cast<double>(covered) <= kMostCovered * static_cast<double>(whole.area());
+    }
+
+    void replay(Renderer& renderer, const Call& call) {
+        if (call.isText) {
+            renderer.drawText(call.text);
+        } else {
+            renderer.drawImage(call.image);
+        }
+    }
+};
+
+FrameDrawer::FrameDrawer() : state_(std::make_unique<State>()) {}
+FrameDrawer::~FrameDrawer() = default;
+
+std::uint64_t FrameDrawer::signature() const {
+    return state_->drawn ? state_->signature : 0;
+}
+
+void FrameDrawer::forget() {
+    state_->drawn = false;
+}
+
+const std::vector<PixelRect>& FrameDrawer::lastAreas() const {
+    return state_->areas;
+}
+
+bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
+    State& s = *state_;
+    RecordingRenderer recorder(s.calls);
+    drawScene(runtime, recorder);
+    if (!everything && s.drawn && recorder.signature() == s.signature) {
+        return false;
+    }
+    const WindowMargins margins = recorder.margins();
+    const bool comparable = !everything && s.comparable(renderer, margins);
+    const bool inParts = comparable && s.changedAreas(renderer, margins);
+    const std::size_t head = comparable ? s.commonHead() : 0;
+    const PixelRect whole = renderer.outputArea();
+    const bool fromBackdrop = comparable && s.backdropKept && renderer.hasBackdrop() &&
+                              s.backdropCalls <= head &&
+                              s.backdropSignature == s.prefixSignature(s.backdropCalls);
+    // The calls below every change, unchanged in two frames running, are kept as a backdrop.
+    const bool keepBackdrop = comparable && head > 0 && s.lastHeadKnown && head == s.lastHead;
+    if (fromBackdrop) {
+        // A backdrop of fewer calls than have stayed the same is made deeper, on a whole frame.
+        const bool deeper = keepBackdrop && head > s.backdropCalls;
+        if (!inParts || deeper) {
+            s.areas.assign(1, whole);
+        }
+        const std::size_t first = s.backdropCalls;
+        for (const PixelRect& area : s.areas) {
+            renderer.beginBackdropArea(area);
+            for (std::size_t i = first; i < s.calls.size(); ++i) {
+                if (deeper && i == head) {
+                    s.keepBackdrop(renderer, head);
+                }
+                if (s.reachOf(renderer, s.calls[i]).intersects(area)) {
+                    s.replay(renderer, s.calls[i]);
+                }
+            }
+        }
+    } else if (inParts) {
+        for (const PixelRect& area : s.areas) {
+            renderer.beginAreaWithMargins(margins, area);
+            for (Call& call : s.calls) {
+                if (s.reachOf(renderer, call).intersects(area)) {
+                    s.replay(renderer, call);
+                }
+            }
+        }
+    } else {
+        renderer.beginFrameWithMargins(margins);
+        for (std::size_t i = 0; i < s.calls.size(); ++i) {
+            if (keepBackdrop && i == head) {
+                s.keepBackdrop(renderer, head);
+            }
+            s.replay(renderer, s.calls[i]);
+        }
+        s.areas.assign(1, whole);
+    }
+    s.lastHead = head;
+    s.lastHeadKnown = comparable;
+    renderer.endFrame();
+    // What this frame drew, for the next one to compare with.
+    s.output = renderer.outputArea();
+    s.margins = margins;
+    s.signature = recorder.signature();
+    s.drawn = true;
+    s.hashes.resize(s.calls.size());
+    s.reaches.resize(s.calls.size());
+    const bool keeps = renderer.keepsPicture();
+    s.reachesKnown = keeps;
+    for (std::size_t i = 0; i < s.calls.size(); ++i) {
+        s.hashes[i] = s.calls[i].hash;
+        // Only a renderer that keeps its picture is asked where its calls reach.
+        s.reaches[i] = keeps ? s.reachOf(renderer, s.calls[i]) : PixelRect{};
+    }
+    return true;
+}
 
 std::uint64_t sceneSignature(Runtime& runtime) {
     SignatureRenderer signature;

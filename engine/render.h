@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/types.h"
 #include "engine/ui.h"
@@ -35,18 +37,41 @@ struct TextDraw {
     Color color;
 };
 
+// A rectangle of output pixels (origin top-left, y down); right and bottom are one past the end.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool empty() const { return right <= left || bottom <= top; }
+    long long area() const {
+        return empty() ? 0 : static_cast<long long>(right - left) * (bottom - top);
+    }
+    bool intersects(const PixelRect& other) const {
+        return !empty() && !other.empty() && left < other.right && other.left < right &&
+               top < other.bottom && other.top < bottom;
+    }
+    PixelRect intersected(const PixelRect& other) const;
+    // The smallest rectangle holding both; an empty one adds nothing.
+    PixelRect united(const PixelRect& other) const;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
 // The window's margins around the canvas, as the canvas's background goes on into them: the
 // colour at the canvas's foot (and below it) and at its head (and above it); beside the canvas a
 // margin takes the blend of the two at that height.
 struct WindowMargins {
     Color bottom;
     Color top;
+    friend bool operator==(const WindowMargins&, const WindowMargins&) = default;
 };
 
 // What the platform draws with. The scene is drawn in sibling order, so later calls cover earlier.
 class Renderer {
   public:
     virtual ~Renderer() = default;
+    // Starts a frame that draws the whole picture, margins first.
     virtual void beginFrame(Color margin) = 0;
     // A frame whose margins continue the background; a renderer that cannot blend them fills them
     // with the foot's colour.
@@ -56,6 +81,40 @@ class Renderer {
     virtual void endFrame() = 0;
     // Writes the last drawn frame as a PNG; answers an error text, empty on success.
     virtual std::string screenshot(const std::string& path) = 0;
+
+    // --- Redrawing only what changed. A renderer whose picture stays from one frame to the next
+    // (a target texture, a pixel buffer) tells where each call may put pixels and can redraw
+    // parts of its picture; `FrameDrawer` finds the parts that changed. The defaults describe a
+    // renderer that always draws everything.
+
+    // Whether the last frame's picture is still there, at the size outputArea() tells, to be
+    // redrawn in parts. False before the first frame and after the picture was lost.
+    virtual bool keepsPicture() const { return false; }
+    // The whole output in pixels, for the next frame.
+    virtual PixelRect outputArea() { return {}; }
+    // The pixels a call may change, with room for soft edges; beyond them it changes none.
+    virtual PixelRect reach(const ImageDraw& /*image*/) { return outputArea(); }
+    virtual PixelRect reach(const TextDraw& /*text*/) { return outputArea(); }
+    // Instead of beginFrame: redraws only `area` (cleared to the margin colour, then every later
+    // call is clipped to it). Called once for each changed rectangle, each followed by the calls
+    // that reach it, then endFrame; every pixel outside the rectangles keeps the last frame's.
+    virtual void beginArea(Color margin, const PixelRect& area) {
+        (void)area;
+        beginFrame(margin);
+    }
+    // As beginArea, with margins that continue the background.
+    virtual void beginAreaWithMargins(const WindowMargins& margins, const PixelRect& area) {
+        beginArea(margins.bottom, area);
+    }
+
+    // A backdrop: a copy of the picture partway through a whole frame (every call so far), for
+    // later frames to start from while those calls stay the same (a fade or a sliding card over
+    // a still screen then draws only itself). Answers whether a copy was kept.
+    virtual bool saveBackdrop() { return false; }
+    // Whether the copy is still there (a new output size drops it).
+    virtual bool hasBackdrop() const { return false; }
+    // As beginArea, but the area starts as the backdrop instead of the margin colour.
+    virtual void beginBackdropArea(const PixelRect& area) { (void)area; }
 };
 
 // The colours of the window's margins: the runtime's margin colours under every shown image that
@@ -69,5 +128,39 @@ void drawScene(Runtime& runtime, Renderer& renderer);
 // and the margin colour). Two equal signatures draw the same picture, so a window need not draw
 // again; it reads the drawn state itself, so any component's change shows, however it is made.
 std::uint64_t sceneSignature(Runtime& runtime);
+
+// Draws frames of a runtime's scene and remembers what each call of the last frame drew (a hash
+// of the call and the pixels it reached). The next frame compares its calls with those, in draw
+// order: every pixel that no added, removed or changed call reaches is drawn exactly as before,
+// so only the rectangles of those calls (merged into a few) are redrawn, with every call that
+// reaches them, in order. A renderer that cannot keep its picture, a new output size or margin
+// colour, or changes over most of the output draw the whole frame. When the first changed call
+// is the same in two frames running (an animation over a still screen), the picture of the calls
+// below it is kept as the renderer's backdrop, and later frames start from it.
+class FrameDrawer {
+  public:
+    FrameDrawer();
+    ~FrameDrawer();
+    FrameDrawer(const FrameDrawer&) = delete;
+    FrameDrawer& operator=(const FrameDrawer&) = delete;
+
+    // Draws the scene if its picture differs from the last one drawn, or `everything` was asked
+    // for; answers whether it drew.
+    bool draw(Runtime& runtime, Renderer& renderer, bool everything);
+    // The signature (as sceneSignature) of the last frame drawn; 0 before the first.
+    std::uint64_t signature() const;
+    // The next frame is drawn whole (the renderer's picture was replaced behind our back).
+    void forget();
+    // The rectangles the last frame redrew; the whole output when it drew everything.
+    const std::vector<PixelRect>& lastAreas() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The changed rectangles merged into at most `most`: overlapping or nearly touching ones first,
+// then the pair whose union adds the least area, until few enough are left.
+std::vector<PixelRect> mergeAreas(std::vector<PixelRect> areas, std::size_t most);
 
 }  // namespace sw

@@ -20,7 +20,8 @@ Runtime::Runtime()
       audio_(std::make_unique<SilentAudioDevice>("assets")),
       http_(std::make_unique<OfflineHttpClient>()),
       world_(std::make_unique<GameObject>(*this, "")),
-      previous_(currentRuntime) {
+      previous_(currentRuntime),
+      frames_(std::make_unique<FrameDrawer>()) {
     currentRuntime = this;
     time_.startWallClockAt(systemWallClock());
 }
@@ -432,6 +433,8 @@ void Runtime::runFrame(double realDelta) {
 void Runtime::draw() {
     if (renderer_ != nullptr) {
         drawScene(*this, *renderer_);
+        // The picture is now this one, whatever the last frame drew.
+        frames_->forget();
     }
 }
 
@@ -439,17 +442,16 @@ void Runtime::drawIfChanged() {
     if (renderer_ == nullptr) {
         return;
     }
-    if (drawOnlyWhenChanged_) {
-        const std::uint64_t signature = sceneSignature(*this);
-        if (signature == drawnSignature_ && !redrawRequested_) {
-            return;
-        }
-        drawnSignature_ = signature;
+    if (!frames_->draw(*this, *renderer_, redrawRequested_ || !drawOnlyWhenChanged_)) {
+        return;
     }
     redrawRequested_ = false;
-    drawScene(*this, *renderer_);
     drewLastFrame_ = true;
     ++framesDrawn_;
+}
+
+const std::vector<PixelRect>& Runtime::lastDrawnAreas() const {
+    return frames_->lastAreas();
 }
 
 double Runtime::secondsUntilDue() {
@@ -462,7 +464,8 @@ double Runtime::secondsUntilDue() {
             return 0;
         }
     }
-    if (renderer_ != nullptr && drawOnlyWhenChanged_ && sceneSignature(*this) != drawnSignature_) {
+    if (renderer_ != nullptr && drawOnlyWhenChanged_ &&
+        sceneSignature(*this) != frames_->signature()) {
         return 0;
     }
     std::vector<Weak<Component>> components;

@@ -24,6 +24,8 @@
 namespace sw {
 
 class Renderer;
+class FrameDrawer;
+struct PixelRect;
 
 using SceneBuilder = std::function<void(Runtime&)>;
 using DumpSection = std::function<std::string()>;  // a JSON value as text
@@ -174,12 +176,15 @@ class Runtime {
     // Draw in every frame (a window) or only when asked, for a screenshot (--headless).
     void setDrawEveryFrame(bool draw) { drawEveryFrame_ = draw; }
     // With drawing in every frame: draw only the frames whose picture differs from the last one
-    // drawn (sceneSignature), or after requestRedraw (a window uncovered or resized).
+    // drawn (sceneSignature), or after requestRedraw (a window uncovered or resized); a renderer
+    // that keeps its picture redraws only the rectangles that changed (FrameDrawer).
     void setDrawOnlyWhenChanged(bool onlyWhenChanged) { drawOnlyWhenChanged_ = onlyWhenChanged; }
     void requestRedraw() { redrawRequested_ = true; }
     // Whether the last frame drew (and so has a picture to show), and how many frames drew.
     bool drewLastFrame() const { return drewLastFrame_; }
     long long framesDrawn() const { return framesDrawn_; }
+    // The output rectangles the last drawn frame redrew (the whole output for a full frame).
+    const std::vector<PixelRect>& lastDrawnAreas() const;
     // Real seconds from now until the next frame could change anything by itself: 0 while a tween
     // runs, a routine waits for a frame or a condition, an HTTP reply or input is awaited, a
     // scene load or destruction is pending, a component has yet to start, or the picture changed
@@ -262,7 +267,7 @@ class Runtime {
     bool redrawRequested_ = true;
     bool drewLastFrame_ = false;
     long long framesDrawn_ = 0;
-    std::uint64_t drawnSignature_ = 0;
+    std::unique_ptr<FrameDrawer> frames_;  // what the last drawn frame drew, and where
     std::vector<Weak<GameObject>> pendingDestroy_;
 
     friend GameObject* worldOf(const Runtime&);

@@ -204,6 +204,15 @@ std::string ScriptRunner::execute(const std::string& line, std::ostream& out, bo
         if (!seconds || *seconds < 0 || *seconds > 100000)
             return "wait takes a number of seconds";
         frames(static_cast<int>(std::lround(*seconds * 60)));
+    } else if (command == "live") {
+        auto seconds = expect(1) ? number(parts[1]) : std::nullopt;
+        if (!seconds || *seconds < 0 || *seconds > 100000)
+            return "live takes a number of seconds";
+        if (hooks_.live) {
+            hooks_.live(*seconds);
+        } else {
+            frames(static_cast<int>(std::lround(*seconds * 60)));
+        }
     } else if (command == "tap") {
         if (parts.size() < 2)
             return "tap takes an object name";

@@ -20,6 +20,9 @@ class ScriptRunner {
     struct Hooks {
         std::function<void()> runFrame;                 // one frame of 1/60 s
         std::function<void(const std::string&)> onKey;  // keys the app itself handles (f11)
+        // `live SECONDS`: the window's own frame loop for that long, in real time (a frame only
+        // when something is due, drawing only what changed). None: as many 1/60-s frames.
+        std::function<void(double seconds)> live;
     };
     ScriptRunner(Runtime& runtime, Hooks hooks);
 

@@ -1,6 +1,9 @@
 #include "hints/tip_panel.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +60,13 @@ void TipPanel::start() {
     canTick = true;
     // The countdown label says from the first frame whether a free hint is on its way.
     checkUI();
+    runtime().startRoutine(*this, keepBeat());
+}
+
+sw::Routine TipPanel::keepBeat() {
+    while (true) {
+        co_await sw::waitRealSeconds(kBeatSeconds);
+    }
 }
 
 void TipPanel::update() {
@@ -255,8 +265,12 @@ void TipPanel::checkUI() {
 }
 
 void TipPanel::tick() {
-    if (n < 20) {
-        ++n;
+    // Every 21st sixtieth of a second: every 21st frame at sixty frames a second, and as often in
+    // a window whose frame loop sleeps while nothing moves (a frame then counts the sixtieths it
+    // stood for).
+    const double sixtieths = std::round(runtime().time().unscaledDeltaTime() * 60.0);
+    n += std::max(1, static_cast<int>(std::min(sixtieths, 21.0)));
+    if (n <= 20) {
         return;
     }
     n = 0;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/object.h"
+#include "engine/routine.h"
 #include "engine/ui.h"
 #include "engine/weak.h"
 
@@ -20,7 +21,8 @@ class TipPanel : public sw::ComponentOf<TipPanel> {
     static constexpr float hiddenHeight = 2500;
 
     bool canTick = true;
-    std::int32_t n = 0;
+    std::int32_t n = 0;  // sixtieths of a second since the countdown's last pass
+    static constexpr double kBeatSeconds = 21.0 / 60.0;
     bool isShowed = false;
     bool canShow = true;
     sw::Weak<sw::Text> lb_notip;
@@ -52,6 +54,8 @@ class TipPanel : public sw::ComponentOf<TipPanel> {
 
   private:
     void tick();
+    // Wakes a window that sleeps between frames in time for the countdown's next pass.
+    sw::Routine keepBeat();
     void openShop();
     // Numbers the answer's steps from `first` up to (not including) `last` on their dots.
     void labelSteps(std::int32_t first, std::int32_t last);

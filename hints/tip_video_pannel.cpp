@@ -13,15 +13,18 @@ void TipVideoPannel::start() {
         label->text = std::to_string(settings != nullptr ? settings->VideoRewardAmount()
                                                          : TarnelGameSettings().videoRewardAmount);
     }
-    runtime().startRoutine(*this, EnableButtonWhenAdIsReady());
+    EnableButtonWhenAdIsReady();
 }
 
-sw::Routine TipVideoPannel::EnableButtonWhenAdIsReady() {
-    while (true) {
-        if (sw::Button* button = videoButton.get()) {
-            button->interactable = AdvertisementManager::IsRewardedVideoReady();
-        }
-        co_await sw::endOfFrame();
+// Every frame, but asking for none: a routine waiting for the end of each frame would keep a
+// window from ever sleeping between frames.
+void TipVideoPannel::update() {
+    EnableButtonWhenAdIsReady();
+}
+
+void TipVideoPannel::EnableButtonWhenAdIsReady() {
+    if (sw::Button* button = videoButton.get()) {
+        button->interactable = AdvertisementManager::IsRewardedVideoReady();
     }
 }
 

@@ -13,6 +13,7 @@ class TipVideoPannel : public sw::ComponentOf<TipVideoPannel> {
     sw::Weak<sw::Text> videoRewardAmountText;
 
     void start() override;
-    sw::Routine EnableButtonWhenAdIsReady();
+    void update() override;
+    void EnableButtonWhenAdIsReady();
     void OnWatchVideoButtonClick();
 };

@@ -1,6 +1,7 @@
 #include "platform/canvas_fit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/ui.h"
@@ -50,6 +51,15 @@ Vec2 canvasToOutput(const Fit& fit, Vec2 canvas) {
 Vec2 outputToCanvas(const Fit& fit, Vec2 output) {
     return {(output.x - fit.offsetX) / fit.scale,
             Canvas::referenceHeight - (output.y - fit.offsetY) / fit.scale};
+}
+
+PixelRect canvasPixels(const Fit& fit, int width, int height) {
+    const int left = static_cast<int>(std::lround(fit.offsetX));
+    const int top = static_cast<int>(std::lround(fit.offsetY));
+    return PixelRect{left, top,
+                     left + static_cast<int>(std::lround(Canvas::referenceWidth * fit.scale)),
+                     top + static_cast<int>(std::lround(Canvas::referenceHeight * fit.scale))}
+        .intersected({0, 0, width, height});
 }
 
 }  // namespace sw::platform

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/render.h"
 #include "engine/types.h"
 
 namespace sw::platform {
@@ -17,14 +18,6 @@ struct Fit {
 
 Fit fitCanvas(int width, int height);
 
-// Whole output pixels, right and bottom one past the last.
-struct PixelRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
-
 // Fills what lies around `area` in a frame (`pitch` pixels a row) with the colours at the area's
 // edges: each row's band at the left and right takes the row's first and last pixel, the bands
 // above and below the colour of the area's top and bottom left corner. (The area's outermost
@@ -37,5 +30,8 @@ void extendCanvasEdges(std::uint32_t* pixels, int width, int height, int pitch, 
 // Canvas points (origin bottom-left, y up) to output points and back.
 Vec2 canvasToOutput(const Fit& fit, Vec2 canvas);
 Vec2 outputToCanvas(const Fit& fit, Vec2 output);
+
+// The output pixels the canvas covers in an output of this size: nothing is drawn beyond them.
+PixelRect canvasPixels(const Fit& fit, int width, int height);
 
 }  // namespace sw::platform

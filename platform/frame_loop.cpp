@@ -54,13 +54,14 @@ bool waitWhileMinimised(Runtime& runtime, Window& window) {
 }
 }  // namespace
 
-void runFrameLoop(Runtime& runtime, Window& window, ClockSource& clock,
-                  const std::function<void()>& shown) {
+bool runFrameLoop(Runtime& runtime, Window& window, ClockSource& clock,
+                  const std::function<void()>& shown, double seconds) {
     double last = clock.now();
+    const double end = last + seconds;
     double planned = 0;  // how long the loop chose to wait before this frame
-    while (!runtime.quitRequested()) {
+    while (!runtime.quitRequested() && clock.now() < end) {
         if (!window.pumpEvents(runtime)) {
-            return;
+            return false;
         }
         const double now = clock.now();
         const double delta = std::min(now - last, planned + kLongestStall);
@@ -69,7 +70,7 @@ void runFrameLoop(Runtime& runtime, Window& window, ClockSource& clock,
         runtime.runFrame(delta);
         if (window.minimised()) {
             if (!waitWhileMinimised(runtime, window)) {
-                return;
+                return false;
             }
             last = clock.now();  // the time spent minimised never reaches the game
             planned = 0;
@@ -82,15 +83,17 @@ void runFrameLoop(Runtime& runtime, Window& window, ClockSource& clock,
             }
         }
         if (runtime.quitRequested()) {
-            return;
+            return true;
         }
         // A frame that changed the picture may be the first of an animation made in update().
         const double due = runtime.drewLastFrame() ? 0.0 : runtime.secondsUntilDue();
         planned = std::clamp(due, kFrameSeconds, kLongestSleep);
-        if (!sleepUntil(runtime, window, clock, last + kFrameSeconds, last + planned)) {
-            return;
+        if (!sleepUntil(runtime, window, clock, last + kFrameSeconds,
+                        std::min(last + planned, std::max(end, last + kFrameSeconds)))) {
+            return false;
         }
     }
+    return true;
 }
 
 }  // namespace sw::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 
 #include "engine/time.h"
 
@@ -18,7 +19,10 @@ class Window;
 // still screen costs next to nothing. Game time follows the real clock exactly as with a frame
 // every sixtieth of a second. A minimised window runs no frames: the clocks stand still and the
 // sound is paused until it is restored. `shown` is called after each frame put on screen.
-void runFrameLoop(Runtime& runtime, Window& window, ClockSource& clock,
-                  const std::function<void()>& shown);
+// It runs until the game quits, the window is closed (answers false) or, with `seconds`, that
+// much time has passed.
+bool runFrameLoop(Runtime& runtime, Window& window, ClockSource& clock,
+                  const std::function<void()>& shown,
+                  double seconds = std::numeric_limits<double>::infinity());
 
 }  // namespace sw::platform

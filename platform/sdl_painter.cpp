@@ -148,6 +148,19 @@ struct Painter::State {
     std::function<SDL_Surface*()> surfaceSource;
     SDL_Surface* direct = nullptr;
     PixelBuffer pixels;
+    // On a GPU the frame is drawn into this texture, which keeps the picture for the next frame
+    // (a window's back buffer does not); none where the renderer cannot draw into textures.
+    TexturePtr canvasTexture;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    bool pictureKept = false;  // a whole frame was drawn on the current target at its size
+    SDL_Surface* keptSurface = nullptr;
+    bool framing = false;  // between the frame's first beginFrame or beginArea and endFrame
+    std::vector<PixelRect> changed;
+    // The backdrop: pixels of the window's surface, or a texture beside the canvas texture.
+    std::vector<std::uint32_t> backdropPixels;
+    TexturePtr backdropTexture;
+    PixelRect backdropSize;
     bool sdlPending = false;  // SDL draws queued that must reach the surface before ours
     TtfLibrary ttf;
     Fit fit;
@@ -181,6 +194,113 @@ struct Painter::State {
         const Vec2 origin = canvasToOutput(fit, centre);
         // y flips on the way out: canvas up is output down.
         return {cs, -sn, -sn, -cs, origin.x, origin.y};
+    }
+
+    // The output's size and the canvas fit for the next frame.
+    void refreshOutput() {
+        SDL_GetRendererOutputSize(target, &outputWidth, &outputHeight);
+        fit = fitCanvas(outputWidth, outputHeight);
+    }
+
+    PixelRect canvasRect() const { return canvasPixels(fit, outputWidth, outputHeight); }
+
+    static SDL_Rect toSdlRect(const PixelRect& r) {
+        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+
+    // The frame's target: the window's surface for our rasteriser, else the canvas texture
+    // (made anew, and so without a picture, when the output's size changed).
+    void startFrame() {
+        if (framing) {
+            return;
+        }
+        framing = true;
+        changed.clear();
+        refreshOutput();
+        settleSdl();
+        direct = surfaceSource ? surfaceSource() : nullptr;
+        if (direct != nullptr && !rasterCompatible(*direct)) {
+            direct = nullptr;
+        }
+        if (direct != nullptr) {
+            if (direct != keptSurface || direct->w != outputWidth || direct->h != outputHeight) {
+                pictureKept = false;
+                keptSurface = direct;
+            }
+            pixels.pixels = static_cast<std::uint32_t*>(direct->pixels);
+            pixels.width = direct->w;
+            pixels.height = direct->h;
+            pixels.pitch = direct->pitch / 4;
+            return;
+        }
+        if (SDL_RenderGetWindow(target) == nullptr) {
+            // An offscreen surface of the caller's: it keeps whatever was drawn on it.
+            return;
+        }
+        if (surfaceSource || SDL_RenderTargetSupported(target) == SDL_FALSE) {
+            canvasTexture.reset();
+            pictureKept = false;
+            return;
+        }
+        if (!canvasTexture || textureWidth != outputWidth || textureHeight != outputHeight) {
+            canvasTexture.reset(
+                SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  std::max(outputWidth, 1), std::max(outputHeight, 1)));
+            textureWidth = outputWidth;
+            textureHeight = outputHeight;
+            pictureKept = false;
+            if (canvasTexture) {
+                SDL_SetTextureBlendMode(canvasTexture.get(), SDL_BLENDMODE_NONE);
+            }
+        }
+        if (canvasTexture && SDL_SetRenderTarget(target, canvasTexture.get()) != 0) {
+            canvasTexture.reset();
+            pictureKept = false;
+        }
+    }
+
+    // Clears `area` to the margin colour and clips later drawing to its part of the canvas.
+    // Clears `area` to the margins: the head's colour above the canvas, the foot's below it, and
+    // beside it the blend of the two at that height, as the background goes on into them.
+    void clearArea(const PixelRect& area, const WindowMargins& margins) {
+        const PixelRect inside = area.intersected({0, 0, outputWidth, outputHeight});
+        changed.push_back(inside);
+        const PixelRect canvas = canvasRect();
+        const PixelRect drawn = inside.intersected(canvas);
+        if (direct != nullptr) {
+            setClip(pixels, inside);
+            clearBufferGradient(pixels, margins.bottom, margins.top, static_cast<float>(canvas.top),
+                                static_cast<float>(canvas.bottom));
+            setClip(pixels, drawn);
+        } else {
+            const SDL_Rect clear = toSdlRect(inside);
+            SDL_RenderSetClipRect(target, &clear);
+            SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
+            const SDL_Color foot = toSdl(margins.bottom);
+            const SDL_Color head = toSdl(margins.top);
+            SDL_SetRenderDrawColor(target, foot.r, foot.g, foot.b, 255);
+            SDL_RenderFillRect(target, &clear);
+            const SDL_Rect above{0, 0, outputWidth, canvas.top};
+            SDL_SetRenderDrawColor(target, head.r, head.g, head.b, 255);
+            SDL_RenderFillRect(target, &above);
+            // Beside the canvas, a quad whose corners carry the two colours.
+            const auto top = static_cast<float>(canvas.top);
+            const auto bottom = static_cast<float>(canvas.bottom);
+            const auto width = static_cast<float>(outputWidth);
+            const SDL_Color headFull{head.r, head.g, head.b, 255};
+            const SDL_Color footFull{foot.r, foot.g, foot.b, 255};
+            const SDL_Vertex band[4] = {{{0, top}, headFull, {0, 0}},
+                                        {{width, top}, headFull, {0, 0}},
+                                        {{width, bottom}, footFull, {0, 0}},
+                                        {{0, bottom}, footFull, {0, 0}}};
+            const int corners[6] = {0, 1, 2, 0, 2, 3};
+            SDL_RenderGeometry(target, nullptr, band, 4, corners, 6);
+        }
+        // SDL's own drawing (labels, sprites) is clipped the same way. An empty clip rectangle
+        // means none to SDL, so a rectangle outside the canvas gets one pixel off the output.
+        const SDL_Rect clip = drawn.empty() ? SDL_Rect{-2, -2, 1, 1} : toSdlRect(drawn);
+        SDL_RenderSetClipRect(target, &clip);
+        SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
     }
 
     // Before our own pixels go down, whatever SDL still has queued must be drawn.
@@ -509,59 +629,171 @@ void Painter::beginFrame(Color margin) {
 
 void Painter::beginFrameWithMargins(const WindowMargins& margins) {
     State& s = *state_;
-    SDL_GetRendererOutputSize(s.target, &s.outputWidth, &s.outputHeight);
-    s.fit = fitCanvas(s.outputWidth, s.outputHeight);
-    // Nothing spills into the margins: the canvas is a window onto the scene.
-    const SDL_Rect canvas{static_cast<int>(std::lround(s.fit.offsetX)),
-                          static_cast<int>(std::lround(s.fit.offsetY)),
-                          static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
-                          static_cast<int>(std::lround(Canvas::referenceHeight * s.fit.scale))};
+    s.startFrame();
+    s.clearArea({0, 0, s.outputWidth, s.outputHeight}, margins);
+    s.pictureKept = s.direct != nullptr || s.canvasTexture != nullptr ||
+                    SDL_RenderGetWindow(s.target) == nullptr;
+}
+
+bool Painter::saveBackdrop() {
+    State& s = *state_;
+    s.flush();
     s.settleSdl();
-    s.direct = s.surfaceSource ? s.surfaceSource() : nullptr;
-    if (s.direct != nullptr && !rasterCompatible(*s.direct)) {
-        s.direct = nullptr;
-    }
+    s.backdropSize = {0, 0, s.outputWidth, s.outputHeight};
     if (s.direct != nullptr) {
-        s.pixels.pixels = static_cast<std::uint32_t*>(s.direct->pixels);
-        s.pixels.width = s.direct->w;
-        s.pixels.height = s.direct->h;
-        s.pixels.pitch = s.direct->pitch / 4;
-        s.pixels.clipLeft = 0;
-        s.pixels.clipTop = 0;
-        s.pixels.clipRight = s.direct->w;
-        s.pixels.clipBottom = s.direct->h;
-        clearBufferGradient(s.pixels, margins.bottom, margins.top, static_cast<float>(canvas.y),
-                            static_cast<float>(canvas.y + canvas.h));
-        s.pixels.clipLeft = std::clamp(canvas.x, 0, s.direct->w);
-        s.pixels.clipTop = std::clamp(canvas.y, 0, s.direct->h);
-        s.pixels.clipRight = std::clamp(canvas.x + canvas.w, 0, s.direct->w);
-        s.pixels.clipBottom = std::clamp(canvas.y + canvas.h, 0, s.direct->h);
-    } else {
-        SDL_RenderSetClipRect(s.target, nullptr);
-        SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_NONE);
-        const SDL_Color foot = toSdl(margins.bottom);
-        const SDL_Color head = toSdl(margins.top);
-        SDL_SetRenderDrawColor(s.target, foot.r, foot.g, foot.b, 255);
-        SDL_RenderClear(s.target);
-        // Above the canvas the head's colour; beside it the background's blend, as a quad whose
-        // corners carry the two colours.
-        const SDL_Rect above{0, 0, s.outputWidth, canvas.y};
-        SDL_SetRenderDrawColor(s.target, head.r, head.g, head.b, 255);
-        SDL_RenderFillRect(s.target, &above);
-        const auto top = static_cast<float>(canvas.y);
-        const auto bottom = static_cast<float>(canvas.y + canvas.h);
-        const auto width = static_cast<float>(s.outputWidth);
-        const SDL_Color headFull{head.r, head.g, head.b, 255};
-        const SDL_Color footFull{foot.r, foot.g, foot.b, 255};
-        const SDL_Vertex band[4] = {{{0, top}, headFull, {0, 0}},
-                                    {{width, top}, headFull, {0, 0}},
-                                    {{width, bottom}, footFull, {0, 0}},
-                                    {{0, bottom}, footFull, {0, 0}}};
-        const int corners[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(s.target, nullptr, band, 4, corners, 6);
+        s.backdropTexture.reset();
+        s.backdropPixels.resize(static_cast<std::size_t>(s.pixels.width) * s.pixels.height);
+        for (int y = 0; y < s.pixels.height; ++y) {
+            const std::uint32_t* row =
+                s.pixels.pixels + static_cast<std::ptrdiff_t>(y) * s.pixels.pitch;
+            std::copy(row, row + s.pixels.width,
+                      s.backdropPixels.begin() + static_cast<std::ptrdiff_t>(y) * s.pixels.width);
+        }
+        return true;
     }
-    SDL_RenderSetClipRect(s.target, &canvas);
+    s.backdropPixels.clear();
+    if (!s.canvasTexture) {
+        s.backdropTexture.reset();
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    if (!s.backdropTexture ||
+        SDL_QueryTexture(s.backdropTexture.get(), nullptr, nullptr, &width, &height) != 0 ||
+        width != s.textureWidth || height != s.textureHeight) {
+        s.backdropTexture.reset(SDL_CreateTexture(s.target, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_TARGET, s.textureWidth,
+                                                  s.textureHeight));
+        if (!s.backdropTexture) {
+            return false;
+        }
+        SDL_SetTextureBlendMode(s.backdropTexture.get(), SDL_BLENDMODE_NONE);
+    }
+    // The copy is made on the GPU, and drawing goes on into the canvas texture where it was.
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(s.target, &clip);
+    SDL_SetRenderTarget(s.target, s.backdropTexture.get());
+    SDL_RenderSetClipRect(s.target, nullptr);
+    SDL_RenderCopy(s.target, s.canvasTexture.get(), nullptr, nullptr);
+    SDL_SetRenderTarget(s.target, s.canvasTexture.get());
+    SDL_RenderSetClipRect(s.target, &clip);
+    return true;
+}
+
+bool Painter::hasBackdrop() const {
+    const State& s = *state_;
+    const PixelRect output{0, 0, s.outputWidth, s.outputHeight};
+    return s.pictureKept && s.backdropSize == output &&
+           (s.backdropTexture != nullptr || !s.backdropPixels.empty());
+}
+
+void Painter::beginBackdropArea(const PixelRect& area) {
+    State& s = *state_;
+    s.startFrame();
+    const PixelRect inside = area.intersected({0, 0, s.outputWidth, s.outputHeight});
+    s.changed.push_back(inside);
+    const PixelRect drawn = inside.intersected(s.canvasRect());
+    if (s.direct != nullptr) {
+        if (s.backdropPixels.size() ==
+            static_cast<std::size_t>(s.pixels.width) * static_cast<std::size_t>(s.pixels.height)) {
+            for (int y = inside.top; y < inside.bottom; ++y) {
+                const auto from =
+                    s.backdropPixels.begin() + static_cast<std::ptrdiff_t>(y) * s.pixels.width;
+                std::copy(from + inside.left, from + inside.right,
+                          s.pixels.pixels + static_cast<std::ptrdiff_t>(y) * s.pixels.pitch +
+                              inside.left);
+            }
+        }
+        setClip(s.pixels, drawn);
+    } else if (s.backdropTexture) {
+        const SDL_Rect rect = State::toSdlRect(inside);
+        SDL_RenderSetClipRect(s.target, &rect);
+        SDL_RenderCopy(s.target, s.backdropTexture.get(), &rect, &rect);
+    }
+    const SDL_Rect clip = drawn.empty() ? SDL_Rect{-2, -2, 1, 1} : State::toSdlRect(drawn);
+    SDL_RenderSetClipRect(s.target, &clip);
     SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_BLEND);
+}
+
+void Painter::beginArea(Color margin, const PixelRect& area) {
+    beginAreaWithMargins({margin, margin}, area);
+}
+
+void Painter::beginAreaWithMargins(const WindowMargins& margins, const PixelRect& area) {
+    State& s = *state_;
+    s.startFrame();
+    s.clearArea(area, margins);
+}
+
+bool Painter::keepsPicture() const {
+    return state_->pictureKept;
+}
+
+PixelRect Painter::outputArea() {
+    State& s = *state_;
+    if (!s.framing) {
+        s.refreshOutput();
+    }
+    return {0, 0, s.outputWidth, s.outputHeight};
+}
+
+namespace {
+// Beyond a shape's own box: its soft edge, a texture's filtering and rounding, and a pixel spare.
+constexpr float kReachPad = 2.0f;
+}  // namespace
+
+PixelRect Painter::reach(const ImageDraw& image) {
+    const State& s = *state_;
+    const float halfWidth = std::abs(image.size.x) * 0.5f * s.fit.scale;
+    const float halfHeight = std::abs(image.size.y) * 0.5f * s.fit.scale;
+    if (halfWidth <= 0 || halfHeight <= 0) {
+        return {};
+    }
+    return turnedBoxReach(canvasToOutput(s.fit, image.centre), halfWidth, halfHeight,
+                          image.rotation, kReachPad)
+        .intersected(s.canvasRect());
+}
+
+PixelRect Painter::reach(const TextDraw& text) {
+    State& s = *state_;
+    const TextKey key = labelKey(text, s.fit.scale);
+    if (key.text.empty()) {
+        return {};
+    }
+    const TextTexture* rendered = s.textTexture(key);
+    if (rendered == nullptr) {
+        return {};
+    }
+    const float width = static_cast<float>(rendered->width);
+    const float height = static_cast<float>(rendered->height);
+    const Vec2 middle = canvasToOutput(s.fit, labelMiddle(text, width, s.fit.scale));
+    return turnedBoxReach(middle, width * 0.5f, height * 0.5f, text.rotation, kReachPad)
+        .intersected(s.canvasRect());
+}
+
+void Painter::present() {
+    State& s = *state_;
+    s.flush();
+    s.settleSdl();
+    SDL_Window* window = SDL_RenderGetWindow(s.target);
+    if (s.direct != nullptr && window != nullptr) {
+        // The rest of the window's picture is as it was: only the changed rectangles go out.
+        std::vector<SDL_Rect> rects;
+        for (const PixelRect& area : s.changed) {
+            if (!area.empty()) {
+                rects.push_back(State::toSdlRect(area));
+            }
+        }
+        if (!rects.empty()) {
+            SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+        }
+        return;
+    }
+    if (s.canvasTexture) {
+        SDL_RenderSetClipRect(s.target, nullptr);
+        SDL_RenderCopy(s.target, s.canvasTexture.get(), nullptr, nullptr);
+    }
+    SDL_RenderPresent(s.target);
 }
 
 void Painter::drawImage(const ImageDraw& image) {
@@ -577,8 +809,13 @@ void Painter::drawText(const TextDraw& text) {
 }
 
 void Painter::endFrame() {
-    state_->flush();
-    state_->settleSdl();
+    State& s = *state_;
+    s.flush();
+    s.settleSdl();
+    if (s.canvasTexture) {
+        SDL_SetRenderTarget(s.target, nullptr);
+    }
+    s.framing = false;
 }
 
 std::string Painter::screenshot(const std::string& path) {
@@ -610,8 +847,16 @@ std::string Painter::writePicture(const std::string& path, const SDL_Rect& area,
     if (!read) {
         return SDL_GetError();
     }
-    if (SDL_RenderReadPixels(s.target, &area, SDL_PIXELFORMAT_ARGB8888, read->pixels,
-                             read->pitch) != 0) {
+    // On a GPU the picture is in the canvas texture; the back buffer may hold anything by now.
+    if (s.canvasTexture) {
+        SDL_SetRenderTarget(s.target, s.canvasTexture.get());
+    }
+    const int readResult =
+        SDL_RenderReadPixels(s.target, &area, SDL_PIXELFORMAT_ARGB8888, read->pixels, read->pitch);
+    if (s.canvasTexture) {
+        SDL_SetRenderTarget(s.target, nullptr);
+    }
+    if (readResult != 0) {
         return SDL_GetError();
     }
     if (area.w != width || area.h != height) {

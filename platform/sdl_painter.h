@@ -39,6 +39,22 @@ class Painter final : public Renderer {
     // shows.
     std::string screenshotWhole(const std::string& path);
 
+    // The picture stays between frames (the window's surface, or a target texture on a GPU), so
+    // a frame may redraw only the rectangles that changed.
+    bool keepsPicture() const override;
+    PixelRect outputArea() override;
+    PixelRect reach(const ImageDraw& image) override;
+    PixelRect reach(const TextDraw& text) override;
+    void beginArea(Color margin, const PixelRect& area) override;
+    void beginAreaWithMargins(const WindowMargins& margins, const PixelRect& area) override;
+    bool saveBackdrop() override;
+    bool hasBackdrop() const override;
+    void beginBackdropArea(const PixelRect& area) override;
+
+    // Puts the last frame on the window: only its changed rectangles from a window's surface,
+    // the whole target texture on a GPU.
+    void present();
+
     // Where the canvas sat in the output during the last frame.
     const Fit& fit() const;
 

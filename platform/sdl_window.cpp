@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "engine/runtime.h"
 #include "platform/canvas_fit.h"
@@ -131,7 +132,7 @@ class SdlWindow final : public Window {
                 SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
             }
         }
-        SDL_RenderPresent(renderer_.get());
+        painter_.present();
         pace();
     }
 
@@ -242,6 +243,11 @@ class SdlWindow final : public Window {
                 return true;
             case SDL_WINDOWEVENT:
                 return handleWindowEvent(event.window, runtime);
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                // The kept picture is gone with the textures.
+                runtime.requestRedraw();
+                return true;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 // Touches arrive as finger events too; their mouse copies would tap twice.
@@ -347,6 +353,35 @@ class SdlWindow final : public Window {
     WindowPlacement windowed_;
 };
 
+// A GL that draws on the processor itself (Mesa's llvmpipe and softpipe, as on a virtual
+// display) costs several times our own rasteriser for each frame and must show every frame whole;
+// SDL's software renderer on the window's own framebuffer lets us send only what changed. A
+// renderer named by SDL_RENDER_DRIVER is left as chosen.
+bool drawsOnTheProcessor(SDL_Renderer* renderer) {
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) {
+        return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+        std::string_view(info.name).substr(0, 6) != "opengl") {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(name));
+    for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+        if (text.find(soft) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The largest window of the canvas's shape that leaves room on the display: 540 x 960 on a big
 // screen, smaller on a laptop.
 void startingSize(int& width, int& height) {
@@ -386,7 +421,13 @@ std::unique_ptr<Window> openWindow(const std::string& assetsDir, std::string& er
     SDL_SetWindowMinimumSize(window.get(), 180, 320);
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
         SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (renderer && drawsOnTheProcessor(renderer.get())) {
+        renderer.reset();
+    }
     if (!renderer) {
+        // The window's own framebuffer, not one that SDL would emulate with a GL texture (which
+        // sends the whole picture through GL at every update).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     }
     if (!renderer) {

@@ -42,6 +42,44 @@ inline void blend(std::uint32_t& pixel, const Rgba8& c, std::uint32_t alpha) {
     pixel = (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// blend() over a run of pixels in one colour and alpha, two channels side by side in each of two
+// words (red and blue, alpha and green): the same sums and the same rounding (x / 255 + a is
+// (x + 255 a) / 255 exactly), several times as fast over a whole screen (a dim, a fade).
+inline void blendRun(std::uint32_t* pixels, int count, const Rgba8& c, std::uint32_t alpha) {
+    const std::uint32_t keep = 255 - alpha;
+    if (count >= 1024) {
+        // A long run (a dim over the screen): each channel's result for each of its 256 values,
+        // worked out once, with the very same sums.
+        std::uint32_t red[256];
+        std::uint32_t green[256];
+        std::uint32_t blue[256];
+        std::uint32_t opacity[256];
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            red[v] = div255(c.r * alpha + v * keep) << 16;
+            green[v] = div255(c.g * alpha + v * keep) << 8;
+            blue[v] = div255(c.b * alpha + v * keep);
+            opacity[v] = (alpha + div255(v * keep)) << 24;
+        }
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t d = pixels[i];
+            pixels[i] =
+                opacity[d >> 24] | red[(d >> 16) & 0xff] | green[(d >> 8) & 0xff] | blue[d & 0xff];
+        }
+        return;
+    }
+    const std::uint32_t sourceRedBlue = ((c.r * alpha) << 16) + c.b * alpha + 0x00800080u;
+    const std::uint32_t sourceAlphaGreen = ((255 * alpha) << 16) + c.g * alpha + 0x00800080u;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t d = pixels[i];
+        // Each lane stays under 255 * 255 + 128, so neither carries into the other.
+        std::uint32_t redBlue = (d & 0x00ff00ffu) * keep + sourceRedBlue;
+        redBlue = ((redBlue + ((redBlue >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        std::uint32_t alphaGreen = ((d >> 8) & 0x00ff00ffu) * keep + sourceAlphaGreen;
+        alphaGreen = ((alphaGreen + ((alphaGreen >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        pixels[i] = (alphaGreen << 8) | redBlue;
+    }
+}
+
 // A unit value in 0..1 as a byte, rounded.
 inline std::uint32_t unitByte(float value) {
     return static_cast<std::uint32_t>(value * 255.0f + 0.5f);
@@ -223,11 +261,20 @@ void blendLayer(std::uint32_t& pixel, const Layer& layer) {
 
 }  // namespace
 
-void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& bottom, const Color& top,
-               bool gradient, const RasterOutline& outline) {
+// The colour as the buffer stores it: every sum treats red and blue alike, so trading the two in
+// the colours trades them in the pixels.
+Color inOrder(const PixelBuffer& target, const Color& color) {
+    return target.redLow ? Color{color.b, color.g, color.r, color.a} : color;
+}
+
+void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& bottomColor,
+               const Color& topColor, bool gradient, const RasterOutline& outlineColour) {
     if (shape.halfWidth <= 0 || shape.halfHeight <= 0) {
         return;
     }
+    const Color bottom = inOrder(target, bottomColor);
+    const Color top = inOrder(target, topColor);
+    const RasterOutline outline{inOrder(target, outlineColour.color), outlineColour.width};
     const Geometry geometry(shape);
     const Paint paint(bottom, top, gradient, shape.halfHeight);
     const float line = std::min(outline.width, std::min(shape.halfWidth, shape.halfHeight));
@@ -308,10 +355,8 @@ void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& botto
             if (c.a >= 255) {
                 std::fill(pixels + solidFirst, pixels + solidLast + 1,
                           0xff000000u | (c.r << 16) | (c.g << 8) | c.b);
-            } else {
-                for (int column = solidFirst; column <= solidLast; ++column) {
-                    blend(pixels[column], c, c.a);
-                }
+            } else if (c.a > 0) {
+                blendRun(pixels + solidFirst, solidLast - solidFirst + 1, c, c.a);
             }
         } else {
             for (int column = solidFirst; column <= solidLast; ++column) {
@@ -323,8 +368,37 @@ void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& botto
     }
 }
 
+PixelRect turnedBoxReach(Vec2 centre, float halfWidth, float halfHeight, float rotation,
+                         float pad) {
+    const float turn = rotation * 3.14159265358979f / 180.0f;
+    const float cs = std::abs(std::cos(turn));
+    const float sn = std::abs(std::sin(turn));
+    const float reachX = std::abs(halfWidth) * cs + std::abs(halfHeight) * sn + pad;
+    const float reachY = std::abs(halfWidth) * sn + std::abs(halfHeight) * cs + pad;
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(reachX) ||
+        !std::isfinite(reachY)) {
+        return {};
+    }
+    // Clamped well inside int, so a shape far off screen reaches nothing odd.
+    auto whole = [](float value) { return static_cast<int>(std::clamp(value, -1.0e8f, 1.0e8f)); };
+    return {whole(std::floor(centre.x - reachX)), whole(std::floor(centre.y - reachY)),
+            whole(std::ceil(centre.x + reachX)) + 1, whole(std::ceil(centre.y + reachY)) + 1};
+}
+
+PixelRect clipOf(const PixelBuffer& target) {
+    return {target.clipLeft, target.clipTop, target.clipRight, target.clipBottom};
+}
+
+void setClip(PixelBuffer& target, const PixelRect& area) {
+    const PixelRect inside = area.intersected({0, 0, target.width, target.height});
+    target.clipLeft = inside.left;
+    target.clipTop = inside.top;
+    target.clipRight = inside.right;
+    target.clipBottom = inside.bottom;
+}
+
 void clearBuffer(PixelBuffer& target, const Color& color) {
-    const Rgba8 c = toRgba8(color);
+    const Rgba8 c = toRgba8(inOrder(target, color));
     const std::uint32_t pixel = 0xff000000u | (c.r << 16) | (c.g << 8) | c.b;
     for (int row = target.clipTop; row < target.clipBottom; ++row) {
         std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(row) * target.pitch;
@@ -341,7 +415,7 @@ void clearBufferGradient(PixelBuffer& target, const Color& bottom, const Color& 
                      : 0.0f;
         const Color blend{bottom.r + (top.r - bottom.r) * t, bottom.g + (top.g - bottom.g) * t,
                           bottom.b + (top.b - bottom.b) * t, 1};
-        const Rgba8 c = toRgba8(blend);
+        const Rgba8 c = toRgba8(inOrder(target, blend));
         const std::uint32_t pixel = 0xff000000u | (c.r << 16) | (c.g << 8) | c.b;
         std::uint32_t* line = target.pixels + static_cast<std::ptrdiff_t>(row) * target.pitch;
         std::fill(line + target.clipLeft, line + target.clipRight, pixel);

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 
+#include "engine/render.h"
 #include "engine/types.h"
 
 namespace sw::platform {
 
-// 32-bit ARGB pixels in memory (SDL's ARGB8888), with the rectangle that drawing may touch.
+// 32-bit ARGB pixels in memory (SDL's ARGB8888), with the rectangle that drawing may touch; or,
+// with `redLow`, red and blue trade places (bytes R, G, B, A in memory, as a browser's canvas
+// reads them).
 struct PixelBuffer {
     std::uint32_t* pixels = nullptr;
     int width = 0;
@@ -16,6 +19,7 @@ struct PixelBuffer {
     int clipTop = 0;
     int clipRight = 0;  // one past the last column
     int clipBottom = 0;
+    bool redLow = false;
 };
 
 // A convex shape placed in output pixels (origin top-left, y down). Its own axes: `across` runs
@@ -41,6 +45,14 @@ struct RasterOutline {
 // the same pass, so the edge shows neither a seam nor a halo of the fill colour.
 void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& bottom, const Color& top,
                bool gradient, const RasterOutline& outline = {});
+
+// The pixels a box of these half sizes in pixels, centred on an output point and turned
+// (degrees, counter-clockwise on the canvas), may touch, widened by `pad` pixels all round.
+PixelRect turnedBoxReach(Vec2 centre, float halfWidth, float halfHeight, float rotation, float pad);
+
+// The clip rectangle of a buffer as a rectangle, and the buffer clipped to one.
+PixelRect clipOf(const PixelBuffer& target);
+void setClip(PixelBuffer& target, const PixelRect& area);
 
 // Every pixel inside the clip rectangle set to one opaque colour.
 void clearBuffer(PixelBuffer& target, const Color& color);

@@ -13,18 +13,22 @@ namespace sw::platform {
 
 namespace {
 
+// The countdown's bar moves in steps of this many seconds: ten frames a second, not sixty.
+constexpr double kProgressStep = 0.1;
+
 // Lives on a house ad's root: refreshes it every frame and takes Escape as the close button. A
-// routine waiting real seconds keeps it going too, so a window that sleeps until something is due
-// still wakes for the countdown while game time stands still.
+// routine waiting real seconds until the bar's next step keeps it going too, so a window that
+// sleeps until something is due still wakes for the countdown while game time stands still.
 class HouseAdView : public ComponentOf<HouseAdView> {
   public:
-    static constexpr double kRefreshSeconds = 0.05;
     HouseAdNetwork* network = nullptr;  // a service of the Runtime: it outlives every object
 
     Routine drive() {
         while (network != nullptr) {
             network->refreshView();
-            co_await waitRealSeconds(kRefreshSeconds);
+            const double left = std::max(network->secondsLeft(), 0.0);
+            const double intoStep = std::fmod(left, kProgressStep);
+            co_await waitRealSeconds(intoStep > 1e-6 ? intoStep : kProgressStep);
         }
     }
     void update() override {
@@ -215,7 +219,11 @@ void HouseAdNetwork::refreshView() {
     }
     if (show.parts.progress != nullptr) {
         const double length = rewarded ? settings_.rewardedSeconds : settings_.interstitialSeconds;
-        const double done = length > 0 ? std::clamp(1.0 - left / length, 0.0, 1.0) : 1.0;
+        // Whole steps of the time left, so the bar changes (and is drawn) only at each step, and
+        // ends full when the countdown does.
+        const double shownLeft =
+            std::ceil(std::max(left, 0.0) / kProgressStep - 1e-6) * kProgressStep;
+        const double done = length > 0 ? std::clamp(1.0 - shownLeft / length, 0.0, 1.0) : 1.0;
         const float width = show.progressWidth * static_cast<float>(done);
         Vec3 position = show.parts.progress->localPosition();
         position.x = show.progressLeft + width / 2;

@@ -19,12 +19,22 @@ constexpr double kLargestFramePixels = 2560.0 * 1440.0;
 constexpr Vec2 kNowhere{-100000, -100000};
 
 // clang-format off
-EM_JS(void, swShowFrame, (const void* rgba, int width, int height), {
+// Puts one rectangle of the frame on the canvas; the rest of the canvas keeps what it shows.
+EM_JS(void, swShowFrame, (const void* rgba, int width, int height, int left, int top, int right,
+                          int bottom), {
     const canvas = document.getElementById("canvas");
     if (!canvas) return;
     if (!Module.swContext) Module.swContext = canvas.getContext("2d", { alpha: false });
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Module.swContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+    // A view of our pixels, made again only when they moved or changed size.
+    const shown = Module.swShown;
+    if (!shown || shown.rgba !== rgba || shown.buffer !== HEAPU8.buffer || shown.width !== width ||
+        shown.height !== height) {
+        const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+        Module.swShown = { rgba: rgba, buffer: HEAPU8.buffer, width: width, height: height,
+                           image: new ImageData(bytes, width, height) };
+    }
+    Module.swContext.putImageData(Module.swShown.image, 0, 0, left, top, right - left,
+                                  bottom - top);
 });
 
 EM_JS(double, swPixelRatio, (), { return window.devicePixelRatio || 1; });
@@ -234,33 +244,64 @@ Vec2 WebCanvas::toCanvas(double cssX, double cssY) const {
 }
 
 void WebCanvas::present() {
-    const auto& argb = painter_.pixels();
-    const int frameWidth = painter_.width();
-    const int frameHeight = painter_.height();
+    const auto& pixels = painter_.pixels();
+    const int width = painter_.width();
+    const int height = painter_.height();
     if (width_ <= 0 || height_ <= 0 ||
-        argb.size() !=
-            static_cast<std::size_t>(frameWidth) * static_cast<std::size_t>(frameHeight)) {
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         return;  // resized since the frame was drawn: the next frame fits
     }
-    rgba_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-    // Our pixels are 0xAARRGGBB words; the canvas reads bytes R, G, B, A.
-    for (int y = 0; y < frameHeight && safeTop_ + y < height_; ++y) {
-        const std::uint32_t* from = argb.data() + static_cast<std::size_t>(y) * frameWidth;
-        std::uint32_t* to =
-            rgba_.data() + static_cast<std::size_t>(safeTop_ + y) * width_ + safeLeft_;
-        for (int x = 0; x < frameWidth && safeLeft_ + x < width_; ++x) {
-            const std::uint32_t p = from[x];
-            to[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    const PixelRect frame{0, 0, width, height};
+    if (width == width_ && height == height_) {
+        // The painter's buffer is the canvas, in the canvas's byte order: only the rectangles
+        // the frame changed are put on the canvas, straight from it.
+        for (const PixelRect& area : painter_.changedAreas()) {
+            const PixelRect inside = area.intersected(frame);
+            if (!inside.empty()) {
+                swShowFrame(pixels.data(), width, height, inside.left, inside.top, inside.right,
+                            inside.bottom);
+            }
         }
+        return;
     }
     // The painter's frame fills the safe area, its own margins continuing the game's background
-    // (and whatever dims the whole window); the strips under the notch and the home bar go on
-    // with the frame's edges, so the background reaches every edge of the page.
-    if (frameWidth < width_ || frameHeight < height_) {
-        extendCanvasEdges(rgba_.data(), width_, height_, width_,
-                          {safeLeft_, safeTop_, safeLeft_ + frameWidth, safeTop_ + frameHeight});
+    // (and whatever dims the whole window); it is copied into the whole canvas's picture, and the
+    // strips under the notch and the home bar go on with the frame's edges, so the background
+    // reaches every edge of the page. They are put again whenever the frame's edge changed.
+    whole_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    bool edgeChanged = false;
+    for (const PixelRect& area : painter_.changedAreas()) {
+        const PixelRect inside = area.intersected(frame);
+        if (inside.empty()) {
+            continue;
+        }
+        for (int y = inside.top; y < inside.bottom; ++y) {
+            std::copy(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width + inside.left,
+                      pixels.begin() + static_cast<std::ptrdiff_t>(y) * width + inside.right,
+                      whole_.begin() + static_cast<std::ptrdiff_t>(safeTop_ + y) * width_ +
+                          safeLeft_ + inside.left);
+        }
+        edgeChanged = edgeChanged || inside.left <= 1 || inside.top <= 1 ||
+                      inside.right >= width - 1 || inside.bottom >= height - 1;
+        swShowFrame(whole_.data(), width_, height_, safeLeft_ + inside.left, safeTop_ + inside.top,
+                    safeLeft_ + inside.right, safeTop_ + inside.bottom);
     }
-    swShowFrame(rgba_.data(), width_, height_);
+    if (!edgeChanged) {
+        return;
+    }
+    const PixelRect placed{safeLeft_, safeTop_, safeLeft_ + width, safeTop_ + height};
+    extendCanvasEdges(whole_.data(), width_, height_, width_, placed);
+    // The strips, with the frame's outermost pixels, which take the colours one pixel in.
+    for (const PixelRect& strip :
+         {PixelRect{0, 0, width_, placed.top + 1}, PixelRect{0, placed.bottom - 1, width_, height_},
+          PixelRect{0, placed.top, placed.left + 1, placed.bottom},
+          PixelRect{placed.right - 1, placed.top, width_, placed.bottom}}) {
+        const PixelRect inside = strip.intersected({0, 0, width_, height_});
+        if (!inside.empty()) {
+            swShowFrame(whole_.data(), width_, height_, inside.left, inside.top, inside.right,
+                        inside.bottom);
+        }
+    }
 }
 
 }  // namespace sw::platform::web

@@ -64,13 +64,14 @@ inline void blendPixel(std::uint32_t& pixel, std::uint32_t r, std::uint32_t g, s
         return;
     }
     const std::uint32_t keep = 255 - alpha;
-    const std::uint32_t dr = (pixel >> 16) & 0xFF;
+    // The buffer holds bytes R, G, B, A in memory: red is the low byte.
+    const std::uint32_t dr = pixel & 0xFF;
     const std::uint32_t dg = (pixel >> 8) & 0xFF;
-    const std::uint32_t db = pixel & 0xFF;
+    const std::uint32_t db = (pixel >> 16) & 0xFF;
     const auto mix = [&](std::uint32_t s, std::uint32_t d) {
         return (s * alpha + d * keep + 127) / 255;
     };
-    pixel = 0xFF000000u | (mix(r, dr) << 16) | (mix(g, dg) << 8) | mix(b, db);
+    pixel = 0xFF000000u | (mix(b, db) << 16) | (mix(g, dg) << 8) | mix(r, dr);
 }
 
 struct Glyph {
@@ -339,6 +340,32 @@ void SoftPainter::resize(int width, int height) {
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    fit_ = fitCanvas(width_, height_);
+    pictureKept_ = false;
+    backdrop_.clear();
+}
+
+PixelRect SoftPainter::canvasArea() const {
+    return canvasPixels(fit_, width_, height_);
+}
+
+void SoftPainter::startFrame() {
+    if (!framing_) {
+        framing_ = true;
+        changed_.clear();
+    }
+    fit_ = fitCanvas(width_, height_);
+    buffer_.pixels = pixels_.data();
+    buffer_.width = width_;
+    buffer_.height = height_;
+    buffer_.pitch = width_;
+    buffer_.redLow = true;
+}
+
+void SoftPainter::clearToMargins(const WindowMargins& margins) {
+    const PixelRect canvas = canvasArea();
+    clearBufferGradient(buffer_, margins.bottom, margins.top, static_cast<float>(canvas.top),
+                        static_cast<float>(canvas.bottom));
 }
 
 void SoftPainter::beginFrame(Color margin) {
@@ -346,27 +373,50 @@ void SoftPainter::beginFrame(Color margin) {
 }
 
 void SoftPainter::beginFrameWithMargins(const WindowMargins& margins) {
-    fit_ = fitCanvas(width_, height_);
-    buffer_.pixels = pixels_.data();
-    buffer_.width = width_;
-    buffer_.height = height_;
-    buffer_.pitch = width_;
-    buffer_.clipLeft = 0;
-    buffer_.clipTop = 0;
-    buffer_.clipRight = width_;
-    buffer_.clipBottom = height_;
-    const float head = fit_.offsetY;
-    clearBufferGradient(buffer_, margins.bottom, margins.top, head,
-                        head + Canvas::referenceHeight * fit_.scale);
+    startFrame();
+    changed_.assign(1, {0, 0, width_, height_});
+    setClip(buffer_, {0, 0, width_, height_});
+    clearToMargins(margins);
     // Nothing spills into the margins: the canvas is a window onto the scene.
-    const int left = static_cast<int>(std::lround(fit_.offsetX));
-    const int top = static_cast<int>(std::lround(fit_.offsetY));
-    buffer_.clipLeft = std::clamp(left, 0, width_);
-    buffer_.clipTop = std::clamp(top, 0, height_);
-    buffer_.clipRight = std::clamp(
-        left + static_cast<int>(std::lround(Canvas::referenceWidth * fit_.scale)), 0, width_);
-    buffer_.clipBottom = std::clamp(
-        top + static_cast<int>(std::lround(Canvas::referenceHeight * fit_.scale)), 0, height_);
+    setClip(buffer_, canvasArea());
+    pictureKept_ = true;
+}
+
+void SoftPainter::beginArea(Color margin, const PixelRect& area) {
+    beginAreaWithMargins({margin, margin}, area);
+}
+
+void SoftPainter::beginAreaWithMargins(const WindowMargins& margins, const PixelRect& area) {
+    startFrame();
+    const PixelRect inside = area.intersected({0, 0, width_, height_});
+    changed_.push_back(inside);
+    setClip(buffer_, inside);
+    clearToMargins(margins);
+    setClip(buffer_, inside.intersected(canvasArea()));
+}
+
+bool SoftPainter::saveBackdrop() {
+    backdrop_ = pixels_;
+    return true;
+}
+
+void SoftPainter::beginBackdropArea(const PixelRect& area) {
+    startFrame();
+    const PixelRect inside = area.intersected({0, 0, width_, height_});
+    changed_.push_back(inside);
+    if (backdrop_.size() == pixels_.size()) {
+        for (int y = inside.top; y < inside.bottom; ++y) {
+            const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+            std::copy(backdrop_.begin() + static_cast<std::ptrdiff_t>(row + inside.left),
+                      backdrop_.begin() + static_cast<std::ptrdiff_t>(row + inside.right),
+                      pixels_.begin() + static_cast<std::ptrdiff_t>(row + inside.left));
+        }
+    }
+    setClip(buffer_, inside.intersected(canvasArea()));
+}
+
+void SoftPainter::endFrame() {
+    framing_ = false;
 }
 
 namespace {
@@ -520,23 +570,101 @@ void SoftPainter::drawImage(const ImageDraw& image) {
               {image.outlineColor, outline * fit_.scale});
 }
 
-void SoftPainter::drawText(const TextDraw& draw) {
+struct SoftPainter::LabelPlace {
+    const TextBitmap* bitmap = nullptr;
+    Vec2 middle;
+    float width = 0;
+    float height = 0;
+};
+
+bool SoftPainter::placeLabel(const TextDraw& draw, LabelPlace& place) {
     const TextKey key = labelKey(draw, fit_.scale);
     if (key.text.empty()) {
-        return;
+        return false;
     }
-    const TextBitmap* bitmap = fonts_->text(assetsDir_, key);
-    if (bitmap == nullptr) {
-        return;
+    place.bitmap = fonts_->text(assetsDir_, key);
+    if (place.bitmap == nullptr) {
+        return false;
     }
-    const float width = static_cast<float>(bitmap->width);
-    const float height = static_cast<float>(bitmap->height);
-    const Vec2 centre = labelMiddle(draw, width, fit_.scale);
-    Vec2 middle = canvasToOutput(fit_, centre);
+    place.width = static_cast<float>(place.bitmap->width);
+    place.height = static_cast<float>(place.bitmap->height);
+    const Vec2 centre = labelMiddle(draw, place.width, fit_.scale);
+    place.middle = canvasToOutput(fit_, centre);
     if (draw.rotation == 0) {
         // An unturned label lands on whole pixels and stays sharp.
-        middle.x = std::round(middle.x - width * 0.5f) + width * 0.5f;
-        middle.y = std::round(middle.y - height * 0.5f) + height * 0.5f;
+        place.middle.x = std::round(place.middle.x - place.width * 0.5f) + place.width * 0.5f;
+        place.middle.y = std::round(place.middle.y - place.height * 0.5f) + place.height * 0.5f;
+    }
+    return true;
+}
+
+// Where the rasteriser and the picture blits may reach beyond a shape's own box: the soft edge
+// and the row rounding, with a pixel to spare.
+constexpr float kReachPad = 2.0f;
+
+PixelRect SoftPainter::reach(const ImageDraw& image) {
+    if (fit_.scale <= 0) {
+        return {};
+    }
+    const float halfWidth = std::abs(image.size.x) * 0.5f * fit_.scale;
+    const float halfHeight = std::abs(image.size.y) * 0.5f * fit_.scale;
+    if (halfWidth <= 0 || halfHeight <= 0) {
+        return {};
+    }
+    return turnedBoxReach(canvasToOutput(fit_, image.centre), halfWidth, halfHeight, image.rotation,
+                          kReachPad)
+        .intersected(canvasArea());
+}
+
+PixelRect SoftPainter::reach(const TextDraw& text) {
+    LabelPlace place;
+    if (!placeLabel(text, place)) {
+        return {};
+    }
+    return turnedBoxReach(place.middle, place.width * 0.5f, place.height * 0.5f, text.rotation,
+                          kReachPad)
+        .intersected(canvasArea());
+}
+
+void SoftPainter::drawText(const TextDraw& draw) {
+    LabelPlace place;
+    if (!placeLabel(draw, place)) {
+        return;
+    }
+    const TextBitmap* bitmap = place.bitmap;
+    const float width = place.width;
+    const float height = place.height;
+    const Vec2 middle = place.middle;
+    const auto channel = [](float value, std::uint32_t by) {
+        return static_cast<std::uint32_t>(
+            std::clamp(value, 0.0f, 255.0f) * static_cast<float>(by) / 255.0f + 0.5f);
+    };
+    if (draw.rotation == 0) {
+        // An unturned label sits on whole pixels, one texel each: the turned path's bilinear
+        // read gives each pixel its own texel, so it is copied straight, tinted the same way.
+        const int left = static_cast<int>(std::lround(middle.x - width * 0.5f));
+        const int top = static_cast<int>(std::lround(middle.y - height * 0.5f));
+        const std::uint32_t r = channel(255, toByte(draw.color.r));
+        const std::uint32_t g = channel(255, toByte(draw.color.g));
+        const std::uint32_t b = channel(255, toByte(draw.color.b));
+        const std::uint32_t tintAlpha = toByte(draw.color.a);
+        std::array<std::uint32_t, 256> alphaOf{};
+        for (std::uint32_t cover = 0; cover < 256; ++cover) {
+            alphaOf[cover] = channel(static_cast<float>(cover), tintAlpha);
+        }
+        const int x0 = std::max(buffer_.clipLeft, left);
+        const int x1 = std::min(buffer_.clipRight, left + bitmap->width);
+        const int y0 = std::max(buffer_.clipTop, top);
+        const int y1 = std::min(buffer_.clipBottom, top + bitmap->height);
+        for (int y = y0; y < y1; ++y) {
+            std::uint32_t* row = buffer_.pixels + static_cast<std::ptrdiff_t>(y) * buffer_.pitch;
+            const unsigned char* cover =
+                &bitmap->coverage[static_cast<std::size_t>(y - top) * bitmap->width];
+            for (int x = x0; x < x1; ++x) {
+                blendPixel(row[x], r, g, b, alphaOf[cover[x - left]]);
+            }
+        }
+        return;
     }
     const auto read = [bitmap](int x, int y) {
         return std::array<float, 4>{
@@ -569,9 +697,9 @@ std::string SoftPainter::screenshot(const std::string& path) {
                 0, height_ - 1);
             const std::uint32_t pixel = pixels_[static_cast<std::size_t>(sy) * width_ + sx];
             unsigned char* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-            out[0] = static_cast<unsigned char>(pixel >> 16);
+            out[0] = static_cast<unsigned char>(pixel);
             out[1] = static_cast<unsigned char>(pixel >> 8);
-            out[2] = static_cast<unsigned char>(pixel);
+            out[2] = static_cast<unsigned char>(pixel >> 16);
         }
     }
     if (stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) == 0) {

@@ -54,7 +54,8 @@ class WebCanvas {
     int height_ = 0;
     int safeLeft_ = 0;  // where the painter's frame (the safe area) sits in it
     int safeTop_ = 0;
-    std::vector<std::uint32_t> rgba_;
+    // The whole canvas's picture while the painter's frame leaves out safe-area insets.
+    std::vector<std::uint32_t> whole_;
 };
 
 // Web Audio: clips decoded here (WAV, Ogg Vorbis), played by the browser. Browsers keep sound

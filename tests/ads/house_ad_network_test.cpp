@@ -167,6 +167,36 @@ TEST_F(HouseAds, AnInterstitialClosesOnlyOnceItsCountdownHasEnded) {
     EXPECT_EQ(results.size(), 1u);  // reported once
 }
 
+// The bar under the countdown moves ten times a second, not in every frame, and ends full.
+TEST_F(HouseAds, TheCountdownsBarMovesInTenthsOfASecondAndEndsFull) {
+    start();
+    game.seconds(3.2);
+    ASSERT_TRUE(network->isReady());
+    AdvertisementManager::Instance()->level = 3;
+    ASSERT_TRUE(AdvertisementManager::ShowInterstitial(0, [](AdResult) {}));
+    game.frames(1);
+    auto width = [&] {
+        sw::GameObject* bar = game.find("adProgress");
+        return bar != nullptr ? bar->size().x : 0.0f;
+    };
+    std::vector<float> widths;
+    for (int frame = 0; frame < 120; ++frame) {
+        game.frames(1);
+        if (widths.empty() || widths.back() != width()) {
+            widths.push_back(width());
+        }
+    }
+    // Two seconds of frames: twenty steps, give or take the frame the count starts in.
+    EXPECT_GE(widths.size(), 19u);
+    EXPECT_LE(widths.size(), 21u);
+    for (std::size_t i = 1; i < widths.size(); ++i) {
+        EXPECT_GT(widths[i], widths[i - 1]);
+    }
+    game.seconds(3.1);
+    EXPECT_FLOAT_EQ(width(), 520);
+    EXPECT_EQ(countdownText(), "You can close this now");
+}
+
 TEST_F(HouseAds, AScreenLoadedUnderTheAdLeavesItOnTopAndReporting) {
     start();
     game.seconds(3.2);

@@ -33,6 +33,20 @@ TEST_F(HintsFixture, TheLabelCountsDownFromTheSavedStartEvery21stFrame) {
     EXPECT_EQ(data().tipRemain, 0);
 }
 
+// In a window that sleeps between frames, one frame may stand for many sixtieths: the countdown
+// keeps its beat of 21 sixtieths, not of 21 frames.
+TEST_F(HintsFixture, AFrameAfterALongSleepCountsTheSixtiethsItStoodFor) {
+    saveHints(0, startedAgo(100));
+    play(0, {{0, chain(6)}});
+    frames(20);
+    EXPECT_EQ(countdown(), "Next Free Tip: 200 seconds");
+    runtime().time().moveWallClock(30);
+    runtime().runFrame(10.0 / 60);
+    EXPECT_EQ(countdown(), "Next Free Tip: 200 seconds") << "ten sixtieths: not yet";
+    runtime().runFrame(11.0 / 60);
+    EXPECT_EQ(countdown(), "Next Free Tip: 170 seconds");
+}
+
 TEST_F(HintsFixture, AfterFiveMinutesOneFreeHintIsGivenAndTheCountdownEnds) {
     saveHints(0, startedAgo(100));
     play(0, {{0, chain(6)}});

@@ -9,13 +9,13 @@
 
 namespace {
 
+using sw::PixelRect;
 using sw::Vec2;
 using sw::platform::canvasToOutput;
 using sw::platform::extendCanvasEdges;
 using sw::platform::Fit;
 using sw::platform::fitCanvas;
 using sw::platform::outputToCanvas;
-using sw::platform::PixelRect;
 
 struct FitCase {
     const char* name;

@@ -197,6 +197,18 @@ TEST_F(FrameLoop, APressWakesTheSleepingLoopAtOnce) {
     EXPECT_NEAR(pressedAt[0], 3.3, 0.001);
 }
 
+// A loop given a span (a script's `live`) stops once it is over, with game time where the clock
+// is; one run to the window's closing answers that it closed.
+TEST_F(FrameLoop, ALoopGivenASpanStopsAtItsEndAndTellsWhetherTheWindowClosed) {
+    addCountdown();
+    EXPECT_TRUE(sw::platform::runFrameLoop(runtime, window, clock, nullptr, 3.5));
+    EXPECT_GE(clock.now(), 3.5);
+    EXPECT_LT(clock.now(), 3.5 + 1.0 / 60 + 1e-9);
+    EXPECT_EQ(countdown->left, 117);
+    EXPECT_FALSE(sw::platform::runFrameLoop(runtime, window, clock, nullptr, 100.0));
+    EXPECT_NEAR(clock.now(), 10.5, 1.0 / 60);
+}
+
 TEST_F(FrameLoop, AMinimisedWindowFreezesGameTimeAndSoundUntilRestored) {
     addCountdown();
     double gameTimeWhileAway = -1;

@@ -1,0 +1,401 @@
+// Drawing only what changed gives exactly the picture of drawing everything: a scene is drawn,
+// changed, and drawn again in parts on a painter that kept its picture; a second painter draws
+// the changed scene whole, and every pixel must be the same. Both software painters are checked
+// (the desktop's on a window-like surface, the browser's buffer), at an output of another shape
+// than the canvas so that margins and a fractional scale take part.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render.h"
+#include "engine/runtime.h"
+#include "engine/ui.h"
+#include "platform/sdl_painter.h"
+#include "platform/web/painter.h"
+
+namespace {
+
+using sw::Color;
+using sw::PixelRect;
+using sw::Shape;
+
+const std::string kAssets = STROKEWISE_SOURCE_DIR "/assets";
+constexpr int kWidth = 601;
+constexpr int kHeight = 977;
+
+// A painter under test and a way to read its pixels.
+class Target {
+  public:
+    virtual ~Target() = default;
+    virtual sw::Renderer& renderer() = 0;
+    virtual std::uint32_t pixel(int x, int y) const = 0;
+};
+
+class SoftTarget final : public Target {
+  public:
+    SoftTarget() : painter_(kAssets) { painter_.resize(kWidth, kHeight); }
+    sw::Renderer& renderer() override { return painter_; }
+    std::uint32_t pixel(int x, int y) const override {
+        return painter_.pixels()[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFFu;
+    }
+
+  private:
+    sw::platform::web::SoftPainter painter_;
+};
+
+// SDL's software renderer on a surface that our rasteriser draws on, as in a window without a GPU.
+class SurfaceTarget final : public Target {
+  public:
+    SurfaceTarget()
+        : surface_(
+              SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)),
+          target_(SDL_CreateSoftwareRenderer(surface_.get())),
+          painter_(target_.get(), kAssets, [this] { return surface_.get(); }) {}
+    sw::Renderer& renderer() override { return painter_; }
+    std::uint32_t pixel(int x, int y) const override {
+        const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
+        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
+    }
+
+  private:
+    struct FreeSurface {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    struct FreeRenderer {
+        void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    };
+    std::unique_ptr<SDL_Surface, FreeSurface> surface_;
+    std::unique_ptr<SDL_Renderer, FreeRenderer> target_;
+    sw::platform::Painter painter_;
+};
+
+// A screen's worth of things: a gradient background, bars (one turned, one dashed), outlined
+// dots, a rounded card under a translucent veil, and labels.
+struct Scene {
+    sw::Runtime runtime;
+    sw::GameObject* background = nullptr;
+    sw::GameObject* bar = nullptr;
+    sw::GameObject* turnedBar = nullptr;
+    sw::GameObject* dashed = nullptr;
+    sw::GameObject* dotA = nullptr;
+    sw::GameObject* dotB = nullptr;
+    sw::GameObject* card = nullptr;
+    sw::GameObject* veil = nullptr;
+    sw::GameObject* clock = nullptr;
+    sw::GameObject* title = nullptr;
+
+    sw::GameObject& image(const char* name, Shape shape, sw::Vec3 at, sw::Vec2 size, Color color,
+                          sw::GameObject* parent = nullptr) {
+        sw::GameObject& object = runtime.createObject(name, parent);
+        object.setLocalPosition(at);
+        object.setSize(size);
+        auto& img = object.addComponent<sw::Image>();
+        img.shape = shape;
+        img.color = color;
+        return object;
+    }
+    sw::GameObject& label(const char* name, std::string text, sw::Vec3 at, float fontSize) {
+        sw::GameObject& object = runtime.createObject(name);
+        object.setLocalPosition(at);
+        object.setSize({400, 80});
+        auto& t = object.addComponent<sw::Text>();
+        t.text = std::move(text);
+        t.fontSize = fontSize;
+        t.color = {1, 1, 1, 1};
+        return object;
+    }
+
+    Scene() {
+        runtime.marginColor = {0.05f, 0.05f, 0.1f, 1};
+        background = &image("background", Shape::VerticalGradient, {360, 640, 0}, {720, 1280},
+                            {0.1f, 0.13f, 0.28f, 1});
+        background->getComponent<sw::Image>()->color2 = {0.33f, 0.25f, 0.55f, 1};
+        bar = &image("bar", Shape::Bar, {360, 500, 0}, {400, 14}, {0.75f, 0.78f, 0.9f, 0.8f});
+        turnedBar = &image("turned", Shape::Bar, {300, 700, 0}, {380, 14}, {1, 1, 1, 1});
+        turnedBar->setLocalRotation(37);
+        dashed = &image("dashed", Shape::Bar, {420, 820, 0}, {300, 14}, {0.9f, 0.4f, 0.4f, 1});
+        dashed->getComponent<sw::Image>()->dashLength = 24;
+        dashed->getComponent<sw::Image>()->dashGap = 14;
+        dotA = &image("dotA", Shape::Circle, {160, 500, 0}, {60, 60}, {1, 1, 1, 1});
+        dotA->getComponent<sw::Image>()->outlineWidth = 5;
+        dotA->getComponent<sw::Image>()->outlineColor = {0.55f, 0.65f, 1, 0.7f};
+        dotB = &image("dotB", Shape::Circle, {560, 500, 0}, {60, 60}, {1, 1, 1, 1});
+        card = &image("card", Shape::RoundedRect, {360, 300, 0}, {500, 220}, {0.2f, 0.2f, 0.3f, 1});
+        card->getComponent<sw::Image>()->cornerRadius = 30;
+        veil = &image("veil", Shape::Rect, {360, 330, 0}, {720, 200}, {0, 0, 0, 0.4f});
+        clock = &label("clock", "01:54", {560, 1180, 0}, 40);
+        title = &label("title", "LEVEL 260", {200, 1180, 0}, 56);
+    }
+};
+
+struct Change {
+    const char* name;
+    std::function<void(Scene&)> apply;
+    bool inParts;  // small enough to be redrawn in parts
+};
+
+const Change kChanges[] = {
+    {"a dot moved",
+     [](Scene& s) {
+         s.dotA->setLocalPosition({190.3f, 512.7f, 0});
+     },
+     true},
+    {"a bar changed colour",
+     [](Scene& s) {
+         s.bar->getComponent<sw::Image>()->color = {0.36f, 0.85f, 0.55f, 1};
+     },
+     true},
+    {"a turned bar turned further", [](Scene& s) { s.turnedBar->setLocalRotation(52.5f); }, true},
+    {"a dashed bar became whole",
+     [](Scene& s) { s.dashed->getComponent<sw::Image>()->dashLength = 0; }, true},
+    {"a dot removed", [](Scene& s) { s.dotB->setActive(false); }, true},
+    {"an object added",
+     [](Scene& s) {
+         s.image("ring", Shape::Circle, {160, 500, 0}, {90, 90}, {0, 0, 0, 0});
+         auto& ring = *s.runtime.find("ring")->getComponent<sw::Image>();
+         ring.outlineWidth = 6;
+         ring.outlineColor = {1, 0.8f, 0.2f, 1};
+     },
+     true},
+    {"the clock's text changed",
+     [](Scene& s) { s.clock->getComponent<sw::Text>()->text = "01:53"; }, true},
+    {"a longer title", [](Scene& s) { s.title->getComponent<sw::Text>()->text = "LEVEL 260 ★"; },
+     true},
+    {"a change under a translucent veil",
+     [](Scene& s) {
+         s.card->getComponent<sw::Image>()->color = {0.4f, 0.2f, 0.2f, 1};
+     },
+     true},
+    {"overlapping changes: a dot moved onto a bar that changed colour",
+     [](Scene& s) {
+         s.dotB->setLocalPosition({420, 505, 0});
+         s.bar->getComponent<sw::Image>()->color = {1, 0.3f, 0.3f, 1};
+     },
+     true},
+    {"two changes far apart",
+     [](Scene& s) {
+         s.clock->getComponent<sw::Text>()->text = "01:52";
+         s.card->setLocalPosition({360, 290, 0});
+     },
+     true},
+    {"the draw order of two overlapping things swapped",
+     [](Scene& s) { s.bar->setAsLastSibling(); }, true},
+    {"a veil over the whole screen",
+     [](Scene& s) {
+         s.veil->setSize({720, 1280});
+     },
+     false},
+    {"the margin colour",
+     [](Scene& s) {
+         s.runtime.marginColor = {0.3f, 0, 0, 1};
+     },
+     false},
+};
+
+// The first pixel where two painters differ, as text; empty when they agree everywhere.
+std::string firstDifference(const Target& a, const Target& b) {
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                char text[96];
+                std::snprintf(text, sizeof text, "(%d, %d): %06x in parts, %06x whole", x, y,
+                              a.pixel(x, y), b.pixel(x, y));
+                return text;
+            }
+        }
+    }
+    return "";
+}
+
+template <class T>
+void checkEveryChange() {
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.name);
+        T parts;
+        T whole;
+        Scene scene;
+        sw::FrameDrawer drawer;
+        ASSERT_TRUE(drawer.draw(scene.runtime, parts.renderer(), false));
+        change.apply(scene);
+        ASSERT_TRUE(drawer.draw(scene.runtime, parts.renderer(), false)) << "the change is seen";
+        const PixelRect output{0, 0, kWidth, kHeight};
+        if (change.inParts) {
+            ASSERT_FALSE(drawer.lastAreas().empty());
+            long long redrawn = 0;
+            for (const PixelRect& area : drawer.lastAreas()) {
+                redrawn += area.area();
+            }
+            EXPECT_LT(redrawn, output.area() / 2) << "only the changed rectangles are redrawn";
+        } else {
+            EXPECT_EQ(drawer.lastAreas(), std::vector<PixelRect>{output});
+        }
+        sw::FrameDrawer fresh;
+        ASSERT_TRUE(fresh.draw(scene.runtime, whole.renderer(), true));
+        EXPECT_EQ(firstDifference(parts, whole), "");
+    }
+}
+
+TEST(ChangedAreas, TheDesktopSoftwarePainterRedrawsChangesToExactlyTheWholePicture) {
+    checkEveryChange<SurfaceTarget>();
+}
+
+TEST(ChangedAreas, TheBrowserPainterRedrawsChangesToExactlyTheWholePicture) {
+    checkEveryChange<SoftTarget>();
+}
+
+// Passes every call on, counting the shapes drawn and the areas begun from the backdrop.
+class Watching final : public sw::Renderer {
+  public:
+    explicit Watching(sw::Renderer& inner) : inner_(inner) {}
+    int shapes = 0;
+    int backdropAreas = 0;
+
+    void beginFrame(Color margin) override { inner_.beginFrame(margin); }
+    void beginFrameWithMargins(const sw::WindowMargins& margins) override {
+        inner_.beginFrameWithMargins(margins);
+    }
+    void drawImage(const sw::ImageDraw& image) override {
+        ++shapes;
+        inner_.drawImage(image);
+    }
+    void drawText(const sw::TextDraw& text) override { inner_.drawText(text); }
+    void endFrame() override { inner_.endFrame(); }
+    std::string screenshot(const std::string& path) override { return inner_.screenshot(path); }
+    bool keepsPicture() const override { return inner_.keepsPicture(); }
+    PixelRect outputArea() override { return inner_.outputArea(); }
+    PixelRect reach(const sw::ImageDraw& image) override { return inner_.reach(image); }
+    PixelRect reach(const sw::TextDraw& text) override { return inner_.reach(text); }
+    void beginArea(Color margin, const PixelRect& area) override { inner_.beginArea(margin, area); }
+    void beginAreaWithMargins(const sw::WindowMargins& margins, const PixelRect& area) override {
+        inner_.beginAreaWithMargins(margins, area);
+    }
+    bool saveBackdrop() override { return inner_.saveBackdrop(); }
+    bool hasBackdrop() const override { return inner_.hasBackdrop(); }
+    void beginBackdropArea(const PixelRect& area) override {
+        ++backdropAreas;
+        inner_.beginBackdropArea(area);
+    }
+
+  private:
+    sw::Renderer& inner_;
+};
+
+// A veil over the whole screen fading in, frame after frame, over a still scene: from the third
+// frame on only the veil and what lies above it are drawn, on a copy of the scene below; a change
+// under the veil in frame 5 is drawn whole, and the copy is made again once the veil alone has
+// changed for two frames (frame 7), for frames 8 and 9. Every frame must be the whole picture.
+template <class T>
+void checkAFadeOverAStillScreen() {
+    T parts;
+    Watching watching(parts.renderer());
+    Scene scene;
+    scene.veil->setSize({720, 1280});
+    sw::FrameDrawer drawer;
+    ASSERT_TRUE(drawer.draw(scene.runtime, watching, false));
+    for (int frame = 1; frame <= 9; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        scene.veil->getComponent<sw::Image>()->color.a = 0.08f * static_cast<float>(frame);
+        if (frame == 5) {
+            scene.dotA->setLocalPosition({200, 540, 0});
+        }
+        watching.shapes = 0;
+        watching.backdropAreas = 0;
+        ASSERT_TRUE(drawer.draw(scene.runtime, watching, false));
+        if (frame == 3 || frame == 4 || frame >= 8) {
+            EXPECT_GT(watching.backdropAreas, 0) << "the frame starts from the backdrop";
+            EXPECT_EQ(watching.shapes, 1) << "only the veil is drawn again";
+        }
+        if (frame >= 5 && frame <= 7) {
+            EXPECT_EQ(watching.backdropAreas, 0) << "the scene under the veil changed";
+        }
+        T whole;
+        sw::FrameDrawer fresh;
+        ASSERT_TRUE(fresh.draw(scene.runtime, whole.renderer(), true));
+        EXPECT_EQ(firstDifference(parts, whole), "");
+    }
+    // Then the card under the veil slides for three frames, and the veil alone fades on: the
+    // copy below the card is made deeper, up to the veil, once the card has stopped.
+    for (int frame = 10; frame <= 16; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        if (frame <= 12) {
+            scene.card->setLocalPosition({360, 300.0f - 7.5f * static_cast<float>(frame - 9), 0});
+        }
+        scene.veil->getComponent<sw::Image>()->color.a = 0.03f * static_cast<float>(frame);
+        watching.shapes = 0;
+        watching.backdropAreas = 0;
+        ASSERT_TRUE(drawer.draw(scene.runtime, watching, false));
+        if (frame >= 15) {
+            EXPECT_EQ(watching.shapes, 1) << "only the veil is drawn again";
+        }
+        T whole;
+        sw::FrameDrawer fresh;
+        ASSERT_TRUE(fresh.draw(scene.runtime, whole.renderer(), true));
+        EXPECT_EQ(firstDifference(parts, whole), "");
+    }
+}
+
+TEST(ChangedAreas, AFadeOverAStillScreenDrawsOnlyItselfOnTheBackdropOnTheDesktop) {
+    checkAFadeOverAStillScreen<SurfaceTarget>();
+}
+
+TEST(ChangedAreas, AFadeOverAStillScreenDrawsOnlyItselfOnTheBackdropInTheBrowser) {
+    checkAFadeOverAStillScreen<SoftTarget>();
+}
+
+TEST(ChangedAreas, AnUnchangedSceneDrawsNothingAndAResizedOutputDrawsEverything) {
+    Scene scene;
+    sw::platform::web::SoftPainter painter(kAssets);
+    painter.resize(kWidth, kHeight);
+    sw::FrameDrawer drawer;
+    ASSERT_TRUE(drawer.draw(scene.runtime, painter, false));
+    EXPECT_FALSE(drawer.draw(scene.runtime, painter, false));
+    painter.resize(500, 900);
+    scene.clock->getComponent<sw::Text>()->text = "00:10";
+    ASSERT_TRUE(drawer.draw(scene.runtime, painter, false));
+    const std::vector<PixelRect> everything{PixelRect{0, 0, 500, 900}};
+    EXPECT_EQ(drawer.lastAreas(), everything);
+    EXPECT_EQ(painter.changedAreas(), everything);
+}
+
+TEST(ChangedAreas, ManyRectanglesMergeIntoFewThatCoverThemAll) {
+    struct Case {
+        const char* name;
+        std::vector<PixelRect> areas;
+        std::size_t most;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"none", {}, 4, 0},
+        {"empty ones are dropped", {{5, 5, 5, 9}, {0, 0, 10, 10}}, 4, 1},
+        {"overlapping ones join", {{0, 0, 10, 10}, {5, 5, 20, 20}}, 4, 1},
+        {"nearly touching ones join", {{0, 0, 10, 10}, {14, 0, 30, 10}}, 4, 1},
+        {"far apart ones stay apart", {{0, 0, 10, 10}, {500, 500, 510, 510}}, 4, 2},
+        {"too many are merged",
+         {{0, 0, 5, 5}, {100, 0, 105, 5}, {200, 0, 205, 5}, {300, 0, 305, 5}, {0, 300, 5, 305}},
+         3,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PixelRect> merged = sw::mergeAreas(c.areas, c.most);
+        EXPECT_EQ(merged.size(), c.expected);
+        for (const PixelRect& area : c.areas) {
+            if (area.empty()) {
+                continue;
+            }
+            bool covered = false;
+            for (const PixelRect& m : merged) {
+                covered = covered || (m.intersected(area) == area);
+            }
+            EXPECT_TRUE(covered) << area.left << "," << area.top;
+        }
+    }
+}
+
+}  // namespace
