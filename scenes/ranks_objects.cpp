@@ -155,12 +155,11 @@ void placeRanksView(sw::Runtime& runtime, sw::GameObject& menuPanel, sw::GameObj
 }
 
 void placeWinRank(sw::Runtime& runtime, sw::GameObject& winPanel) {
-    sw::Image& pill = style::makeShape(runtime, "lb_rank", winPanel, {0, -394}, {480, 60},
-                                       sw::Shape::RoundedRect, style::kPanel);
-    pill.cornerRadius = 30;
-    pill.outlineWidth = 2;
-    pill.outlineColor = style::kAccent;
-    style::makeLabel(runtime, "text", pill.gameObject(), {0, 0}, {460, 60}, "", 28,
-                     sw::Text::Weight::SemiBold);
+    // A line of its own in the card, under the score lines and above the buttons, in the accent
+    // colour; the image behind it only says whether a rank is shown.
+    sw::Image& pill = style::makeShape(runtime, "lb_rank", winPanel, {0, -106}, {520, 40},
+                                       sw::Shape::RoundedRect, sw::Color{0, 0, 0, 0});
+    style::makeLabel(runtime, "text", pill.gameObject(), {0, 0}, {520, 40}, "", 28,
+                     sw::Text::Weight::SemiBold, style::kAccent);
     pill.gameObject().addComponent<WinRank>();
 }
