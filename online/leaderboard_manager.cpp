@@ -1,5 +1,6 @@
 #include "online/leaderboard_manager.h"
 
+#include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -79,6 +80,15 @@ bool acceptablePlayerToken(std::string_view token) {
         }
     }
     return true;
+}
+
+std::optional<std::int32_t> decodeRecordNumber(std::string_view text) {
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 namespace {

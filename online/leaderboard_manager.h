@@ -41,6 +41,9 @@ std::optional<std::int32_t> decodePlayerID(std::string_view reply);
 // A player's secret as the service issues it in "X-Player-Token": printable, no spaces, of a
 // sane length. Anything else is not kept.
 bool acceptablePlayerToken(std::string_view token);
+// A number member of a reply record (records carry their numbers as text): the whole text a
+// 32-bit decimal, else none.
+std::optional<std::int32_t> decodeRecordNumber(std::string_view text);
 std::optional<GetLeaderboard_Response> decodeLeaderboard(const std::string& reply);
 std::optional<GetScoresWithRanking_Response> decodeScoresWithRanking(const std::string& reply);
 // The record as JSON text, for the log.

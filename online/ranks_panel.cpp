@@ -1,7 +1,6 @@
 #include "online/ranks_panel.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/game_data.h"
 #include "engine/runtime.h"
@@ -13,15 +12,6 @@ const char* const kSignedOut =
     "You are not signed in. Sign in from the main menu to see your ranks.";
 const char* const kOffline = "The leaderboard cannot be reached right now. Try again later.";
 const char* const kLoading = "Loading…";
-
-std::optional<std::int32_t> number(const std::string& text) {
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 sw::Text* labelIn(sw::GameObject* object, const char* name) {
     sw::GameObject* child = object != nullptr ? object->child(name) : nullptr;
@@ -57,8 +47,8 @@ std::vector<BestRank> bestRanks(const GetScoresWithRanking_Response& response,
                                 const std::string& gameID, std::size_t limit) {
     std::vector<BestRank> ranks;
     for (const auto& score : response.scores) {
-        const auto level = number(score.l);
-        const auto rank = number(score.r);
+        const auto level = decodeRecordNumber(score.l);
+        const auto rank = decodeRecordNumber(score.r);
         if (score.g != gameID || !level || !rank || *level < 0 || *level >= GameData::totalLevel ||
             *rank < 1) {
             continue;
@@ -198,7 +188,7 @@ void RanksPanel::showBest(const std::optional<GetScoresWithRanking_Response>& re
 
 void RanksPanel::bestRowPressed(sw::GameObject& row) {
     const std::string& name = row.name();
-    const auto index = number(name.substr(std::string("bestRow").size()));
+    const auto index = decodeRecordNumber(name.substr(std::string("bestRow").size()));
     if (index && *index >= 0 && static_cast<std::size_t>(*index) < best_.size()) {
         showLevel(best_[static_cast<std::size_t>(*index)].level);
     }

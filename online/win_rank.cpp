@@ -1,7 +1,5 @@
 #include "online/win_rank.h"
 
-#include <charconv>
-
 #include "engine/runtime.h"
 #include "engine/ui.h"
 
@@ -10,15 +8,6 @@ namespace {
 struct LiveWinRank {
     sw::Weak<WinRank> instance;
 };
-
-std::optional<long> number(const std::string& text) {
-    long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 sw::Text* labelOf(sw::GameObject& pill) {
     sw::GameObject* text = pill.child("text");
@@ -30,15 +19,15 @@ sw::Text* labelOf(sw::GameObject& pill) {
 std::optional<std::string> bestRankLine(const GetScoresWithRanking_Response& response,
                                         std::int32_t level, const std::string& gameID) {
     for (const auto& score : response.scores) {
-        if (score.g != gameID || number(score.l) != level) {
+        if (score.g != gameID || decodeRecordNumber(score.l) != level) {
             continue;
         }
-        const auto rank = number(score.r);
+        const auto rank = decodeRecordNumber(score.r);
         if (!rank || *rank < 1) {
             return std::nullopt;
         }
         std::string line = "Best on this board: #" + std::to_string(*rank);
-        const auto players = number(score.c);
+        const auto players = decodeRecordNumber(score.c);
         if (players && *players >= *rank) {
             line += " of " + std::to_string(*players);
         }
