@@ -37,6 +37,7 @@ inline std::vector<SettingMember> houseAdSettingMembers() {
             {"DesktopAdNetwork.interstitialSeconds", SettingKind::Number},
             {"DesktopAdNetwork.rewardedSeconds", SettingKind::Number},
             {"DesktopAdNetwork.interstitialSpacingSeconds", SettingKind::Number},
+            {"DesktopAdNetwork.firstInterstitialSeconds", SettingKind::Number},
             {"DesktopAdNetwork.neverReady", SettingKind::Bool},
             {"DesktopAdNetwork.failEveryShow", SettingKind::Bool}};
 }

@@ -9,6 +9,20 @@
 void ShopPopup::awake() {
     sw::GameObject* button = gameObject().findDescendant("btnVideo");
     videoButton = button != nullptr ? button->getComponent<sw::Button>() : nullptr;
+    // The first time the hints run out, the popup also says what a hint does; once.
+    if (sw::GameObject* lesson = gameObject().findDescendant("lb_lesson")) {
+        sw::PrefsStore& prefs = runtime().prefs();
+        const bool first = prefs.getInt(lessonKey, 0) == 0;
+        lesson->setActive(first);
+        if (first) {
+            prefs.setInt(lessonKey, 1);
+            // The offer makes room for it under the title.
+            if (sw::GameObject* offer = gameObject().findDescendant("lb_offer")) {
+                const sw::Vec3 at = offer->localPosition();
+                offer->setLocalPosition({at.x, at.y - lessonRoom, at.z});
+            }
+        }
+    }
 }
 
 void ShopPopup::update() {

@@ -14,6 +14,9 @@
 class ShopPopup : public sw::ComponentOf<ShopPopup> {
   public:
     static constexpr double closeDelay = 1;
+    // Saved once the popup has said what a hint does ("lb_lesson"), so it says it only once.
+    static constexpr const char* lessonKey = "lessonHint";
+    static constexpr float lessonRoom = 26;  // how far the offer moves down for that line
 
     // Found in the popup's own tree when it wakes (a copy must not point into its template).
     sw::Weak<sw::Button> videoButton;

@@ -8,6 +8,7 @@
 #include "puzzle/pylo_node.h"
 #include "puzzle/win_panel.h"
 #include "scenes/hints_objects.h"
+#include "scenes/lessons_objects.h"
 #include "scenes/ranks_objects.h"
 #include "scenes/scenes.h"
 #include "scenes/style.h"
@@ -242,6 +243,7 @@ void buildGameScene(sw::Runtime& runtime) {
                                          sw::Text::Weight::SemiBold, style::kInkSoft);
     noBoard.gameObject().setActive(false);
     main.noBoardMessage = &noBoard.gameObject();
+    placeBoardLessons(runtime, canvas);
 
     // The row sits a little above the foot, so the free-hint countdown fits under the hint button.
     const float row = -564;

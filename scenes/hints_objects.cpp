@@ -55,6 +55,10 @@ sw::GameObject& makeShopPopupTemplate(sw::Runtime& runtime, sw::GameObject& pare
     sw::GameObject& face = card.gameObject();
     style::makeLabel(runtime, "lb_title", face, {0, 220}, {540, 64}, "Out of hints", 48,
                      sw::Text::Weight::Bold);
+    style::makeLabel(runtime, "lb_lesson", face, {0, 166}, {540, 40},
+                     "A hint shows your next steps on the board", 26, sw::Text::Weight::SemiBold)
+        .gameObject()
+        .setActive(false);
     const std::string hints =
         rewardAmount == 1 ? "1 hint" : std::to_string(rewardAmount) + " hints";
     style::makeLabel(runtime, "lb_offer", face, {0, 150}, {540, 44},

@@ -52,9 +52,30 @@ sw::GameObject& makeLevelButtonTemplate(sw::Runtime& runtime, sw::GameObject& pa
                             {static_cast<float>(s - 2) * 13.5f, -14.5f}, 13, style::kStar)
             .setActive(false);
     }
-    style::makeLockIcon(runtime, "lock", button, {0, -4}, 16, kLockInk, style::kBackgroundBottom);
+    // A locked level still shows its number, small above the lock, so each page reads as its own.
+    style::makeLabel(runtime, "lockedNumber", button, {0, 9}, {52, 18}, "", 14,
+                     sw::Text::Weight::SemiBold, kLockInk);
+    style::makeLockIcon(runtime, "lock", button, {0, -9}, 14, kLockInk, style::kBackgroundBottom);
     button.setActive(false);
     return button;
+}
+
+// A page's header: the pack's name, and under it the pack's levels and the stars won in it.
+sw::GameObject& makePageHeaderTemplate(sw::Runtime& runtime, sw::GameObject& content) {
+    sw::GameObject& header = style::makeObject(runtime, "pageHeader", content, {0, 423}, {616, 80});
+    style::makeLabel(runtime, "packName", header, {0, 16}, {616, 44}, "", 36,
+                     sw::Text::Weight::Bold);
+    sw::Text& range = style::makeLabel(runtime, "packRange", header, {-160, -24}, {276, 30}, "", 24,
+                                       sw::Text::Weight::SemiBold, style::kInkSoft);
+    range.align = sw::TextAlign::Right;
+    style::makeLabel(runtime, "packSep", header, {0, -24}, {20, 30}, "\u00b7", 24,
+                     sw::Text::Weight::SemiBold, style::kInkSoft);
+    style::makeStarIcon(runtime, "packStar", header, {32, -24}, 24, style::kStar);
+    sw::Text& stars = style::makeLabel(runtime, "packStars", header, {190, -24}, {276, 30}, "", 24,
+                                       sw::Text::Weight::SemiBold, style::kInkSoft);
+    stars.align = sw::TextAlign::Left;
+    header.setActive(false);
+    return header;
 }
 
 sw::GameObject& makeDotTemplate(sw::Runtime& runtime, sw::GameObject& row) {
@@ -93,13 +114,13 @@ void buildLevelMenuScene(sw::Runtime& runtime) {
                      sw::Text::Weight::Bold)
         .gameObject()
         .addComponent<sw::KeepClear>();
-    style::makeLabel(runtime, "txtScore", panel, {0, 488}, {600, 44}, "Total Score:0", 30,
+    style::makeLabel(runtime, "txtScore", panel, {0, 496}, {600, 44}, "Total Score:0", 30,
                      sw::Text::Weight::SemiBold, style::kInkSoft)
         .gameObject()
         .addComponent<sw::KeepClear>();
 
     // The page area: swiping across it turns the pages as the arrows do.
-    sw::GameObject& area = style::makeObject(runtime, "pageArea", panel, {0, 10}, {720, 700});
+    sw::GameObject& area = style::makeObject(runtime, "pageArea", panel, {0, 0}, {720, 700});
     area.addComponent<sw::Image>().color = {1, 1, 1, 0};
     area.addComponent<sw::SwipeArea>().onSwipe = [](sw::GameObject& self, float dx, float dy) {
         LevelMenu* owner = menuOf(self);
@@ -120,6 +141,13 @@ void buildLevelMenuScene(sw::Runtime& runtime) {
     grid.cell = {104, 104};
     grid.spacing = {24, 24};
     menu.levelButton = &makeLevelButtonTemplate(runtime, firstPage);
+    menu.pageHeader = &makePageHeaderTemplate(runtime, content);
+
+    // Says what opens a locked level, between the buttons and the page dots.
+    sw::Text& note = style::makeLabel(runtime, "txtLocked", panel, {0, -290}, {640, 40}, "", 26,
+                                      sw::Text::Weight::SemiBold, style::kStar);
+    note.gameObject().setActive(false);
+    menu.lockedNote = &note.gameObject();
 
     sw::GameObject& dotRow = style::makeObject(runtime, "pageDots", panel, {0, -340}, {400, 40});
     GridLayout& row = dotRow.addComponent<GridLayout>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "core/game_data.h"
@@ -29,7 +30,36 @@ sw::Text* numberLabel(const sw::GameObject& button) {
 
 void LevelMenu::start() {
     GameData::getInstance().resetData();
+    packs = LevelPacks::readPacks(runtime(), GameData::totalLevel);
     initView();
+}
+
+void LevelMenu::update() {
+    const double now = runtime().time().realTime();
+    if (sw::GameObject* button = shaking_.get()) {
+        const double t = now - shakeAt_;
+        // The page's grid places its buttons every frame, so the shake is a quick wobble.
+        if (t >= shakeSeconds) {
+            button->setLocalRotation(0);
+            shaking_ = nullptr;
+        } else {
+            const double fade = 1 - t / shakeSeconds;
+            button->setLocalRotation(
+                static_cast<float>(shakeDegrees * fade * std::sin(t * 2 * 3.14159265358979 * 7)));
+        }
+    }
+    if (sw::GameObject* note = lockedNote.get(); note != nullptr && noteAt_ >= 0) {
+        const double t = now - noteAt_;
+        sw::Text* text = note->getComponentInChildren<sw::Text>(true);
+        if (t >= lockedNoteSeconds + 0.4) {
+            note->setActive(false);
+            noteAt_ = -1;
+        } else if (text != nullptr) {
+            text->color.a = t <= lockedNoteSeconds
+                                ? 1.0f
+                                : static_cast<float>(1 - (t - lockedNoteSeconds) / 0.4);
+        }
+    }
 }
 
 bool LevelMenu::receive(std::string_view method, const sw::Value& arg) {
@@ -54,6 +84,7 @@ void LevelMenu::initView() {
     fadeOut();
     makePageContainers();
     makeLevelButtons();
+    makePageHeaders();
     if (sw::GameObject* score = runtime().find("txtScore")) {
         if (sw::Text* label = score->getComponentInChildren<sw::Text>()) {
             label->text = "Total Score:" + std::to_string(GameData::getInstance().bestScore);
@@ -164,8 +195,105 @@ void LevelMenu::makeLevelButtons() {
                 }
             }
         } else {
+            // Locked: the lock, with the level's number small above it so the pages differ.
             label->gameObject().setActive(false);
+            if (sw::GameObject* small = beside.child("lockedNumber")) {
+                if (sw::Text* text = small->getComponent<sw::Text>()) {
+                    text->text = std::to_string(i + 1);
+                }
+            }
+            if (sw::Button* press = button.getComponent<sw::Button>()) {
+                press->addListener([](sw::GameObject& self) {
+                    if (LevelMenu* menu = self.getComponentInParent<LevelMenu>()) {
+                        menu->clickLockedLevel(self);
+                    }
+                });
+            }
         }
+    }
+}
+
+void LevelMenu::makePageHeaders() {
+    sw::GameObject* original = pageHeader.get();
+    sw::GameObject* holder = contentHolder();
+    if (original == nullptr || holder == nullptr) {
+        return;
+    }
+    const GameData& data = GameData::getInstance();
+    for (std::size_t p = 0; p < gContainer.size(); ++p) {
+        const sw::GameObject* container = gContainer[p].get();
+        if (container == nullptr) {
+            continue;
+        }
+        const auto pageFirst = static_cast<std::int32_t>(p) * perpage + 1;
+        const std::int32_t pageLast = std::min(pageFirst + perpage - 1, GameData::totalLevel);
+        const LevelPacks::Pack* pack = LevelPacks::packOf(packs, pageFirst);
+        // Stars are counted over the pack, or over the page when there are no packs.
+        const std::int32_t first = pack != nullptr ? pack->first : pageFirst;
+        const std::int32_t last = pack != nullptr ? pack->last : pageLast;
+        std::int32_t won = 0;
+        for (std::int32_t level = first; level <= last; ++level) {
+            const auto index = static_cast<std::size_t>(level - 1);
+            if (index < data.lvStar.size()) {
+                won += std::clamp(data.lvStar[index], 0, GameData::maxStars);
+            }
+        }
+        sw::GameObject& header = runtime().instantiate(*original, holder);
+        header.setName("pageHeader_" + std::to_string(p));
+        header.setActive(true);
+        const sw::Vec3 place = original->localPosition();
+        header.setLocalPosition({container->localPosition().x, place.y, place.z});
+        const auto write = [&header](const char* name, const std::string& text) {
+            if (sw::GameObject* piece = header.findDescendant(name)) {
+                if (sw::Text* label = piece->getComponent<sw::Text>()) {
+                    label->text = text;
+                }
+            }
+        };
+        const std::string range = LevelPacks::rangeText(first, last);
+        write("packName", pack != nullptr ? pack->name : "Levels " + range);
+        write("packRange", pack != nullptr ? "Levels " + range : std::string());
+        write("packStars",
+              std::to_string(won) + "/" + std::to_string((last - first + 1) * GameData::maxStars));
+        if (pack == nullptr) {
+            // Nothing to put beside the stars: they stand alone under the name.
+            if (sw::GameObject* dot = header.findDescendant("packSep")) {
+                dot->setActive(false);
+            }
+        }
+        headers.emplace_back(&header);
+    }
+}
+
+std::string LevelMenu::lockedText(std::int32_t level, std::int32_t levelPassed) {
+    const std::int32_t before = level - 1;
+    const std::int32_t next = std::max(levelPassed, 0) + 1;  // the newest open level
+    if (before <= next) {
+        return "Win level " + std::to_string(before) + " to open level " + std::to_string(level);
+    }
+    return "Win levels " + LevelPacks::rangeText(next, before) + " to open level " +
+           std::to_string(level);
+}
+
+void LevelMenu::clickLockedLevel(sw::GameObject& tbtn) {
+    const sw::Text* label = numberLabel(tbtn);
+    const std::optional<int> number = label != nullptr ? parseNumber(label->text) : std::nullopt;
+    if (!number) {
+        return;
+    }
+    const double now = runtime().time().realTime();
+    if (sw::GameObject* was = shaking_.get()) {
+        was->setLocalRotation(0);
+    }
+    shaking_ = &tbtn;
+    shakeAt_ = now;
+    if (sw::GameObject* note = lockedNote.get()) {
+        if (sw::Text* text = note->getComponentInChildren<sw::Text>(true)) {
+            text->text = lockedText(*number, GameData::getInstance().levelPassed);
+            text->color.a = 1;
+        }
+        note->setActive(true);
+        noteAt_ = now;
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/level_packs.h"
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "engine/weak.h"
@@ -31,11 +33,29 @@ class LevelMenu : public FadingScreen<LevelMenu> {
     std::optional<sw::Color> openButtonColor;
     std::optional<sw::Color> newestLevelOutline;
 
+    // Template of a page's header, above its buttons: the pack's name ("packName"), its levels
+    // ("packRange") and the stars won of all it holds ("packStars"). Set in the scene; the
+    // headers slide with their pages.
+    sw::Weak<sw::GameObject> pageHeader;
+    // The line that says what opens a locked level when its button is pressed.
+    sw::Weak<sw::GameObject> lockedNote;
+    float lockedNoteSeconds = 2.5f;  // how long the line stays before it fades
+    float shakeSeconds = 0.4f;       // a locked button's shake
+    float shakeDegrees = 9;          // how far it swings either way
+    // The packs, read from the assets at start.
+    std::vector<LevelPacks::Pack> packs;
+    std::vector<sw::Weak<sw::GameObject>> headers;
+
     void start() override;
+    void update() override;
     bool receive(std::string_view method, const sw::Value& arg) override;
     void onKey(std::string_view key) override;
 
     void clickLevel(sw::GameObject& tbtn);
+    // A locked level's button: it shakes and the note says what opens it.
+    void clickLockedLevel(sw::GameObject& tbtn);
+    // What the note says for a locked level (from 1) with `levelPassed` levels won.
+    static std::string lockedText(std::int32_t level, std::int32_t levelPassed);
     void continueLevel();
     void backMain();
     void GoLeft();
@@ -51,8 +71,13 @@ class LevelMenu : public FadingScreen<LevelMenu> {
     void makePageDots();
     void makePageContainers();
     void makeLevelButtons();
+    void makePageHeaders();
     void layOutPages();
     void moveToPage();
     // The content holder that slides: the parent of the first page container.
     sw::GameObject* contentHolder() const;
+
+    sw::Weak<sw::GameObject> shaking_;
+    double shakeAt_ = -1;
+    double noteAt_ = -1;
 };

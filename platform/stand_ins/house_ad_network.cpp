@@ -79,6 +79,8 @@ HouseAdSettings houseAdSettings(const Settings& settings) {
     read.rewardedSeconds = seconds("rewardedSeconds", read.rewardedSeconds);
     read.interstitialSpacingSeconds =
         seconds("interstitialSpacingSeconds", read.interstitialSpacingSeconds);
+    read.firstInterstitialSeconds =
+        seconds("firstInterstitialSeconds", read.firstInterstitialSeconds);
     read.neverReady = settings.getBool("DesktopAdNetwork.neverReady", read.neverReady);
     read.failEveryShow = settings.getBool("DesktopAdNetwork.failEveryShow", read.failEveryShow);
     return read;
@@ -117,7 +119,14 @@ void HouseAdNetwork::initialize(const std::string& gameId) {
 
 double HouseAdNetwork::readyAt(const std::string& placementId) const {
     auto found = readyAt_.find(placementId);
-    return found != readyAt_.end() ? found->second : startedAt_ + settings_.firstReadySeconds;
+    if (found != readyAt_.end()) {
+        return found->second;
+    }
+    // The default placement is the interstitial's.
+    const double first = placementId.empty() ? std::max(settings_.firstReadySeconds,
+                                                        settings_.firstInterstitialSeconds)
+                                             : settings_.firstReadySeconds;
+    return startedAt_ + first;
 }
 
 bool HouseAdNetwork::isReady(const std::string& placementId) const {

@@ -24,6 +24,9 @@ struct HouseAdSettings {
     // Real seconds from the end of an interstitial to the next one being ready, as a network caps
     // how often its interstitials come; rewarded videos do not wait for it.
     double interstitialSpacingSeconds = 150;
+    // Real seconds from start-up before the first interstitial is ready, so a new player's first
+    // minutes go without one; rewarded videos do not wait for it.
+    double firstInterstitialSeconds = 0;
     bool neverReady = false;     // for testing: no ad is ever ready
     bool failEveryShow = false;  // for testing: every show reports failed
 };

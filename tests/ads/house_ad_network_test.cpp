@@ -25,8 +25,13 @@ using sw::platform::HouseAdSettings;
 class HouseAds : public ::testing::Test {
   protected:
     // The puzzle screen on level 1 with the shipped settings (first ad ready after 3 s, a 5-s
-    // interstitial, a 15-s rewarded video), unless a test changes them first.
-    void start() { start(sw::platform::houseAdSettings(game.runtime().settings())); }
+    // interstitial, a 15-s rewarded video), unless a test changes them first; the first
+    // interstitial does not wait its five minutes here (its own tests see to that).
+    void start() {
+        HouseAdSettings shipped = sw::platform::houseAdSettings(game.runtime().settings());
+        shipped.firstInterstitialSeconds = 0;
+        start(shipped);
+    }
     void start(HouseAdSettings settings) {
         auto owned = std::make_unique<HouseAdNetwork>(game.runtime(), settings, buildHouseAd);
         network = owned.get();
@@ -247,7 +252,24 @@ TEST(HouseAdSettingsRead, MissingMembersKeepTheirDefaultsAndNegativeTimesAreZero
     EXPECT_TRUE(read.neverReady);
     EXPECT_DOUBLE_EQ(read.firstReadySeconds, HouseAdSettings{}.firstReadySeconds);
     EXPECT_DOUBLE_EQ(read.interstitialSpacingSeconds, 150);
+    EXPECT_DOUBLE_EQ(read.firstInterstitialSeconds, 0);
     EXPECT_FALSE(read.failEveryShow);
+}
+
+// Before the first interstitial's time only rewarded videos are ready; after it, both are.
+TEST_F(HouseAds, TheFirstInterstitialWaitsForItsTimeAndRewardedVideosDoNot) {
+    HouseAdSettings settings;
+    settings.firstReadySeconds = 3;
+    settings.firstInterstitialSeconds = 300;
+    start(settings);
+    game.seconds(4);
+    EXPECT_FALSE(network->isReady());
+    EXPECT_TRUE(network->isReady("rewardedVideo"));
+    EXPECT_TRUE(AdvertisementManager::IsRewardedVideoReady());
+    game.seconds(290);
+    EXPECT_FALSE(network->isReady());
+    game.seconds(7);
+    EXPECT_TRUE(network->isReady());
 }
 
 struct SpacingCase {
@@ -256,6 +278,7 @@ struct SpacingCase {
     double requestEvery;  // seconds between two interstitial requests (a quick win each)
     double expectedGap;   // the least time between the starts of two interstitials
     std::size_t fewestShows, mostShows;  // in ten minutes
+    double firstShowFrom;  // real seconds from start-up before the first interstitial shows
 };
 
 class InterstitialSpacing : public HouseAds, public ::testing::WithParamInterface<SpacingCase> {};
@@ -267,6 +290,7 @@ TEST_P(InterstitialSpacing, InterstitialsKeepTheirSpacingAndRewardedVideosDoNotW
     HouseAdSettings settings = sw::platform::houseAdSettings(game.runtime().settings());
     if (c.spacing >= 0) {
         settings.interstitialSpacingSeconds = c.spacing;
+        settings.firstInterstitialSeconds = c.firstShowFrom;
     }
     start(settings);
     ASSERT_NE(AdvertisementManager::Instance(), nullptr);
@@ -300,6 +324,8 @@ TEST_P(InterstitialSpacing, InterstitialsKeepTheirSpacingAndRewardedVideosDoNotW
         }
     }
     EXPECT_EQ(AdvertisementManager::Instance()->level, requests) << "every request is counted";
+    ASSERT_FALSE(starts.empty());
+    EXPECT_GE(starts.front() - realStart, c.firstShowFrom);
     EXPECT_GE(starts.size(), c.fewestShows);
     EXPECT_LE(starts.size(), c.mostShows);
     ASSERT_GE(starts.size(), 2u);
@@ -312,9 +338,10 @@ TEST_P(InterstitialSpacing, InterstitialsKeepTheirSpacingAndRewardedVideosDoNotW
 
 INSTANTIATE_TEST_SUITE_P(
     HouseAds, InterstitialSpacing,
-    ::testing::Values(SpacingCase{"ShippedSettingsQuickWins", -1, 6, 150, 3, 4},
-                      SpacingCase{"ShippedSettingsSlowWins", -1, 40, 150, 3, 4},
-                      SpacingCase{"NoSpacingOnlyTheLoadTime", 0, 6, 8, 20, 60}),
+    // The shipped settings hold the first interstitial back for the first five minutes.
+    ::testing::Values(SpacingCase{"ShippedSettingsQuickWins", -1, 6, 150, 2, 3, 300},
+                      SpacingCase{"ShippedSettingsSlowWins", -1, 40, 150, 2, 3, 300},
+                      SpacingCase{"NoSpacingOnlyTheLoadTime", 0, 6, 8, 20, 60, 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

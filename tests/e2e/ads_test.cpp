@@ -1,6 +1,6 @@
-// Ads in the real program with the shipped settings: the interstitial after the fourth win in a
-// row, the game standing still under it, the close button after its countdown; and no ad at all
-// with interstitials switched off.
+// Ads in the real program: the interstitial after the fourth win in a row, the game standing
+// still under it, the close button after its countdown; none in a new player's first minutes
+// with the shipped settings; and no ad at all with interstitials switched off.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -53,7 +53,11 @@ TEST(Ads, TheFourthWinInARowShowsTheHouseAdAndTheGameStandsStillUnderIt) {
         // After the countdown: Close ends it and time comes back.
         "wait 3\ndump\nscreenshot " + closable + "\ntap btnAdClose\nframes 1\ndump\nwait 1\n" +
         "dump\nscreenshot " + after + "\ntap btnContinue\nwait 2.5\ndump\nquit\n";
-    const e2e::GameRun run = e2e::runGame({"--headless", "--level", "1"}, script);
+    // The shipped settings, but for the first interstitial's wait.
+    const std::string settings = dir + "/settings.json";
+    std::ofstream(settings) << R"({"DesktopAdNetwork": {"firstInterstitialSeconds": 0}})";
+    const e2e::GameRun run =
+        e2e::runGame({"--headless", "--level", "1", "--settings", settings}, script);
     ASSERT_EQ(run.status, 0) << run.err;
     const auto lines = run.dumps();
     ASSERT_EQ(lines.size(), 10u) << run.out;
@@ -142,6 +146,24 @@ TEST(Ads, TheFourthWinInARowShowsTheHouseAdAndTheGameStandsStillUnderIt) {
     EXPECT_EQ(dumps[9]["scene"], "Game");
     EXPECT_EQ(dumps[9]["gameData"]["cLevel"], 4);
     EXPECT_EQ(dumps[9]["gameData"]["isWin"], false);
+}
+
+TEST(Ads, TheShippedSettingsShowNoInterstitialInTheFirstMinutes) {
+    const e2e::GameRun run =
+        e2e::runGame({"--headless", "--level", "1"}, winInARow(4) + "wait 3\ndump\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = run.dumps();
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    for (const std::string& line : lines) {
+        const json dump = json::parse(line);
+        EXPECT_EQ(objectNamed(dump, "HouseAd"), nullptr);
+        EXPECT_EQ(dump["timeScale"], 1);
+    }
+    // The placement policy still counted the fourth win as an interstitial's turn.
+    const json last = json::parse(lines.back());
+    EXPECT_EQ(last["ads"]["level"], 4);
+    EXPECT_EQ(last["adNetwork"]["ready"]["default"], false);
+    EXPECT_EQ(last["adNetwork"]["shows"], 0);
 }
 
 TEST(Ads, WithInterstitialsSwitchedOffNoAdAppears) {

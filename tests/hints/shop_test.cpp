@@ -60,6 +60,24 @@ TEST_F(VideoHints, TheHintButtonAtZeroOpensOnePopupOnTheCanvas) {
     EXPECT_EQ(freeTip->getComponent<sw::Text>()->text, *countdown());
 }
 
+// The first time the hints run out the popup also says what a hint does; later popups do not.
+TEST_F(VideoHints, TheFirstPopupSaysWhatAHintDoesOnce) {
+    openShop();
+    sw::GameObject* lesson = popup()->findDescendant("lb_lesson");
+    ASSERT_NE(lesson, nullptr);
+    EXPECT_TRUE(lesson->activeInHierarchy());
+    EXPECT_EQ(lesson->getComponent<sw::Text>()->text, "A hint shows your next steps on the board");
+    EXPECT_EQ(prefs().getInt(ShopPopup::lessonKey, 0), 1);
+    const float offerWithLesson = popup()->findDescendant("lb_offer")->localPosition().y;
+    ASSERT_TRUE(tap("btnClose"));
+    seconds(1.2);
+    ASSERT_EQ(popup(), nullptr);
+    openShop();
+    EXPECT_FALSE(popup()->findDescendant("lb_lesson")->activeInHierarchy());
+    EXPECT_GT(popup()->findDescendant("lb_offer")->localPosition().y, offerWithLesson)
+        << "the offer has its own place back";
+}
+
 TEST_F(VideoHints, AFinishedVideoGivesTheRewardAndSavesItAndThePopupStaysOpen) {
     openShop();
     ASSERT_TRUE(tap("btnVideo"));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "puzzle/board_lessons.h"
 #include "tests/puzzle/puzzle_fixture.h"
 #include "tests/support/held_http.h"
 
@@ -133,6 +134,7 @@ TEST(Board, ANarrowCanvasUsesTwoThirdsOfItsWidth) {
 TEST(Board, TheLevelLabelAndTheInstructionFollowTheLevel) {
     {
         PuzzleFixture game;
+        game.prefs().setInt(BoardLessons::strokeKey, 1);  // past the first start's lesson
         game.play(0);
         EXPECT_EQ(game.find("lb_level")->getComponent<sw::Text>()->text, "LEVEL 1");
         EXPECT_NE(game.find("lb_ins"), nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "puzzle/board_lessons.h"
 #include "tests/puzzle/puzzle_fixture.h"
 
 namespace {
@@ -98,6 +99,7 @@ class BrokenStroke : public ::testing::TestWithParam<StrokeCase> {};
 
 TEST_P(BrokenStroke, TheLineAndThePulseComeOnlyWithAFailure) {
     PuzzleFixture game;
+    game.prefs().setInt(BoardLessons::strokeKey, 1);  // past the first start's lesson
     if (GetParam().level != nullptr) {
         game.play(0, {{0, GetParam().level}});
     } else {

@@ -7,6 +7,7 @@
 
 #include "engine/render.h"
 
+#include "puzzle/board_lessons.h"
 #include "puzzle/puzzle_hooks.h"
 #include "tests/puzzle/puzzle_fixture.h"
 
@@ -71,6 +72,7 @@ TEST(WinPanel, SlidesInInOneSecondAndOutInTwoThenReloadsOnTheNextLevel) {
 
 TEST(WinPanel, ContinueAfterTheLastLevelStartsTheFirst) {
     PuzzleFixture game;
+    game.prefs().setInt(BoardLessons::strokeKey, 1);  // past the first start's lesson
     winTriangle(game, GameData::totalLevel - 1);
     game.seconds(1.1);
     game.tap("btnContinue");

@@ -9,6 +9,7 @@
 
 #include "core/game_data.h"
 #include "core/game_manager.h"
+#include "core/level_packs.h"
 #include "scenes/scenes.h"
 #include "screens/level_menu.h"
 #include "tests/audio/recording_audio.h"
@@ -72,9 +73,22 @@ class LevelMenuRun {
         return label(level).activeSelf() && !button(level).child("lock")->activeSelf() &&
                !button(level).getComponent<sw::Button>()->onClick.empty();
     }
+    // A locked button answers a press (it shakes and says what opens it), but shows no number
+    // label of its own: only the small one above its lock.
     bool isLocked(int level) {
         return !label(level).activeSelf() && button(level).child("lock")->activeSelf() &&
-               button(level).getComponent<sw::Button>()->onClick.empty();
+               button(level).child("lockedNumber")->getComponent<sw::Text>()->text ==
+                   std::to_string(level);
+    }
+    std::string textOf(const std::string& name) {
+        sw::GameObject* object = game.find(name);
+        sw::Text* text = object != nullptr ? object->getComponentInChildren<sw::Text>() : nullptr;
+        return text != nullptr ? text->text : std::string("<none>");
+    }
+    std::string headerText(int page, const char* piece) {
+        sw::GameObject* header = game.find("pageHeader_" + std::to_string(page));
+        sw::GameObject* found = header != nullptr ? header->findDescendant(piece) : nullptr;
+        return found != nullptr ? found->getComponent<sw::Text>()->text : std::string("<none>");
     }
     int starsShown(int level) {
         int shown = 0;
@@ -150,11 +164,11 @@ TEST(LevelMenu, TheButtonsOfAPageStandInAFiveByFiveGrid) {
     EXPECT_EQ(run.button(1).worldScale().x, 2);
     EXPECT_EQ(run.button(1).size().x * run.button(1).worldScale().x, 104) << "on screen";
     EXPECT_FLOAT_EQ(centre(1).x, 104);
-    EXPECT_FLOAT_EQ(centre(1).y, 967);
+    EXPECT_FLOAT_EQ(centre(1).y, 957);
     EXPECT_FLOAT_EQ(centre(5).x, 616);
-    EXPECT_FLOAT_EQ(centre(5).y, 967);
+    EXPECT_FLOAT_EQ(centre(5).y, 957);
     EXPECT_FLOAT_EQ(centre(21).x, 104);
-    EXPECT_FLOAT_EQ(centre(21).y, 455);
+    EXPECT_FLOAT_EQ(centre(21).y, 445);
     EXPECT_FLOAT_EQ(centre(25).x, 616);
     EXPECT_FLOAT_EQ(centre(7).x - centre(6).x, 128) << "a button and its gap";
 
@@ -311,16 +325,66 @@ TEST(LevelMenu, AnOpenLevelStartsItBehindTheFade) {
     EXPECT_EQ(run.game.runtime().sceneName(), "Game");
 }
 
-TEST(LevelMenu, ALockedLevelDoesNothing) {
-    LevelMenuRun run;
+// A locked level does not start, but its button shakes and comes back to its place, and a line
+// says what opens it, then fades.
+TEST(LevelMenu, ALockedLevelShakesAndSaysWhatOpensItButDoesNotStart) {
+    LevelMenuRun run({.levelPassed = 5});
     run.game.seconds(1.1);
     GameData::getInstance().cLevel = 42;
-    run.tapLevel(2);
-    run.game.seconds(1.5);
+    const sw::Vec3 home = run.button(10).localPosition();
+    run.tapLevel(10);
+    run.game.frames(3);
+    EXPECT_GT(std::abs(run.button(10).localRotation()), 1) << "the button shakes";
+    EXPECT_EQ(run.textOf("txtLocked"), "Win levels 6\u20139 to open level 10");
+    run.game.seconds(0.5);
+    EXPECT_EQ(run.button(10).localRotation(), 0) << "and comes back to rest";
+    EXPECT_EQ(run.button(10).localPosition().x, home.x);
+    EXPECT_EQ(run.button(10).localPosition().y, home.y);
+    run.tapLevel(7);
+    run.game.frames(1);
+    EXPECT_EQ(run.textOf("txtLocked"), "Win level 6 to open level 7");
+    run.game.seconds(3.5);
+    EXPECT_EQ(run.game.find("txtLocked"), nullptr) << "the line has gone";
     EXPECT_EQ(GameData::getInstance().cLevel, 42);
     EXPECT_FALSE(run.overlayShown());
     EXPECT_EQ(run.game.runtime().sceneName(), "LevelMenu");
     EXPECT_EQ(run.audio.startCount("click"), 0);
+}
+
+TEST(LevelMenu, WhatOpensALockedLevelIsTheRunOfLevelsBeforeIt) {
+    struct Case {
+        int level, levelPassed;
+        const char* text;
+    };
+    for (const Case& c : {Case{2, 0, "Win level 1 to open level 2"},
+                          Case{3, 0, "Win levels 1\u20132 to open level 3"},
+                          Case{27, 25, "Win level 26 to open level 27"},
+                          Case{260, 100, "Win levels 101\u2013259 to open level 260"},
+                          Case{5, -7, "Win levels 1\u20134 to open level 5"}}) {
+        EXPECT_EQ(LevelMenu::lockedText(c.level, c.levelPassed), c.text)
+            << c.level << " with " << c.levelPassed;
+    }
+}
+
+// Each page is a pack: its name, its levels, and the stars won in it out of three a level.
+TEST(LevelMenu, EachPageNamesItsPackWithItsLevelsAndStars) {
+    LevelMenuRun run({.levelPassed = 30, .stars = {{0, 3}, {1, 2}, {24, 1}, {25, 3}, {26, 9}}});
+    const std::vector<LevelPacks::Pack> packs =
+        LevelPacks::readPacks(run.game.runtime(), GameData::totalLevel);
+    ASSERT_EQ(packs.size(), 11u);
+    for (int page = 0; page < 11; ++page) {
+        const LevelPacks::Pack& pack = packs[static_cast<std::size_t>(page)];
+        EXPECT_EQ(run.headerText(page, "packName"), pack.name);
+        EXPECT_EQ(run.headerText(page, "packRange"),
+                  "Levels " + std::to_string(pack.first) + "\u2013" + std::to_string(pack.last));
+        // The header slides with its page.
+        EXPECT_EQ(run.game.find("pageHeader_" + std::to_string(page))->localPosition().x,
+                  run.pageX(page));
+    }
+    EXPECT_EQ(run.headerText(0, "packStars"), "6/75");
+    EXPECT_EQ(run.headerText(1, "packStars"), "6/75") << "a saved 9 counts as three";
+    EXPECT_EQ(run.headerText(2, "packStars"), "0/75");
+    EXPECT_EQ(run.headerText(10, "packStars"), "0/30") << "the last pack has ten levels";
 }
 
 TEST(LevelMenu, APressDuringTheOpeningFadeStillChoosesTheLevel) {
