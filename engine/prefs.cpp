@@ -1,7 +1,8 @@
 #include "engine/prefs.h"
 
-#include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
 #include <vector>
 
 #include "engine/log.h"
@@ -56,9 +57,10 @@ std::string shown(const PrefsStore::Stored& value) {
         return std::to_string(*whole);
     }
     if (const float* real = std::get_if<float>(&value)) {
-        char text[32];
-        const auto end = std::to_chars(text, text + sizeof text, *real).ptr;
-        return std::string(text, end);
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << *real;
+        return text.str();
     }
     return "\"" + clipForLog(std::get<std::string>(value)) + "\"";
 }
@@ -69,10 +71,10 @@ std::optional<double> progressIn(const PrefsStore::Stored& value) {
     if (const auto number = numberIn(value)) {
         return number;
     }
-    const std::string& text = std::get<std::string>(value);
+    std::istringstream text(std::get<std::string>(value));
+    text.imbue(std::locale::classic());
     double number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    if (!(text >> number) || text.peek() != std::char_traits<char>::eof()) {
         return std::nullopt;
     }
     return number;

@@ -546,9 +546,7 @@ class SqlitePrefsStore final : public PrefsStore {
             log_.error(line);
             lastError_ = line;
         }
-        setProblem("Only progress is saved right now (" + why +
-                   "): levels, stars and scores are saved; other changes are kept and saved "
-                   "once the game has the saved data to itself.");
+        setProblem("Only levels, stars and scores are saved now (" + why + "); the rest waits.");
         failing_ = true;
     }
 

@@ -30,17 +30,14 @@ std::optional<Values> parseAll(const std::string& text) {
             return std::nullopt;
         }
         for (const auto& [key, value] : members.items()) {
-            const auto real = [&] {
-                return static_cast<float>(
-                    std::clamp(value.get<double>(), -double(FLT_MAX), double(FLT_MAX)));
-            };
             if (kind == "i" && value.is_number_integer()) {
                 const double number = value.get<double>();
                 values[key] = number >= INT_MAX   ? INT_MAX
                               : number <= INT_MIN ? INT_MIN
                                                   : value.get<int>();
             } else if ((kind == "i" || kind == "f") && value.is_number()) {
-                values[key] = real();
+                values[key] = static_cast<float>(
+                    std::clamp(value.get<double>(), -double(FLT_MAX), double(FLT_MAX)));
             } else if (kind == "s" && value.is_string()) {
                 values[key] = value.get<std::string>();
             } else {

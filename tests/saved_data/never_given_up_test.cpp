@@ -572,8 +572,8 @@ TEST_F(KeptData, ALockFileRemovedOrReplacedWhileRunningIsTakenAgainOrWritingStop
     EXPECT_TRUE(prefs->hasPendingChanges());
     EXPECT_EQ(row("levelPassed"), "int:4");
     EXPECT_EQ(row("tipRemain"), std::nullopt);
-    EXPECT_NE(prefs->problem().find("Only progress is saved right now (another copy of the game "
-                                    "is using the saved data)"),
+    EXPECT_NE(prefs->problem().find("Only levels, stars and scores are saved now (another copy of "
+                                    "the game is using the saved data)"),
               std::string::npos)
         << prefs->problem();
     // Once that copy has gone, the lock is taken again and the rest is written.
@@ -663,7 +663,8 @@ TEST_F(KeptData, BothCopiesWinsReachTheFileWhenASecondCopyTookTheFolder) {
     }
     first->setString("userName", "Ana");
     first->flushPending();
-    EXPECT_NE(first->problem().find("Only progress is saved right now"), std::string::npos)
+    EXPECT_NE(first->problem().find("Only levels, stars and scores are saved now"),
+              std::string::npos)
         << first->problem();
     ASSERT_EQ(::read(toFirst[0], &signal, 1), 1) << "the second copy has won its levels";
     first.reset();  // quits while the second copy holds the folder
