@@ -71,9 +71,8 @@ class PrefsStore {
     // aside for a fresh start) is shown for a while and then let go.
     bool problemLasts() const { return problemLasts_; }
 
-    // For back ends (see begin).
-    // One atomic write to storage, opened by begin(). Destroyed without commit(), nothing of it
-    // reaches storage.
+    // For back ends: one atomic write to storage, opened by begin(). Destroyed without commit(),
+    // nothing of it reaches storage.
     class Write {
       public:
         virtual ~Write() = default;
