@@ -132,6 +132,15 @@ void readRow(sqlite3_stmt* select, Log& log, Contents& out) {
         out.kept.push_back(key);
         return;
     }
+    if (kind == "int" && storage == SQLITE_FLOAT) {
+        // A whole-valued real that a float holds exactly goes to the store as the real it is,
+        // which reads it by its value and writes it back as a whole number.
+        const double real = sqlite3_column_double(select, 2);
+        if (std::floor(real) == real && std::fabs(real) <= 16777216.0) {
+            out.rows[key] = static_cast<float>(real);
+            return;
+        }
+    }
     if (kind == "int") {
         long long number = sqlite3_column_int64(select, 2);
         if (storage == SQLITE_FLOAT) {

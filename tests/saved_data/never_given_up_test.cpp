@@ -343,6 +343,52 @@ TEST_F(KeptData, ProgressIsWrittenAsAMaximumAgainstTheStoredRow) {
     }
 }
 
+// A number in the file as the other kind than the game reads it: read by its value where it is
+// exactly that value, and the row written back once in the kind the game reads.
+TEST_F(KeptData, ANumberOfTheOtherKindIsReadByItsValueAndTheRowMended) {
+    struct Case {
+        const char* row;  // key, type, value as SQL
+        const char* key;
+        bool asFloat;  // read with getFloat, else getInt
+        float read;
+        const char* after;
+        bool mended;
+    };
+    const Case cases[] = {
+        {"'levelPassed', 'int', 30.0", "levelPassed", false, 30, "int:30", true},
+        {"'levelPassed', 'float', 30.0", "levelPassed", false, 30, "int:30", true},
+        {"'tipRemain', 'float', 1.0", "tipRemain", false, 1, "int:1", true},
+        {"'RateManager::gameTime', 'int', 42", "RateManager::gameTime", true, 42, "float:42.0",
+         true},
+        // Not exactly a whole number: the default, and the row stays.
+        {"'levelStar_5', 'float', 2.5", "levelStar_5", false, 0, "float:2.5", false},
+        // A real in a row typed as a whole number is read whole, as it always was.
+        {"'levelScore_2', 'int', 30.7", "levelScore_2", false, 30, "int:30.7", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        openAsTheGame(log_).reset();
+        onFile(std::string("INSERT INTO prefs VALUES (") + c.row + ")");
+        sw::Runtime runtime;  // the store's own lines go to the current log
+        runtime.log().setEchoToStderr(false);
+        runtime.log().setCapture(true);
+        for (int start = 0; start < 2; ++start) {
+            auto prefs = openAsTheGame(runtime.log());
+            const float read = c.asFloat ? prefs->getFloat(c.key) : float(prefs->getInt(c.key));
+            EXPECT_EQ(read, c.read);
+            prefs.reset();
+            EXPECT_EQ(row(c.key), c.after);
+        }
+        int mended = 0;
+        for (const auto& line : runtime.log().captured()) {
+            mended += line.text.find("read by its value") != std::string::npos;
+        }
+        EXPECT_EQ(mended, c.mended ? 1 : 0) << "said once, at the start that mends it";
+    }
+}
+
 TEST_F(KeptData, AWrongTypedRowOrAnImpossibleKeyIsLoggedByNameAndLeftInPlace) {
     {
         auto prefs = sw::platform::openPrefsStore(dir_.string(), log_);
