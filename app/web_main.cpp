@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "core/game_data.h"
 #include "engine/runtime.h"
 #include "engine/script.h"
 #include "platform/stand_ins/event_log_social_network.h"
@@ -266,6 +267,7 @@ int main() {
         return 1;
     }
     runtime.setPrefs(sw::platform::web::openPrefsStore(runtime.log()));
+    runtime.prefs().setRisingKeys(&GameData::progressCeiling);
     runtime.setHttp(sw::platform::web::createHttpClient());
     // Sound opens once the first frame is on screen, as on the desktop.
     runtime.setAudio(std::make_unique<sw::SilentAudioDevice>(kAssets));

@@ -12,9 +12,16 @@ namespace sw {
 
 // The saved key-value store. A write changes memory at once; the frame loop writes every change of
 // a frame to storage in one transaction when the frame ends (flushPending), and save() writes at
-// once. A read of a missing key gives the caller's default; so does a read of a key stored as
-// another type, which is logged by name once, and that stored row is then left as it is for the
-// run (only a higher value of a rising key may replace it, see setRisingKeys).
+// once. A read of a missing key gives the caller's default.
+//
+// Numbers are read by their value: a whole-valued float read as a whole number (30.0 as 30), or a
+// whole number read as a float, gives that value, is logged once and is written back in the type
+// asked for. Any other row of another type (a text, 2.5 read as a whole number) reads as the
+// default, is logged by name once, and is left as it is stored for the run (only a higher value of
+// a rising key may replace it, see setRisingKeys).
+//
+// The rules of what a write keeps live here, for every storage: a back end only opens a write
+// (begin), reads a row back and puts or removes rows in it.
 class PrefsStore {
   public:
     using Stored = std::variant<int, float, std::string>;
@@ -35,7 +42,7 @@ class PrefsStore {
     void deleteAll();
 
     // Writes everything that changed to storage now.
-    void save();
+    void save() { write(false); }
     // Called by the frame loop at the end of each frame.
     void flushPending() {
         if (!changes_.empty()) {
@@ -45,9 +52,10 @@ class PrefsStore {
     bool hasPendingChanges() const { return !changes_.empty(); }
     int saveCount() const { return saveCount_; }
 
-    // Keys whose stored value never goes down through a write of this game (progress): storage
-    // keeps a higher stored value, up to the key's highest sound value, over a lower new one, in
-    // the same transaction as the write.
+    // Keys whose stored value never goes down through a write of this game (progress): a write
+    // reads the stored row back and keeps a higher stored value, up to the key's highest sound
+    // value, over a lower new one, in the same transaction. Whichever copy of the game (another
+    // tab, a second program on the same folder) wrote the higher value, it stays.
     void setRisingKeys(RisingKeys rising) { rising_ = std::move(rising); }
     std::optional<int> risingCeiling(const std::string& key) const {
         return rising_ ? rising_(key) : std::nullopt;
@@ -63,27 +71,50 @@ class PrefsStore {
     // aside for a fresh start) is shown for a while and then let go.
     bool problemLasts() const { return problemLasts_; }
 
+    // For back ends: one atomic write to storage, opened by begin(). Destroyed without commit(),
+    // nothing of it reaches storage.
+    class Write {
+      public:
+        virtual ~Write() = default;
+        // What storage holds under `key` now, inside this write; none when there is no row or
+        // none that can be read.
+        virtual std::optional<Stored> read(const std::string& key) = 0;
+        // Each answers whether it worked; after a failure the write is given up.
+        virtual bool put(const std::string& key, const Stored& value) = 0;
+        virtual bool remove(const std::string& key) = 0;
+        virtual bool commit() = 0;
+        // Set by a back end that may only merge progress now (the folder is held by another
+        // copy of the game): only rising keys are written; every other change stays pending.
+        bool progressOnly = false;
+    };
+    // How a write is asked for.
+    struct WriteRequest {
+        // The last write before the store closes, which may wait longer for the storage; a
+        // frame's write waits a few milliseconds at most.
+        bool patient = false;
+        // The changes hold progress (a rising key): a back end that lets a frame's writes rest
+        // for a while after a failure tries this one now.
+        bool progress = false;
+    };
+
   protected:
     // Called before every write; a store whose storage was out of reach may try it again here.
     virtual void beforeSave(bool /*patient*/) {}
-    // Storage: every change (none = deleted) in one atomic write. Answers whether it worked; on
-    // failure the changes stay pending and are tried again with the next save. A frame's write
-    // (`patient` false) may wait a few milliseconds at most; the last write before the store
-    // closes may wait longer.
-    virtual bool persist(const std::map<std::string, std::optional<Stored>>& changes,
-                         bool patient) = 0;
+    // Opens one atomic write; none when storage cannot be written now, and then every change
+    // stays pending and is tried again with the next save.
+    virtual std::unique_ptr<Write> begin(const WriteRequest& request) = 0;
     // For subclasses that load what is stored when they open.
     void load(const std::string& key, Stored value) { values_[key] = std::move(value); }
-    // A stored row this run reads as absent and leaves as it is (a wrong type); said by the
-    // subclass that found it.
+    // A stored row this run reads as absent and leaves as it is (a row the back end could not
+    // read); said by the subclass that found it.
     void keepAsStored(const std::string& key) { asStored_.insert(key); }
     // What storage holds now, for a store that could only read it late: a key this run has not
     // changed takes the stored value; a number it changed keeps the higher of the two, a text
-    // keeps this run's; a stored row of another type than this run's change is left as it is
-    // stored. Every other change stays pending, to be written.
+    // keeps this run's; a stored row of another kind than this run's change (a text for a
+    // number) is left as it is stored. Every other change stays pending, to be written.
     void mergeStored(const std::map<std::string, Stored>& stored);
     // For subclasses' destructors: one last, patient write of what is still pending.
-    void saveBeforeClosing();
+    void saveBeforeClosing() { write(true); }
     void setProblem(std::string text, bool lasts = true) {
         problem_ = std::move(text);
         problemLasts_ = lasts;
@@ -91,14 +122,19 @@ class PrefsStore {
 
   private:
     void set(const std::string& key, Stored value);
-    // The value of `key` if it holds a T; a key of another type is said once and left as stored.
+    void write(bool patient);
+    // The value of `key` as a T, read by its value where it is a number of the other kind; none
+    // for a missing key or one that cannot be read as a T (said once, left as stored).
     template <typename T>
-    const T* stored(const std::string& key, const char* kind) const;
+    std::optional<T> stored(const std::string& key) const;
     // The changes that may be written: none over a row left as it is, unless rising.
     std::map<std::string, std::optional<Stored>> writable();
+    // Whether a rising key's stored value stays over `mine`.
+    bool storedStays(const std::string& key, int mine, const std::optional<Stored>& stored) const;
 
-    std::map<std::string, Stored> values_;
-    std::map<std::string, std::optional<Stored>> changes_;
+    // Mended by a read (a number stored as the other kind), so mutable.
+    mutable std::map<std::string, Stored> values_;
+    mutable std::map<std::string, std::optional<Stored>> changes_;
     mutable std::set<std::string> asStored_;
     std::set<std::string> saidKept_;
     RisingKeys rising_;
@@ -108,12 +144,19 @@ class PrefsStore {
     bool problemLasts_ = true;
 };
 
-// Keeps everything in memory: tests, and a game whose storage could not be opened.
+// Keeps everything in memory: tests, and a game whose storage could not be opened. Stores made on
+// the same `storage` share it, as two copies of the game share a file.
 class MemoryPrefsStore final : public PrefsStore {
+  public:
+    using Storage = std::map<std::string, Stored>;
+
+    explicit MemoryPrefsStore(std::shared_ptr<Storage> storage = std::make_shared<Storage>());
+
   protected:
-    bool persist(const std::map<std::string, std::optional<Stored>>&, bool) override {
-        return true;
-    }
+    std::unique_ptr<Write> begin(const WriteRequest& request) override;
+
+  private:
+    std::shared_ptr<Storage> storage_;
 };
 
 }  // namespace sw

@@ -20,25 +20,6 @@ namespace {
 bool allDigits(std::string_view text);
 }  // namespace
 
-std::optional<long long> parseDecimalInteger(std::string_view text, long long low, long long high) {
-    const bool negative = !text.empty() && text.front() == '-';
-    const std::string_view digits = negative ? text.substr(1) : text;
-    bool valid = !digits.empty() && digits.size() <= 18;
-    long long value = 0;
-    for (const char c : digits) {
-        valid = valid && c >= '0' && c <= '9';
-        value = valid ? value * 10 + (c - '0') : 0;
-    }
-    if (!valid) {
-        return std::nullopt;
-    }
-    value = negative ? -value : value;
-    if (value < low || value > high) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<double> parseScriptNumber(std::string_view text) {
     std::string_view rest = text;
     if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {

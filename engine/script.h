@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/numbers.h"
+
 namespace sw {
 
 class Runtime;
@@ -38,10 +40,6 @@ class ScriptRunner {
     Runtime& runtime_;
     Hooks hooks_;
 };
-
-// A whole number in plain decimal digits, with an optional leading '-', inside [low, high]; none
-// for anything else (no '+', spaces, hexadecimal, exponents or fractions).
-std::optional<long long> parseDecimalInteger(std::string_view text, long long low, long long high);
 
 // A number as a script writes it: an optional sign, at most 19 digits, an optional fraction of
 // at most 9 digits; none for anything else (no exponents, hexadecimal, infinities).

@@ -1,7 +1,6 @@
 #include "hints/tip_panel.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "core/game_data.h"
 #include "core/game_manager.h"
+#include "engine/numbers.h"
 #include "engine/runtime.h"
 #include "engine/tweener.h"
 #include "hints/tarnel_game_settings.h"
@@ -28,12 +28,8 @@ sw::Button* buttonNamed(sw::Runtime& runtime, std::string_view name) {
 }
 
 std::optional<std::int64_t> parseSeconds(const std::string& text) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
-        return std::nullopt;
-    }
-    return value;
+    const std::optional<std::int64_t> value = sw::parseWholeNumber<std::int64_t>(text);
+    return value && *value >= 0 ? value : std::nullopt;
 }
 
 // Seconds left of the countdown from `start` at `now`, both counts of the countdown clock (not

@@ -1,9 +1,9 @@
 #include "online/leaderboard_manager.h"
 
-#include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "engine/numbers.h"
 #include "engine/runtime.h"
 
 namespace {
@@ -83,12 +83,7 @@ bool acceptablePlayerToken(std::string_view token) {
 }
 
 std::optional<std::int32_t> decodeRecordNumber(std::string_view text) {
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return sw::parseWholeNumber<std::int32_t>(text);
 }
 
 namespace {

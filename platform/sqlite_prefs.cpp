@@ -1,12 +1,7 @@
 #include "platform/sqlite_prefs.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -14,8 +9,6 @@
 #include <filesystem>
 #include <limits>
 #include <utility>
-
-#include "engine/files.h"
 
 namespace sw::platform {
 
@@ -139,6 +132,15 @@ void readRow(sqlite3_stmt* select, Log& log, Contents& out) {
         out.kept.push_back(key);
         return;
     }
+    if (kind == "int" && storage == SQLITE_FLOAT) {
+        // A whole-valued real that a float holds exactly goes to the store as the real it is,
+        // which reads it by its value and writes it back as a whole number.
+        const double real = sqlite3_column_double(select, 2);
+        if (std::floor(real) == real && std::fabs(real) <= 16777216.0) {
+            out.rows[key] = static_cast<float>(real);
+            return;
+        }
+    }
     if (kind == "int") {
         long long number = sqlite3_column_int64(select, 2);
         if (storage == SQLITE_FLOAT) {
@@ -169,6 +171,34 @@ void readRow(sqlite3_stmt* select, Log& log, Contents& out) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
         const int size = sqlite3_column_bytes(select, 2);
         out.rows[key] = text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : "";
+    }
+}
+
+// A value as a write reads it back, by its storage class alone: what it counts as against a new
+// value (a rising key compares numbers).
+std::optional<PrefsStore::Stored> storedValue(sqlite3_stmt* select, int column) {
+    switch (sqlite3_column_type(select, column)) {
+        case SQLITE_INTEGER: {
+            const long long number = sqlite3_column_int64(select, column);
+            constexpr long long kMin = std::numeric_limits<int>::min();
+            constexpr long long kMax = std::numeric_limits<int>::max();
+            return static_cast<int>(number < kMin ? kMin : number > kMax ? kMax : number);
+        }
+        case SQLITE_FLOAT: {
+            const double real = sqlite3_column_double(select, column);
+            constexpr double kMax = std::numeric_limits<float>::max();
+            if (std::isnan(real)) {
+                return std::nullopt;
+            }
+            return static_cast<float>(real > kMax ? kMax : real < -kMax ? -kMax : real);
+        }
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
+            const int size = sqlite3_column_bytes(select, column);
+            return std::string(text, static_cast<std::size_t>(size));
+        }
+        default:
+            return std::nullopt;
     }
 }
 
@@ -311,7 +341,10 @@ class SqlitePrefsStore final : public PrefsStore {
     ~SqlitePrefsStore() override {
         saveBeforeClosing();
         if (hasPendingChanges()) {
-            log_.error("Saved data: the changes of this run could not be saved to " + path_);
+            log_.error(heldBack_
+                           ? "Saved data: this run's progress is saved to " + path_ +
+                                 ", but its other changes could not be"
+                           : "Saved data: the changes of this run could not be saved to " + path_);
         }
     }
 
@@ -359,31 +392,149 @@ class SqlitePrefsStore final : public PrefsStore {
                   " can be read and written again; this run's progress is added to it");
     }
 
-    bool persist(const std::map<std::string, std::optional<Stored>>& changes,
-                 bool patient) override {
+    std::unique_ptr<Write> begin(const WriteRequest& request) override {
         if (!db_) {
-            return false;
+            return nullptr;
         }
         const auto now = std::chrono::steady_clock::now();
-        if (!patient && failing_ &&
+        if (!request.patient && !request.progress && failing_ &&
             now - lastFailure_ < std::chrono::duration<double>(retrySeconds_)) {
-            return false;
+            return nullptr;
         }
+        bool progressOnly = false;
         if (std::string why; lock_ && !lock_->confirm(log_, why)) {
+            // SQLite's own locking keeps the file whole under two writers, and progress is
+            // merged as a maximum, so the wins of both copies reach it; the rest waits.
             lastFailure_ = now;
-            return report("could not write", why);
+            progressOnly = true;
+            reportHeld(why);
+            if (!request.progress) {
+                return nullptr;
+            }
         }
         sqlite3* db = db_.get();
-        if (patient) {
-            sqlite3_busy_timeout(db, kPatientWaitMs);
+        sqlite3_busy_timeout(db, request.patient ? kPatientWaitMs : kFrameWaitMs);
+        const int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) {
+            sqlite3_busy_timeout(db, kFrameWaitMs);
+            lastFailure_ = now;
+            fail("could not begin writing", code);
+            return nullptr;
         }
-        const bool written = write(changes);
-        if (patient) {
+        auto write = std::make_unique<SqliteWrite>(*this);
+        write->progressOnly = progressOnly;
+        return write;
+    }
+
+  private:
+    // One transaction on the file, begun IMMEDIATE: no other writer comes between a row read
+    // back and its write.
+    class SqliteWrite final : public Write {
+      public:
+        explicit SqliteWrite(SqlitePrefsStore& store) : store_(store) {}
+        ~SqliteWrite() override {
+            statements_.clear();
+            sqlite3* db = store_.db_.get();
+            if (sqlite3_get_autocommit(db) == 0) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
             sqlite3_busy_timeout(db, kFrameWaitMs);
         }
-        if (!written) {
-            lastFailure_ = now;
-            return false;
+        SqliteWrite(const SqliteWrite&) = delete;
+        SqliteWrite& operator=(const SqliteWrite&) = delete;
+
+        std::optional<Stored> read(const std::string& key) override {
+            sqlite3_stmt* select = statement("SELECT value FROM prefs WHERE key = ?");
+            if (select == nullptr) {
+                return std::nullopt;
+            }
+            sqlite3_bind_text(select, 1, key.c_str(), static_cast<int>(key.size()),
+                              SQLITE_TRANSIENT);
+            if (sqlite3_step(select) != SQLITE_ROW) {
+                return std::nullopt;
+            }
+            return storedValue(select, 0);
+        }
+
+        bool put(const std::string& key, const Stored& value) override {
+            sqlite3_stmt* upsert =
+                statement("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)");
+            if (upsert == nullptr) {
+                return false;
+            }
+            sqlite3_bind_text(upsert, 1, key.c_str(), static_cast<int>(key.size()),
+                              SQLITE_TRANSIENT);
+            if (const int* number = std::get_if<int>(&value)) {
+                sqlite3_bind_text(upsert, 2, "int", -1, SQLITE_STATIC);
+                sqlite3_bind_int64(upsert, 3, *number);
+            } else if (const float* real = std::get_if<float>(&value)) {
+                sqlite3_bind_text(upsert, 2, "float", -1, SQLITE_STATIC);
+                sqlite3_bind_double(upsert, 3, *real);
+            } else {
+                const std::string& text = std::get<std::string>(value);
+                sqlite3_bind_text(upsert, 2, "string", -1, SQLITE_STATIC);
+                sqlite3_bind_text(upsert, 3, text.c_str(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
+            }
+            return step(upsert, key);
+        }
+
+        bool remove(const std::string& key) override {
+            sqlite3_stmt* remove = statement("DELETE FROM prefs WHERE key = ?");
+            if (remove == nullptr) {
+                return false;
+            }
+            sqlite3_bind_text(remove, 1, key.c_str(), static_cast<int>(key.size()),
+                              SQLITE_TRANSIENT);
+            return step(remove, key);
+        }
+
+        bool commit() override {
+            statements_.clear();
+            const int code = sqlite3_exec(store_.db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+            if (code != SQLITE_OK) {
+                return store_.rollBackAndFail("could not commit", code);
+            }
+            store_.written(progressOnly);
+            return true;
+        }
+
+      private:
+        // Each statement is prepared once per write and reset for every use.
+        sqlite3_stmt* statement(const char* sql) {
+            auto found = statements_.find(sql);
+            if (found == statements_.end()) {
+                std::string reason;
+                Statement made = prepare(store_.db_.get(), sql, reason);
+                if (!made) {
+                    store_.rollBackAndFail("could not prepare the writes",
+                                           sqlite3_errcode(store_.db_.get()));
+                    return nullptr;
+                }
+                found = statements_.emplace(sql, std::move(made)).first;
+            }
+            sqlite3_reset(found->second.get());
+            sqlite3_clear_bindings(found->second.get());
+            return found->second.get();
+        }
+
+        bool step(sqlite3_stmt* statement, const std::string& key) {
+            const int code = sqlite3_step(statement);
+            if (code != SQLITE_DONE) {
+                return store_.rollBackAndFail("could not write \"" + clipped(key) + "\"", code);
+            }
+            return true;
+        }
+
+        SqlitePrefsStore& store_;
+        std::map<const char*, Statement> statements_;
+    };
+
+    // A write was committed: all of it, or only progress while the folder is held.
+    void written(bool progressOnly) {
+        heldBack_ = progressOnly;
+        if (progressOnly) {
+            return;  // the notice stays: the other changes still wait
         }
         if (!merged_.empty()) {
             setProblem(std::exchange(merged_, ""), false);
@@ -393,10 +544,21 @@ class SqlitePrefsStore final : public PrefsStore {
         }
         failing_ = false;
         lastError_.clear();
-        return true;
     }
 
-  private:
+    // Another copy of the game (or something in the lock file's place) holds the folder.
+    void reportHeld(const std::string& why) {
+        const std::string line = "Saved data: " + path_ + ": " + why +
+                                 "; progress is still merged into it as a maximum, other "
+                                 "changes are kept and tried again";
+        if (line != lastError_) {
+            log_.error(line);
+            lastError_ = line;
+        }
+        setProblem("Only levels, stars and scores are saved now (" + why + "); the rest waits.");
+        failing_ = true;
+    }
+
     void adopt(const Contents& contents) {
         for (const auto& [key, value] : contents.rows) {
             load(key, value);
@@ -404,66 +566,6 @@ class SqlitePrefsStore final : public PrefsStore {
         for (const std::string& key : contents.kept) {
             keepAsStored(key);
         }
-    }
-
-    bool write(const std::map<std::string, std::optional<Stored>>& changes) {
-        sqlite3* db = db_.get();
-        int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (code != SQLITE_OK) {
-            return fail("could not begin writing", code);
-        }
-        std::string reason;
-        Statement upsert =
-            prepare(db, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)", reason);
-        // Progress never goes down: a higher stored value that the game could have written (at
-        // most the key's ceiling, in any stored form) stays.
-        Statement raise = prepare(db,
-                                  "INSERT INTO prefs (key, type, value) VALUES (?1, 'int', ?2)"
-                                  " ON CONFLICT (key) DO UPDATE SET type = 'int', value = ?2"
-                                  " WHERE NOT (CAST(prefs.value AS REAL) > ?2"
-                                  " AND CAST(prefs.value AS REAL) <= ?3)",
-                                  reason);
-        Statement remove = prepare(db, "DELETE FROM prefs WHERE key = ?", reason);
-        if (!upsert || !raise || !remove) {
-            return rollBackAndFail("could not prepare the writes", sqlite3_errcode(db));
-        }
-        for (const auto& [key, value] : changes) {
-            const int* number = value ? std::get_if<int>(&*value) : nullptr;
-            const std::optional<int> ceiling = number ? risingCeiling(key) : std::nullopt;
-            sqlite3_stmt* statement = !value ? remove.get() : ceiling ? raise.get() : upsert.get();
-            sqlite3_reset(statement);
-            sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()),
-                              SQLITE_TRANSIENT);
-            if (ceiling) {
-                sqlite3_bind_int64(statement, 2, *number);
-                sqlite3_bind_int64(statement, 3, *ceiling);
-            } else if (value) {
-                if (number != nullptr) {
-                    sqlite3_bind_text(statement, 2, "int", -1, SQLITE_STATIC);
-                    sqlite3_bind_int64(statement, 3, *number);
-                } else if (const float* real = std::get_if<float>(&*value)) {
-                    sqlite3_bind_text(statement, 2, "float", -1, SQLITE_STATIC);
-                    sqlite3_bind_double(statement, 3, *real);
-                } else {
-                    const std::string& text = std::get<std::string>(*value);
-                    sqlite3_bind_text(statement, 2, "string", -1, SQLITE_STATIC);
-                    sqlite3_bind_text(statement, 3, text.c_str(), static_cast<int>(text.size()),
-                                      SQLITE_TRANSIENT);
-                }
-            }
-            code = sqlite3_step(statement);
-            if (code != SQLITE_DONE) {
-                return rollBackAndFail("could not write \"" + clipped(key) + "\"", code);
-            }
-        }
-        upsert.reset();
-        raise.reset();
-        remove.reset();
-        code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        if (code != SQLITE_OK) {
-            return rollBackAndFail("could not commit", code);
-        }
-        return true;
     }
 
     // The message is taken before the rollback, which would replace it with its own.
@@ -487,6 +589,7 @@ class SqlitePrefsStore final : public PrefsStore {
         setProblem("Progress cannot be saved right now (" + reason +
                    "). It is kept and saved as soon as it can be.");
         failing_ = true;
+        lastFailure_ = std::chrono::steady_clock::now();
         return false;
     }
 
@@ -501,7 +604,8 @@ class SqlitePrefsStore final : public PrefsStore {
     bool reopen_ = false;  // no database yet: the file is tried again before a write
     bool triedOpen_ = false;
     std::chrono::steady_clock::time_point lastOpen_{};
-    std::string merged_;  // the notice once a late read's merge is saved
+    std::string merged_;     // the notice once a late read's merge is saved
+    bool heldBack_ = false;  // the last write was of progress only
 };
 
 // Plays on in memory without touching the file until it can be read soundly.
@@ -572,93 +676,6 @@ std::unique_ptr<PrefsStore> openPrefsStore(const std::string& dataDir, Log& log,
                         "); progress is kept in memory until it can be",
                     "Progress cannot be saved (" + fresh.reason +
                         "). It is kept and saved as soon as it can be.");
-}
-
-DataFolderLock::DataFolderLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-
-DataFolderLock::~DataFolderLock() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-namespace {
-
-// Opens the lock file (made if absent; a lock file the player may only read locks as well).
-int openLockFile(const std::string& path, std::string& error) {
-    int fd = Files::openOwnFile(path, O_RDWR | O_CREAT, error);
-    if (fd < 0 && errno == EACCES) {
-        fd = Files::openOwnFile(path, O_RDONLY, error);
-    }
-    return fd;
-}
-
-bool sameFile(int fd, const std::string& path) {
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-}  // namespace
-
-bool DataFolderLock::confirm(Log& log, std::string& why) {
-    if (fd_ >= 0 && sameFile(fd_, path_)) {
-        return true;
-    }
-    std::string error;
-    const int fd = openLockFile(path_, error);
-    if (fd < 0) {
-        why = "the saved data's lock file was removed or replaced and cannot be taken again (" +
-              error + ")";
-        return false;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int cause = errno;
-        ::close(fd);
-        why = cause == EWOULDBLOCK ? "another copy of the game is using the saved data"
-                                   : "the saved data's lock file cannot be locked again (" +
-                                         std::string(std::strerror(cause)) + ")";
-        return false;
-    }
-    if (!sameFile(fd, path_)) {  // replaced again while we took it
-        ::close(fd);
-        why = "the saved data's lock file keeps changing";
-        return false;
-    }
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-    fd_ = fd;
-    log.error("Saved data: the lock file " + path_ + " was removed or replaced; it is taken again");
-    return true;
-}
-
-std::unique_ptr<DataFolderLock> lockDataFolder(const std::string& dataDir, Log& /*log*/,
-                                               std::string& error) {
-    std::error_code made;
-    std::filesystem::create_directories(dataDir, made);
-    const std::string path = (std::filesystem::path(dataDir) / "prefs.sqlite3.lock").string();
-    std::string why;
-    const int fd = openLockFile(path, why);
-    if (fd < 0) {
-        error = "cannot take the lock file " + path + " (" + why +
-                "), so another copy of the game could not be kept out of the saved data in " +
-                dataDir;
-        return nullptr;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int cause = errno;
-        ::close(fd);
-        error = cause == EWOULDBLOCK
-                    ? "the game is already running with the saved data in " + dataDir
-                    : "cannot lock " + path + " (" + std::strerror(cause) +
-                          "), so another copy of the game could not be kept out of the saved "
-                          "data in " +
-                          dataDir;
-        return nullptr;
-    }
-    return std::make_unique<DataFolderLock>(fd, path);
 }
 
 }  // namespace sw::platform

@@ -5,10 +5,9 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "platform/data_folder_lock.h"
 
 namespace sw::platform {
-
-class DataFolderLock;
 
 // Opens DATA_DIR/prefs.sqlite3 (creating the folder and the table as needed) and reads it.
 //
@@ -20,39 +19,18 @@ class DataFolderLock;
 // merged in (numbers as the higher of the two) and saved. A file that could not be read is never
 // written before that, so its progress cannot be overwritten from a fresh start.
 //
-// A row of the wrong type, or with a key that cannot be ours (a NUL byte in it), is logged by name
-// and left as it is. Rising keys (PrefsStore::setRisingKeys) are written as a maximum against the
-// stored row.
+// A row whose value cannot be read, or with a key that cannot be ours (a NUL byte in it), is logged
+// by name and left as it is. Each write runs in one SQLite transaction that takes the file's write
+// lock first, so the store's keep-the-higher rule for rising keys reads back and writes in one step
+// even against another program on the same file.
 //
 // A frame's write waits a few milliseconds at most for the file; a write that cannot be committed
-// stays pending and is tried again (no sooner than `retrySeconds` after the last failure). With a
-// `lock`, every write first makes sure the lock is still the folder's (see DataFolderLock).
+// stays pending and is tried again (no sooner than `retrySeconds` after the last failure, except a
+// write of progress). With a `lock`, every write first makes sure the lock is still the folder's
+// (see DataFolderLock); while another copy of the game holds the folder, only progress (the rising
+// keys) is written, merged as a maximum, and every other change waits until the folder is ours.
 std::unique_ptr<PrefsStore> openPrefsStore(const std::string& dataDir, Log& log,
                                            double retrySeconds = 0.5,
                                            std::shared_ptr<DataFolderLock> lock = {});
-
-// One game per data folder: an advisory lock on DATA_DIR/prefs.sqlite3.lock, held while the
-// object lives (the system drops it when the process ends, even by a kill).
-class DataFolderLock {
-  public:
-    DataFolderLock(int fd, std::string path);
-    ~DataFolderLock();
-    DataFolderLock(const DataFolderLock&) = delete;
-    DataFolderLock& operator=(const DataFolderLock&) = delete;
-
-    // Whether the lock held is still the one at the path. A lock file removed or replaced is
-    // taken again; when it cannot be (another game has it), false, with `why` saying so.
-    bool confirm(Log& log, std::string& why);
-
-  private:
-    int fd_;
-    std::string path_;
-};
-
-// Null, with `error` saying why, when the lock cannot be taken for any reason: another game holds
-// the folder, or the lock file cannot be made or locked (a folder or a link in its place, a
-// read-only data folder). The game does not start without it.
-std::unique_ptr<DataFolderLock> lockDataFolder(const std::string& dataDir, Log& log,
-                                               std::string& error);
 
 }  // namespace sw::platform

@@ -1,7 +1,6 @@
 #include "puzzle/main_script.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -10,6 +9,7 @@
 #include "core/game_data.h"
 #include "core/game_manager.h"
 #include "core/level_data.h"
+#include "engine/numbers.h"
 #include "engine/runtime.h"
 #include "puzzle/puzzle_hooks.h"
 #include "puzzle/pylo_node.h"
@@ -35,12 +35,7 @@ std::vector<std::string> splitAt(std::string_view text, char separator) {
 }
 
 std::optional<std::int32_t> parseInt32(std::string_view text) {
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return sw::parseWholeNumber<std::int32_t>(text);
 }
 
 std::string canvasSizeText(float w, float h) {

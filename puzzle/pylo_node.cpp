@@ -1,11 +1,11 @@
 #include "puzzle/pylo_node.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string>
 
 #include "core/game_data.h"
+#include "engine/numbers.h"
 #include "engine/runtime.h"
 #include "puzzle/colour_tween.h"
 #include "puzzle/main_script.h"
@@ -40,12 +40,7 @@ std::optional<std::int32_t> nodeIndexOf(const sw::GameObject& dot) {
     const std::size_t second = name.find('_', first + 1);
     const std::string_view piece = std::string_view(name).substr(
         first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-    std::int32_t index = 0;
-    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), index);
-    if (error != std::errc() || end != piece.data() + piece.size()) {
-        return std::nullopt;
-    }
-    return index;
+    return sw::parseWholeNumber<std::int32_t>(piece);
 }
 
 }  // namespace

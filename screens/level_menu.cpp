@@ -1,12 +1,12 @@
 #include "screens/level_menu.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "core/game_data.h"
 #include "core/game_manager.h"
+#include "engine/numbers.h"
 #include "engine/runtime.h"
 #include "screens/grid_layout.h"
 
@@ -14,12 +14,7 @@ namespace {
 
 // The whole decimal number in the text, none when it is anything else.
 std::optional<int> parseNumber(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-        return std::nullopt;
-    }
-    return value;
+    return sw::parseWholeNumber<int>(text);
 }
 
 sw::Text* numberLabel(const sw::GameObject& button) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/numbers.h"
 #include "engine/runtime.h"
 #include "platform/stand_ins/later.h"
 #include "platform/stand_ins/sheet.h"
@@ -104,9 +105,8 @@ class LocalGameServices final : public GameServices {
             }
             const std::string key = "DesktopGameServices::best_" + leaderboardId;
             const std::string kept = rt->prefs().getString(key, "");
-            char* end = nullptr;
-            const long long best = kept.empty() ? -1 : std::strtoll(kept.c_str(), &end, 10);
-            if (kept.empty() || end == nullptr || *end != '\0' || score > best) {
+            const std::optional<long long> best = sw::parseWholeNumber<long long>(kept);
+            if (!best || score > *best) {
                 rt->prefs().setString(key, std::to_string(score));
                 rt->log().info("Game services: best total " + std::to_string(score) + " on " +
                                leaderboardId);

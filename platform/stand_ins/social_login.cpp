@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "engine/numbers.h"
 #include "engine/runtime.h"
 #include "engine/url_opener.h"
 #include "platform/stand_ins/sheet.h"
@@ -44,7 +45,7 @@ std::optional<int> invitableLimit(const std::string& query) {
         digits.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;
     }
-    return std::stoi(digits);
+    return sw::parseWholeNumber<int>(digits);
 }
 
 }  // namespace

@@ -196,8 +196,8 @@ TEST(HostileInput, HostileDataFoldersStopWithAMessageOrArePlayedSafely) {
     }
 }
 
-// A "levelPassed" stored as a float read as 0 with no word, and the next win wrote 1 over 150; a
-// look-alike key with a NUL byte hid the real stars.
+// A "levelPassed" stored as a float once read as 0 with no word, and the next win wrote 1 over
+// 150; a look-alike key with a NUL byte hid the real stars.
 TEST(HostileInput, AWrongTypedSavedRowIsNamedAndNoWinLowersIt) {
     const std::string data = e2e::freshDir("hostile-typed");
     {
@@ -221,23 +221,16 @@ TEST(HostileInput, AWrongTypedSavedRowIsNamedAndNoWinLowersIt) {
     const auto run = e2e::runGame({"--headless", "--level", "1", "--data-dir", data},
                                   "wait 2.5\n" + taps + "wait 2\ndump\nquit\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("\"levelPassed\" is stored as a float"), std::string::npos) << run.err;
+    // A whole-valued real is read by its value and written back as a whole number.
+    EXPECT_NE(run.err.find("\"levelPassed\" is stored as a float (150); read by its value"),
+              std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("impossible key (\"levelStar_0\\0\")"), std::string::npos) << run.err;
     ASSERT_EQ(run.dumps().size(), 1u);
-    EXPECT_NE(run.dumps()[0].find("\"levelPassed\":1"), std::string::npos) << "the win was played";
-    EXPECT_EQ(e2e::storedInt(data, "levelPassed"), std::nullopt) << "still the float row";
+    EXPECT_NE(run.dumps()[0].find("\"levelPassed\":150"), std::string::npos) << run.dumps()[0];
+    EXPECT_EQ(e2e::storedInt(data, "levelPassed"), 150) << "mended, and not lowered by the win";
     EXPECT_EQ(e2e::storedInt(data, "levelStar_0"), 3);
     EXPECT_EQ(e2e::storedInt(data, "levelScore_0"), 119);
-    sqlite3* check = nullptr;
-    ASSERT_EQ(sqlite3_open((data + "/prefs.sqlite3").c_str(), &check), SQLITE_OK);
-    sqlite3_stmt* row = nullptr;
-    sqlite3_prepare_v2(check, "SELECT type, value FROM prefs WHERE key = 'levelPassed'", -1, &row,
-                       nullptr);
-    ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)), "float");
-    EXPECT_EQ(sqlite3_column_double(row, 1), 150.0);
-    sqlite3_finalize(row);
-    sqlite3_close(check);
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ TEST(SavedDataRun, ASecondGameOnTheSameDataFolderSaysSoAndStops) {
 
 // The lock file removed under a running game and taken by a second copy: the first stops writing
 // and says so on screen, and saves its win once the second has gone.
-TEST(SavedDataRun, AGameWhoseLockWasTakenStopsWritingAndSavesOnceItIsFree) {
+// The lock file removed while a game runs and a second copy started on the same folder: the wins
+// of both copies reach the file at once; the rest of the first copy's changes wait for the folder.
+TEST(SavedDataRun, AGameWhoseLockWasTakenStillSavesItsWinsAndTheRestOnceItIsFree) {
     const std::string dir = e2e::freshDir("lock-taken");
     const std::string dataDir = dir + "/data";
     const auto start = [&](const std::string& name, const std::string& level) {
@@ -110,13 +112,21 @@ TEST(SavedDataRun, AGameWhoseLockWasTakenStopsWritingAndSavesOnceItIsFree) {
     EXPECT_NE(output("first").find("another copy of the game is using the saved data"),
               std::string::npos)
         << "the banner says so";
-    EXPECT_EQ(e2e::storedInt(dataDir, "levelPassed").value_or(0), 0);
+    EXPECT_EQ(e2e::storedInt(dataDir, "levelPassed"), 1) << "the win is on disk at once";
+    EXPECT_GT(e2e::storedInt(dataDir, "levelStar_0").value_or(0), 0);
 
+    const std::string secondWin = "wait 2.5\n" + winningTaps(4) + "wait 1\ndump\n";
+    std::fputs(secondWin.c_str(), second);
+    std::fflush(second);
+    ASSERT_TRUE(waitFor([&] { return output("second").find("{\"frame\"") != std::string::npos; }));
+    EXPECT_GT(e2e::storedInt(dataDir, "levelStar_4").value_or(0), 0) << output("second");
     std::fputs("quit\n", second);
     EXPECT_EQ(::pclose(second), 0);
     std::fputs("wait 1.5\nquit\n", first);
     EXPECT_EQ(::pclose(first), 0);
-    EXPECT_EQ(e2e::storedInt(dataDir, "levelPassed"), 1) << output("first");
+    EXPECT_EQ(e2e::storedInt(dataDir, "levelPassed"), 5) << "the higher of the two copies'";
+    EXPECT_GT(e2e::storedInt(dataDir, "levelStar_0").value_or(0), 0);
+    EXPECT_GT(e2e::storedInt(dataDir, "levelStar_4").value_or(0), 0);
 }
 
 TEST(SavedDataRun, AnEmptyDataFolderIsABadOption) {

@@ -31,7 +31,7 @@ TEST(Prefs, ReadsGiveTheDefaultForMissingKeysOrAnotherTypeAndWritesWaitForAFlush
     prefs.setInt("levelPassed", 4);
     prefs.setString("userName", "Ada");
     EXPECT_EQ(prefs.getInt("levelPassed"), 4);
-    EXPECT_EQ(prefs.getFloat("levelPassed", 1.5f), 1.5f);
+    EXPECT_EQ(prefs.getFloat("userName", 1.5f), 1.5f);
     EXPECT_EQ(prefs.getInt("userName", -1), -1);
     EXPECT_TRUE(prefs.hasPendingChanges());
     prefs.flushPending();

@@ -343,6 +343,52 @@ TEST_F(KeptData, ProgressIsWrittenAsAMaximumAgainstTheStoredRow) {
     }
 }
 
+// A number in the file as the other kind than the game reads it: read by its value where it is
+// exactly that value, and the row written back once in the kind the game reads.
+TEST_F(KeptData, ANumberOfTheOtherKindIsReadByItsValueAndTheRowMended) {
+    struct Case {
+        const char* row;  // key, type, value as SQL
+        const char* key;
+        bool asFloat;  // read with getFloat, else getInt
+        float read;
+        const char* after;
+        bool mended;
+    };
+    const Case cases[] = {
+        {"'levelPassed', 'int', 30.0", "levelPassed", false, 30, "int:30", true},
+        {"'levelPassed', 'float', 30.0", "levelPassed", false, 30, "int:30", true},
+        {"'tipRemain', 'float', 1.0", "tipRemain", false, 1, "int:1", true},
+        {"'RateManager::gameTime', 'int', 42", "RateManager::gameTime", true, 42, "float:42.0",
+         true},
+        // Not exactly a whole number: the default, and the row stays.
+        {"'levelStar_5', 'float', 2.5", "levelStar_5", false, 0, "float:2.5", false},
+        // A real in a row typed as a whole number is read whole, as it always was.
+        {"'levelScore_2', 'int', 30.7", "levelScore_2", false, 30, "int:30.7", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        openAsTheGame(log_).reset();
+        onFile(std::string("INSERT INTO prefs VALUES (") + c.row + ")");
+        sw::Runtime runtime;  // the store's own lines go to the current log
+        runtime.log().setEchoToStderr(false);
+        runtime.log().setCapture(true);
+        for (int start = 0; start < 2; ++start) {
+            auto prefs = openAsTheGame(runtime.log());
+            const float read = c.asFloat ? prefs->getFloat(c.key) : float(prefs->getInt(c.key));
+            EXPECT_EQ(read, c.read);
+            prefs.reset();
+            EXPECT_EQ(row(c.key), c.after);
+        }
+        int mended = 0;
+        for (const auto& line : runtime.log().captured()) {
+            mended += line.text.find("read by its value") != std::string::npos;
+        }
+        EXPECT_EQ(mended, c.mended ? 1 : 0) << "said once, at the start that mends it";
+    }
+}
+
 TEST_F(KeptData, AWrongTypedRowOrAnImpossibleKeyIsLoggedByNameAndLeftInPlace) {
     {
         auto prefs = sw::platform::openPrefsStore(dir_.string(), log_);
@@ -365,15 +411,14 @@ TEST_F(KeptData, AWrongTypedRowOrAnImpossibleKeyIsLoggedByNameAndLeftInPlace) {
     EXPECT_TRUE(logged(log, "impossible key (\"levelStar_3\")"));
     EXPECT_EQ(prefs->getInt("levelScore_3"), 0);
     EXPECT_TRUE(logged(log, "\"levelScore_3\" is stored as int but holds a text"));
-    EXPECT_EQ(prefs->getInt("levelPassed"), 0);
-    EXPECT_TRUE(logged(log, "\"levelPassed\" is stored as a float, not a whole number"));
     EXPECT_EQ(prefs->getInt("sound"), 0);
     EXPECT_TRUE(logged(log, "\"sound\" is stored as a text"));
     for (const auto& line : log.captured()) {
         EXPECT_EQ(line.level, sw::LogLevel::Error) << line.text;
     }
 
-    // The wins of this run: a lower "levelPassed" leaves the real one, a higher one replaces it.
+    // The wins of this run: a lower "levelPassed" leaves the real one (stored as a float, and
+    // not read in this run), a higher one replaces it.
     prefs->setInt("levelPassed", 6);
     prefs->setInt("levelScore_3", 40);
     prefs->setInt("sound", 1);
@@ -562,30 +607,38 @@ TEST_F(KeptData, ALockFileRemovedOrReplacedWhileRunningIsTakenAgainOrWritingStop
     EXPECT_EQ(sw::platform::lockDataFolder(dir_.string(), log_, error), nullptr);
     EXPECT_NE(error.find("already running"), std::string::npos);
 
-    // Removed, and a second copy took the new one: this run stops writing and says so.
+    // Removed, and a second copy took the new one: this run writes only its progress, merged
+    // as a maximum, and says so; every other change waits.
     fs::remove(lockPath);
     auto second = sw::platform::lockDataFolder(dir_.string(), log_, error);
     ASSERT_NE(second, nullptr) << error;
     prefs->setInt("levelPassed", 4);
+    prefs->setInt("tipRemain", 1);
     prefs->save();
     EXPECT_TRUE(prefs->hasPendingChanges());
-    EXPECT_EQ(row("levelPassed"), "int:3");
-    EXPECT_NE(prefs->problem().find("another copy of the game is using the saved data"),
+    EXPECT_EQ(row("levelPassed"), "int:4");
+    EXPECT_EQ(row("tipRemain"), std::nullopt);
+    EXPECT_NE(prefs->problem().find("Only levels, stars and scores are saved now (another copy of "
+                                    "the game is using the saved data)"),
               std::string::npos)
         << prefs->problem();
-    // Once that copy has gone, the lock is taken again and the write is made.
+    // Once that copy has gone, the lock is taken again and the rest is written.
     second.reset();
     prefs->save();
     EXPECT_FALSE(prefs->hasPendingChanges());
-    EXPECT_EQ(row("levelPassed"), "int:4");
+    EXPECT_EQ(row("tipRemain"), "int:1");
     EXPECT_TRUE(prefs->problem().empty());
 
-    // Replaced by a link: never followed; writing waits until a lock file can be taken again.
+    // Replaced by a link: never followed; progress is still merged in, the rest waits until a
+    // lock file can be taken again.
     fs::remove(lockPath);
     fs::create_symlink(dir_ / "elsewhere", lockPath);
     prefs->setInt("levelPassed", 5);
+    prefs->setInt("tipRemain", 0);
     prefs->save();
     EXPECT_TRUE(prefs->hasPendingChanges());
+    EXPECT_EQ(row("levelPassed"), "int:5");
+    EXPECT_EQ(row("tipRemain"), "int:1");
     EXPECT_NE(prefs->problem().find("lock file was removed or replaced and cannot be taken "
                                     "again (a symbolic link)"),
               std::string::npos)
@@ -593,7 +646,90 @@ TEST_F(KeptData, ALockFileRemovedOrReplacedWhileRunningIsTakenAgainOrWritingStop
     EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
     fs::remove(lockPath);
     prefs->save();
-    EXPECT_EQ(row("levelPassed"), "int:5");
+    EXPECT_EQ(row("tipRemain"), "int:0");
+}
+
+// The lock file was removed while a game ran and a second copy started on the same folder: both
+// play on and win levels at once, and every win of both reaches the file, at each win and at
+// quit; the first copy's other changes wait for the folder.
+TEST_F(KeptData, BothCopiesWinsReachTheFileWhenASecondCopyTookTheFolder) {
+    std::string error;
+    std::shared_ptr<sw::platform::DataFolderLock> lock =
+        sw::platform::lockDataFolder(dir_.string(), log_, error);
+    ASSERT_NE(lock, nullptr) << error;
+    auto first = openAsTheGame(log_, lock);
+    first->setInt("levelPassed", 1);
+    first->save();
+    fs::remove(dir_ / "prefs.sqlite3.lock");
+
+    constexpr int kWins = 60;  // each copy wins every other level
+    int toFirst[2];
+    int toSecond[2];
+    ASSERT_EQ(::pipe(toFirst), 0);
+    ASSERT_EQ(::pipe(toSecond), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(toFirst[0]);
+        ::close(toSecond[1]);
+        sw::Log log;
+        log.setEchoToStderr(false);
+        std::string why;
+        std::shared_ptr<sw::platform::DataFolderLock> own =
+            sw::platform::lockDataFolder(dir_.string(), log, why);
+        if (!own) {
+            ::_exit(10);
+        }
+        auto second = openAsTheGame(log, own);
+        char signal = 1;
+        if (::write(toFirst[1], &signal, 1) != 1) {
+            ::_exit(11);
+        }
+        for (int level = 1; level < kWins; level += 2) {
+            second->setInt("levelStar_" + std::to_string(level), 3);
+            second->setInt("levelScore_" + std::to_string(level), 100 + level);
+            second->setInt("levelPassed", level + 1);
+            second->flushPending();
+        }
+        // Plays on until the first copy has quit, then quits too.
+        if (::write(toFirst[1], &signal, 1) != 1 || ::read(toSecond[0], &signal, 1) != 1) {
+            ::_exit(12);
+        }
+        second.reset();
+        ::_exit(0);
+    }
+    ::close(toFirst[1]);
+    ::close(toSecond[0]);
+    char signal = 0;
+    ASSERT_EQ(::read(toFirst[0], &signal, 1), 1) << "the second copy took the folder";
+    for (int level = 0; level < kWins; level += 2) {
+        first->setInt("levelStar_" + std::to_string(level), 2);
+        first->setInt("levelScore_" + std::to_string(level), 100 + level);
+        first->setInt("levelPassed", level + 1);
+        first->flushPending();
+    }
+    first->setString("userName", "Ana");
+    first->flushPending();
+    EXPECT_NE(first->problem().find("Only levels, stars and scores are saved now"),
+              std::string::npos)
+        << first->problem();
+    ASSERT_EQ(::read(toFirst[0], &signal, 1), 1) << "the second copy has won its levels";
+    first.reset();  // quits while the second copy holds the folder
+    EXPECT_TRUE(loggedError("this run's progress is saved to"));
+    ASSERT_EQ(::write(toSecond[1], &signal, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(toFirst[0]);
+    ::close(toSecond[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    for (int level = 0; level < kWins; ++level) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(row("levelStar_" + std::to_string(level)), level % 2 == 0 ? "int:2" : "int:3");
+        EXPECT_EQ(row("levelScore_" + std::to_string(level)), "int:" + std::to_string(100 + level));
+    }
+    EXPECT_EQ(row("levelPassed"), "int:" + std::to_string(kWins));
+    EXPECT_EQ(row("userName"), std::nullopt) << "not progress: waited for the folder";
 }
 
 }  // namespace

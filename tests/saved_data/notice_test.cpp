@@ -16,8 +16,16 @@ class TroubledStore final : public sw::PrefsStore {
     void say(std::string text, bool lasts = true) { setProblem(std::move(text), lasts); }
 
   protected:
-    bool persist(const std::map<std::string, std::optional<Stored>>&, bool) override {
-        return writable;
+    // Storage that takes every write while `writable`, and refuses it otherwise.
+    class Accepting final : public Write {
+      public:
+        std::optional<Stored> read(const std::string&) override { return std::nullopt; }
+        bool put(const std::string&, const Stored&) override { return true; }
+        bool remove(const std::string&) override { return true; }
+        bool commit() override { return true; }
+    };
+    std::unique_ptr<Write> begin(const WriteRequest&) override {
+        return writable ? std::make_unique<Accepting>() : nullptr;
     }
 };
 

@@ -164,6 +164,28 @@ test('a save keeps what another tab of the game saved meanwhile', async () => {
   assert.ok(Object.keys(stored.i).length + Object.keys(stored.f).length > 0, JSON.stringify(stored));
 });
 
+test('a win never lowers the progress another tab of the game saved meanwhile', async () => {
+  await page.goto(`${base}?level=1`);
+  await waitFor('level 1', (state) => state.scene === 'Game' && named(state, 'node_1'));
+  await new Promise((resolve) => setTimeout(resolve, 1500));  // the board settles
+  // Another tab, further on, saves while this one plays level 1.
+  await page.evaluate(() => {
+    const stored = JSON.parse(window.localStorage.getItem('strokewise.prefs') || '{"i": {}, "f": {}, "s": {}}');
+    Object.assign(stored.i, { levelPassed: 9, levelScore_0: 119, levelStar_0: 3 });
+    window.localStorage.setItem('strokewise.prefs', JSON.stringify(stored));
+  });
+  for (const node of answer(0)) {
+    await tap(node);
+  }
+  const won = await waitFor('the win panel', (state) => named(state, 'btnContinue'));
+  assert.ok(won.gameData.levelPassed >= 1);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  const stored = await page.evaluate(() => JSON.parse(window.localStorage.getItem('strokewise.prefs')));
+  assert.equal(stored.i.levelPassed, 9);
+  assert.equal(stored.i.levelScore_0, 119);
+  assert.equal(stored.i.levelStar_0, 3);
+});
+
 // The desktop program, for level 12's picture; none when no desktop build exists.
 function desktopProgram() {
   const candidates = [process.env.STROKEWISE_DESKTOP,
