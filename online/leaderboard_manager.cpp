@@ -50,21 +50,43 @@ std::string realTimeText(double seconds) {
 }  // namespace
 
 std::optional<std::int32_t> decodePlayerID(std::string_view reply) {
-    if (reply.size() >= 2 && reply.front() == '"' && reply.back() == '"') {
-        reply = reply.substr(1, reply.size() - 2);
+    // The id, bare or as a JSON string: every double quote goes, then white space around it and
+    // one leading sign are allowed.
+    std::string text;
+    for (char c : reply) {
+        if (c != '"') {
+            text += c;
+        }
     }
-    // Digits only: no sign, no space, at most the ten of 2147483647.
-    if (reply.empty() || reply.size() > 10) {
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && space(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && space(text[end - 1])) {
+        --end;
+    }
+    bool negative = false;
+    if (begin < end && (text[begin] == '+' || text[begin] == '-')) {
+        negative = text[begin] == '-';
+        ++begin;
+    }
+    // At most the ten digits of 2147483647; leading zeros count against that, as no id has them.
+    if (begin == end || end - begin > 10) {
         return std::nullopt;
     }
     long long value = 0;
-    for (char c : reply) {
-        if (c < '0' || c > '9') {
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
             return std::nullopt;
         }
-        value = value * 10 + (c - '0');
+        value = value * 10 + (text[i] - '0');
     }
-    if (value < 1 || value > INT32_MAX) {
+    // Only a positive 32-bit number is a player's id.
+    if (negative || value < 1 || value > INT32_MAX) {
         return std::nullopt;
     }
     return static_cast<std::int32_t>(value);

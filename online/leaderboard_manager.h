@@ -35,8 +35,9 @@ struct GetScoresWithRanking_Response {
 };
 
 // Reply decoding, pure functions of the reply text. A registration reply is the new id, bare or
-// quoted, and only a positive 32-bit number is one; the two list replies are JSON arrays of
-// records. None when the text is not that.
+// quoted (every double quote is dropped), with white space around it and a sign allowed, and only
+// a positive 32-bit number is one; the two list replies are JSON arrays of records. None when
+// the text is not that.
 std::optional<std::int32_t> decodePlayerID(std::string_view reply);
 // A player's secret as the service issues it in "X-Player-Token": printable, no spaces, of a
 // sane length. Anything else is not kept.

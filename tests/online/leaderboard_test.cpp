@@ -188,7 +188,7 @@ TEST_F(LeaderboardTest, WithNoPlayerTheRoutinesEndAtOnceAndGetLeaderboardNeedsNo
     EXPECT_TRUE(boardValue);
 }
 
-TEST_F(LeaderboardTest, OnlyAPositive32BitNumberIsAPlayerId) {
+TEST_F(LeaderboardTest, ARegistrationReplyIsAPositive32BitNumberWithSpaceAndSignAllowed) {
     struct Case {
         std::string reply;
         std::int32_t id;  // -1: the failure path
@@ -202,9 +202,15 @@ TEST_F(LeaderboardTest, OnlyAPositive32BitNumberIsAPlayerId) {
         {"0", -1},
         {"2147483648", -1},
         {"12abc", -1},
-        {" 5", -1},
-        {"5\n", -1},
-        {"+8", -1},
+        {" 42", 42},
+        {"5\n", 5},
+        {"\t\"9\" ", 9},
+        {"+42", 42},
+        {"\"+8\"", 8},
+        {"+-8", -1},
+        {"+", -1},
+        {"  ", -1},
+        {"- 3", -1},
         {"-1", -1},
         {"", -1},
         {"\"\"", -1},
@@ -212,7 +218,7 @@ TEST_F(LeaderboardTest, OnlyAPositive32BitNumberIsAPlayerId) {
         {"4 2", -1},
         {"99999999999", -1},
         {"{\"id\":3}", -1},
-        {"\"7", -1},
+        {"\"7", 7},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decodePlayerID(c.reply).value_or(-1), c.id) << c.reply;
