@@ -118,6 +118,7 @@ class RanksPlay : public ::testing::Test {
             prefs().setInt(LeaderboardManager::kPlayerIDKey, 7);
             prefs().setString(LeaderboardManager::kFacebookIdKey, "fb-7");
             prefs().setString(LeaderboardManager::kTokenKey, kSecret);
+            prefs().setString(LeaderboardManager::kOriginKey, "http://board.test:80");
         }
     }
 
