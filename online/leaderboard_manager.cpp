@@ -773,8 +773,16 @@ sw::Routine LeaderboardManager::syncRoutine(bool fetch, Continue onDone) {
     }
     // One round sends at a time: a win queued meanwhile is sent by the round under way, which
     // reads the queue again for each request.
+    const bool waited = sending_;
     while (sending_) {
         co_await sw::endOfFrame();
+    }
+    // The round just ended found the service away: its retry sends this win too.
+    if (waited && retryWaiting_) {
+        if (onDone) {
+            onDone();
+        }
+        co_return;
     }
     if (!IsValidPlayer()) {
         // No player yet: a registration that failed is tried again with the queue.
