@@ -5,11 +5,11 @@
 #include "core/game_data.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
+#include "online/facebook_manager.h"
 
 namespace {
 
-const char* const kSignedOut =
-    "You are not signed in. Sign in from the main menu to see your ranks.";
+const char* const kSignedOut = "You are not signed in. Sign in to see your ranks.";
 const char* const kOffline = "The leaderboard cannot be reached right now. Try again later.";
 const char* const kLoading = "Loading…";
 
@@ -152,8 +152,10 @@ void RanksPanel::askBest() {
     }
     if (!board->IsValidPlayer() && !board->isAddingPlayerToDB) {
         setBestStatus(kSignedOut);
+        showSignIn(true);
         return;
     }
+    showSignIn(false);
     setBestStatus(kLoading);
     sw::Weak<RanksPanel> self(this);
     board->GetScoresWithRanking([self, asked](auto response) {
@@ -167,7 +169,9 @@ void RanksPanel::askBest() {
 void RanksPanel::showBest(const std::optional<GetScoresWithRanking_Response>& response) {
     const LeaderboardManager* board = LeaderboardManager::Instance();
     if (board == nullptr || !response) {
-        setBestStatus(board != nullptr && !board->IsValidPlayer() ? kSignedOut : kOffline);
+        const bool signedOut = board != nullptr && !board->IsValidPlayer();
+        setBestStatus(signedOut ? kSignedOut : kOffline);
+        showSignIn(signedOut);
         return;
     }
     best_ = bestRanks(*response, board->gameID, kBestRows);
@@ -184,6 +188,36 @@ void RanksPanel::showBest(const std::optional<GetScoresWithRanking_Response>& re
         }
     }
     markSelectedBest();
+}
+
+void RanksPanel::signIn() {
+    FacebookManager* social = FacebookManager::Instance();
+    if (social == nullptr || runtime().service<sw::SocialNetwork>() == nullptr) {
+        setBestStatus("Signing in is not available right now.");
+        return;
+    }
+    social->Login(false);
+    // The sign-in sheet is the social network's; once the player is signing in with the
+    // leaderboard, the ranks are asked for (and wait for the registration).
+    runtime().startRoutine(*this, waitForSignIn(bestAsked_));
+}
+
+sw::Routine RanksPanel::waitForSignIn(int asked) {
+    const double until = runtime().time().realTime() + kSignInWait;
+    while (runtime().time().realTime() < until && bestAsked_ == asked) {
+        const LeaderboardManager* board = LeaderboardManager::Instance();
+        if (board != nullptr && (board->IsValidPlayer() || board->isAddingPlayerToDB)) {
+            askBest();
+            co_return;
+        }
+        co_await sw::nextFrame();
+    }
+}
+
+void RanksPanel::showSignIn(bool shown) {
+    if (sw::GameObject* button = gameObject().findDescendant("btnRanksSignIn")) {
+        button->setActive(shown);
+    }
 }
 
 void RanksPanel::bestRowPressed(sw::GameObject& row) {
