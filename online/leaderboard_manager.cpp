@@ -496,7 +496,7 @@ void LeaderboardManager::AddPlayer(const std::string& facebookId, const std::str
     runtime().startRoutine(*this, AddUserToDB(facebookId, name, accessToken, std::move(onDone)));
 }
 
-void LeaderboardManager::registerAgainIfFailed() {
+void LeaderboardManager::RegisterAgainIfFailed() {
     if (retry_ && !IsValidPlayer() && !isAddingPlayerToDB) {
         const Registration again = *retry_;
         runtime().log().info("Leaderboard: registering again");
@@ -519,7 +519,7 @@ void LeaderboardManager::SendWin(std::int32_t level, std::int32_t score, std::in
     queueWin(queue, {level, std::clamp(score, 0, GameData::maxScore),
                      std::clamp(stars, 0, GameData::maxStars)});
     saveQueue(queue);
-    registerAgainIfFailed();
+    RegisterAgainIfFailed();
     runtime().startRoutine(*this, syncRoutine(false, std::move(onDone)));
 }
 
@@ -529,7 +529,7 @@ void LeaderboardManager::SyncProgress(Continue onDone) {
 
 void LeaderboardManager::SendScore(std::int32_t level, std::int32_t score, std::int32_t stars,
                                    Continue onDone) {
-    registerAgainIfFailed();
+    RegisterAgainIfFailed();
     runtime().startRoutine(*this, AddScoreToDB(level, score, stars, std::move(onDone)));
 }
 
@@ -875,7 +875,7 @@ sw::Routine LeaderboardManager::retryLater() {
     co_await sw::waitRealSeconds(wait);
     retryWaiting_ = false;
     if (PendingScoreCount() > 0) {
-        registerAgainIfFailed();
+        RegisterAgainIfFailed();
         runtime().startRoutine(*this, syncRoutine(false, nullptr));
     }
 }

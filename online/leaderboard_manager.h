@@ -150,6 +150,9 @@ class LeaderboardManager : public sw::ComponentOf<LeaderboardManager> {
     // The registered player is this social user's, on this service.
     bool IsPlayerOf(const std::string& facebookId) const;
     std::size_t PendingScoreCount() const;
+    // Starts the registration again when the last one did not take and none is under way; then
+    // the player's progress is brought in.
+    void RegisterAgainIfFailed();
 
     // Real seconds before queued wins that did not reach the service are tried again.
     double retrySeconds = 30;
@@ -211,8 +214,6 @@ class LeaderboardManager : public sw::ComponentOf<LeaderboardManager> {
     // Sends the queue and, with `fetch`, merges the service's progress.
     sw::Routine syncRoutine(bool fetch, Continue onDone);
     sw::Routine retryLater();
-    // Starts the registration again when the last one failed and none is under way.
-    void registerAgainIfFailed();
     std::vector<LevelResult> savedQueue() const;
     void saveQueue(const std::vector<LevelResult>& queue);
 

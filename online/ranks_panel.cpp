@@ -150,6 +150,8 @@ void RanksPanel::askBest() {
         setBestStatus(kOffline);
         return;
     }
+    // Signed in, but the registration did not take (the service was away): it is tried again.
+    board->RegisterAgainIfFailed();
     if (!board->IsValidPlayer() && !board->isAddingPlayerToDB) {
         setBestStatus(kSignedOut);
         showSignIn(true);
@@ -169,7 +171,8 @@ void RanksPanel::askBest() {
 void RanksPanel::showBest(const std::optional<GetScoresWithRanking_Response>& response) {
     const LeaderboardManager* board = LeaderboardManager::Instance();
     if (board == nullptr || !response) {
-        const bool signedOut = board != nullptr && !board->IsValidPlayer();
+        // A player still to register is signed in: the service is what is missing.
+        const bool signedOut = board != nullptr && !board->IsValidPlayer() && !board->SignedIn();
         setBestStatus(signedOut ? kSignedOut : kOffline);
         showSignIn(signedOut);
         return;

@@ -31,7 +31,7 @@ EM_JS(int, fetchStayedAtAddress, (int id, const char* url), {
             return -1;
         }
         var asked = new URL(UTF8ToString(url));
-        asked.hash = '';
+        asked.hash = "";
         return new URL(xhr.responseURL).href == asked.href ? 1 : 0;
     } catch (e) {
         return -1;

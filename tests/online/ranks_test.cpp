@@ -377,6 +377,32 @@ TEST_F(SignedOutRanksViewPlay, ItsSignInButtonSignsInAndShowsTheRanks) {
     EXPECT_EQ(text("lb_bestStatus"), "");
 }
 
+// Signed in while the service was away: the view says the service is missing (not that the player
+// is signed out), and opening it again registers again and shows the ranks.
+TEST_F(SignedOutRanksViewPlay, ARegistrationThatDidNotTakeIsTriedAgainWhenTheViewOpens) {
+    auto social = std::make_unique<online_test::FakeSocialNetwork>();
+    online_test::FakeSocialNetwork* sdk = social.get();
+    runtime().provideService<sw::SocialNetwork>(std::move(social));
+    openRanks();
+    ASSERT_TRUE(tap("btnRanksSignIn"));
+    sdk->finishLogin(true);
+    sdk->answer("/me?fields=first_name", R"({"first_name":"Ada","id":"4242"})");
+    frames(2);
+    refuse(pending("/players/add"));
+    frames(2);
+    EXPECT_EQ(text("lb_bestStatus"),
+              "The leaderboard cannot be reached right now. Try again later.");
+    EXPECT_EQ(find("btnRanksSignIn"), nullptr);
+
+    ASSERT_TRUE(tap("btnRanksClose"));
+    frames(1);
+    openRanks();
+    EXPECT_EQ(text("lb_bestStatus"), "Loading…");
+    answer(pending("/players/add"), "7");
+    answer(pending("/players/get_scores_with_ranking"), kRanked);
+    EXPECT_TRUE(rowShown("bestRow0"));
+}
+
 TEST_F(RanksViewPlay, OfflineBothPartsSaySoAndAnEmptyBoardSaysSoToo) {
     openRanks();
     refuse(pending("/players/get_scores_with_ranking"));
