@@ -182,7 +182,7 @@ test('a fresh browser profile signed in as the same player shows its progress, a
     assert.ok(service, 'the service starts again');
     try {
       await fresh.page.reload();
-      await fresh.waitFor('the kept win sent', (state) => state.online.pendingScores === 0, 15);
+      await fresh.waitFor('the kept win sent', (state) => state.online?.pendingScores === 0, 15);
       const board = await fetch(`http://127.0.0.1:${servicePort}/levels/get_leaderboard`, {
         method: 'POST',
         headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
