@@ -118,7 +118,19 @@ std::string rowName(std::string_view name, std::size_t length) {
 
 // --- the view
 
+// What the level menu under the view shows of the progress: the open level, the total score and
+// the stars.
+std::tuple<std::int32_t, std::int32_t, std::int32_t> RanksPanel::shownProgress() {
+    const GameData& data = GameData::getInstance();
+    std::int32_t stars = 0;
+    for (const std::int32_t star : data.lvStar) {
+        stars += star;
+    }
+    return {data.levelPassed, data.bestScore, stars};
+}
+
 void RanksPanel::open() {
+    progressAtOpen_ = shownProgress();
     gameObject().setActive(true);
     runtime().setKeyFocus(this);
     const std::int32_t passed = GameData::getInstance().levelPassed;
@@ -133,6 +145,12 @@ void RanksPanel::close() {
         runtime().setKeyFocus(nullptr);
     }
     gameObject().setActive(false);
+    // Progress from the service came in while the view was open (a sign-in here): the level menu
+    // under it is built again, so its buttons show it.
+    if (shownProgress() != progressAtOpen_ && runtime().sceneName() == "LevelMenu") {
+        runtime().log().info("Ranks: progress changed while open; the level menu is built again");
+        runtime().loadScene("LevelMenu");
+    }
 }
 
 void RanksPanel::onKey(std::string_view key) {

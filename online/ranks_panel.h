@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/object.h"
@@ -93,4 +94,6 @@ class RanksPanel : public sw::ComponentOf<RanksPanel> {
     int bestAsked_ = 0;
     int topAsked_ = 0;
     std::vector<BestRank> best_;
+    static std::tuple<std::int32_t, std::int32_t, std::int32_t> shownProgress();
+    std::tuple<std::int32_t, std::int32_t, std::int32_t> progressAtOpen_;
 };

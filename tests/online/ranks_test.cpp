@@ -375,6 +375,16 @@ TEST_F(SignedOutRanksViewPlay, ItsSignInButtonSignsInAndShowsTheRanks) {
     answer(pending("/players/get_scores_with_ranking"), kRanked);
     EXPECT_TRUE(rowShown("bestRow0"));
     EXPECT_EQ(text("lb_bestStatus"), "");
+
+    // The player's progress on the service came with the sign-in: closing the view builds the
+    // level menu again with it.
+    answer(pending("/players/get_scores"), R"([{"l":"9","s":"80","x":"2","d":"d"}])");
+    EXPECT_EQ(data().levelPassed, 10);
+    ASSERT_TRUE(tap("btnRanksClose"));
+    frames(2);
+    EXPECT_TRUE(runtime().log().contains(
+        "Ranks: progress changed while open; the level menu is built again"));
+    EXPECT_EQ(runtime().sceneName(), "LevelMenu");
 }
 
 // Signed in while the service was away: the view says the service is missing (not that the player
