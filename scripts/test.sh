@@ -32,5 +32,6 @@ cmake --build --preset web -j"$(nproc)"
   PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
   STROKEWISE_DESKTOP="$PWD/../../build/ci/app/strokewise" \
     STROKEWISE_LEADERBOARD="$PWD/../../build/ci/tools/leaderboard-server/strokewise-leaderboard" \
-    node --test --test-concurrency=1 --test-timeout=180000 browser.test.mjs phone.test.mjs
+    node --test --test-concurrency=1 --test-timeout=180000 browser.test.mjs phone.test.mjs \
+      progress.test.mjs
 )
