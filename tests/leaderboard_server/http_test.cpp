@@ -43,6 +43,8 @@ class RawClient {
     RawClient& operator=(const RawClient&) = delete;
 
     bool connected() const { return connected_; }
+    // Says it has sent its last byte, and keeps reading.
+    void finishSending() { ::shutdown(fd_, SHUT_WR); }
     // Sends all of it; false once the server has closed the connection.
     bool send(const std::string& bytes) {
         std::size_t sent = 0;
@@ -253,8 +255,9 @@ TEST(HttpLayer, TheBodyLimitIsExactForDeclaredAndChunkedBodies) {
         {postHead("/x", 1001) + std::string(1001, 'b'), "HTTP/1.1 413"},
         {postHead("/x", 1ull << 40), "HTTP/1.1 413"},
         {chunked + "3e8\r\n" + std::string(1000, 'b') + "\r\n0\r\n\r\n", "HTTP/1.1 200"},
-        // A chunked body is cut as soon as it outgrows the limit: the connection is closed.
-        {chunked + "3e8\r\n" + std::string(1000, 'b') + "\r\n1\r\nb\r\n0\r\n\r\n", ""},
+        // A chunked body is refused as soon as it outgrows the limit.
+        {chunked + "3e8\r\n" + std::string(1000, 'b') + "\r\n1\r\nb\r\n0\r\n\r\n", "HTTP/1.1 413"},
+        {chunked + "7d0\r\n" + std::string(2000, 'b'), "HTTP/1.1 413"},
     };
     for (const Case& c : cases) {
         RawClient client(echo.port());
@@ -296,6 +299,132 @@ TEST(HttpLayer, AStopLetsTheRequestInFlightFinishAndTakesNoNewConnection) {
     echo->release();
     EXPECT_EQ(inFlight.get(), 200) << "the request in flight got its reply";
     stopped.get();
+}
+
+// What a proxy in front would read differently from us is refused at once, with the connection
+// closed; what is merely unusual but unambiguous is served.
+TEST(HttpLayer, FramingThatTwoReadersCouldReadTwoWaysIsRefusedAtOnce) {
+    EchoServer echo(small());
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* status;
+    };
+    const std::string nul = std::string("X-Odd: a") + '\0' + "b\r\n";
+    const std::vector<Case> cases = {
+        {"two lengths that differ",
+         "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc",
+         "HTTP/1.1 400"},
+        {"the same length twice",
+         "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nab",
+         "HTTP/1.1 200"},
+        {"a length that is no number",
+         "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 2x\r\n\r\nab", "HTTP/1.1 400"},
+        {"an unknown transfer coding",
+         "POST /x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\nab", "HTTP/1.1 501"},
+        {"chunked beside a length",
+         "POST /x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n"
+         "\r\n2\r\nab\r\n0\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"HTTP/1.1 without Host", "POST /x HTTP/1.1\r\nContent-Length: 2\r\n\r\nab",
+         "HTTP/1.1 400"},
+        {"two Hosts", "POST /x HTTP/1.1\r\nHost: a\r\nHost: b\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"HTTP/1.0 without Host", "POST /x HTTP/1.0\r\nContent-Length: 2\r\n\r\nab",
+         "HTTP/1.1 200"},
+        {"a NUL in a header", "POST /x HTTP/1.1\r\nHost: x\r\n" + nul + "Content-Length: 0\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"a NUL in the last header", "POST /x HTTP/1.1\r\nHost: x\r\n" + nul + "\r\n",
+         "HTTP/1.1 400"},
+        {"spaces after a value", "POST /x HTTP/1.1\r\nHost: x  \r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 200"},
+    };
+    for (const Case& c : cases) {
+        RawClient client(echo.port());
+        ASSERT_TRUE(client.connected());
+        client.send(c.request);
+        const std::string reply = client.receive(1000ms);
+        EXPECT_EQ(reply.substr(0, 12), c.status) << c.what << "\n-> " << reply;
+        if (std::string(c.status).find("200") == std::string::npos) {
+            EXPECT_NE(reply.find("Connection: close"), std::string::npos) << c.what;
+        }
+    }
+}
+
+TEST(HttpLayer, AClientThatHalfClosesAfterItsRequestStillGetsItsReply) {
+    EchoServer echo(small());
+    for (const char* path : {"/x", "/hold"}) {
+        RawClient client(echo.port());
+        ASSERT_TRUE(client.connected());
+        client.send(postHead(path, 3) + "abc");
+        client.finishSending();
+        if (std::string(path) == "/hold") {
+            echo.waitForHeld(1);  // the handler sees the request while the client is half-closed
+            echo.release();
+        }
+        const std::string reply = client.receive(2000ms);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << path << ": " << reply;
+        EXPECT_EQ(reply.substr(reply.size() < 1 ? 0 : reply.size() - 1), "3") << path;
+    }
+}
+
+// A connection that trickles is closed at its deadline, however steadily the bytes come.
+TEST(HttpLayer, EveryConnectionHasADeadlineThatTricklingDoesNotMove) {
+    HttpLimits limits = small();
+    limits.idleTimeoutSeconds = 2;
+    limits.headTimeoutSeconds = 1;
+    limits.bodyBaseSeconds = 1;
+    limits.bodyBytesPerSecond = 1000;  // a 900-byte body may take 1.9 s
+    EchoServer echo(limits);
+    struct Trickle {
+        const char* what;
+        std::string start;
+        std::string drip;
+    };
+    const std::vector<Trickle> trickles = {
+        {"a request line", "POST /", "a"},
+        {"a head", "POST /x HTTP/1.1\r\n", "X-A: b\r\n"},
+        {"a body", postHead("/x", 900), "b"},
+    };
+    for (const Trickle& t : trickles) {
+        RawClient client(echo.port());
+        ASSERT_TRUE(client.connected());
+        client.send(t.start);
+        // A byte every 100 ms, for at most 8 s: far longer than any of its deadlines.
+        const auto began = std::chrono::steady_clock::now();
+        bool open = true;
+        for (int i = 0; i < 80 && open; ++i) {
+            std::this_thread::sleep_for(100ms);
+            open = client.send(t.drip) && client.receive(1ms).empty();
+        }
+        EXPECT_FALSE(open) << t.what << " kept its connection";
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 6s) << t.what;
+    }
+}
+
+TEST(HttpLayer, AFullTableDropsItsStalestUnfinishedConnectionsForNewClients) {
+    HttpLimits limits = small();
+    limits.maxConnections = 40;
+    limits.crowdedPerMille = 500;  // crowded at 20 open
+    EchoServer echo(limits);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 60; ++i) {
+        idle.push_back(std::make_unique<RawClient>(echo.port()));
+        idle.back()->send("POST /x HTTP/1.1\r\nHost: x\r\n");
+    }
+    // The table never stays full: new clients keep being served.
+    for (int i = 0; i < 10; ++i) {
+        httplib::Client client("127.0.0.1", echo.port());
+        client.set_connection_timeout(3, 0);
+        client.set_read_timeout(3, 0);
+        auto reply = client.Post("/real", "hello", "text/plain");
+        ASSERT_TRUE(reply) << "request " << i << ": " << httplib::to_string(reply.error());
+        EXPECT_EQ(reply->status, 200);
+    }
+    EXPECT_LE(echo.server().load().connections, 40u);
+    // The first ones in were the stalest, and are gone.
+    EXPECT_FALSE(idle.front()->send("X-A: b\r\n") && idle.front()->receive(200ms).empty() &&
+                 idle.front()->send("X-A: b\r\n"));
 }
 
 }  // namespace
