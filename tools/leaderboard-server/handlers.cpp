@@ -226,7 +226,8 @@ struct Handlers::Impl {
     struct Call {
         const HttpRequest& request;
         HttpResponder* later = nullptr;
-        bool handedOn = false;  // the responder went to a token check
+        bool passedAtOnce = false;  // atOnce() has let it through already
+        bool handedOn = false;      // the responder went to a token check
     };
 
     using Route = HttpReply (Impl::*)(Call&, Fields&);
@@ -262,7 +263,7 @@ struct Handlers::Impl {
         return decorated(dispatch(call));
     }
     void handle(const HttpRequest& request, HttpResponder responder) {
-        Call call{request, &responder};
+        Call call{request, &responder, true};
         HttpReply out = dispatch(call);
         if (!call.handedOn) {
             responder.send(decorated(std::move(out)));
@@ -278,22 +279,18 @@ struct Handlers::Impl {
         return out;
     }
 
-    HttpReply dispatch(Call& call) {
-        const HttpRequest& request = call.request;
+    // What needs neither the store nor a token check: the operator's metrics, a path or method
+    // the service does not take, a client over its rate, a body that is not a form.
+    std::optional<HttpReply> atOnce(const HttpRequest& request) {
         if (request.method == "GET" && request.path == "/healthz") {
-            const bool up = store.ping();
-            if (!up) {
-                metrics.databaseError();
-            }
-            return up ? reply(200, "ok") : reply(503, "the database does not answer");
+            return std::nullopt;
         }
         if (request.method == "GET" && request.path == "/metrics") {
             HttpReply out = reply(200, metrics.render(load()));
             out.contentType = "text/plain; version=0.0.4; charset=utf-8";
             return out;
         }
-        const auto path = paths.find(request.path);
-        if (path == paths.end()) {
+        if (paths.find(request.path) == paths.end()) {
             return reply(404, "no such path");
         }
         if (request.method == "OPTIONS" && !rules.allowOrigin.empty()) {
@@ -317,6 +314,24 @@ struct Handlers::Impl {
         if (type == nullptr || !isFormType(*type)) {
             return reply(400, "the body must be an application/x-www-form-urlencoded form");
         }
+        return std::nullopt;
+    }
+
+    HttpReply dispatch(Call& call) {
+        const HttpRequest& request = call.request;
+        if (!call.passedAtOnce) {
+            if (auto out = atOnce(request)) {
+                return std::move(*out);
+            }
+        }
+        if (request.method == "GET" && request.path == "/healthz") {
+            const bool up = store.ping();
+            if (!up) {
+                metrics.databaseError();
+            }
+            return up ? reply(200, "ok") : reply(503, "the database does not answer");
+        }
+        const auto path = paths.find(request.path);
         std::string why;
         auto form = parseForm(request.body, why);
         if (!form) {
@@ -567,6 +582,14 @@ Handlers::~Handlers() = default;
 
 HttpReply Handlers::handle(const HttpRequest& request) {
     return impl_->handle(request);
+}
+
+std::optional<HttpReply> Handlers::answerAtOnce(const HttpRequest& request) {
+    auto out = impl_->atOnce(request);
+    if (out) {
+        out = impl_->decorated(std::move(*out));
+    }
+    return out;
 }
 
 void Handlers::handle(const HttpRequest& request, HttpResponder responder) {

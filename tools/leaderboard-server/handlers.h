@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,11 @@ class Handlers {
 
     // Answers at once, a token check included.
     HttpReply handle(const HttpRequest& request);
-    // Answers at once, or later from a token check's thread.
+    // The reply when it needs neither the store nor a token check, so the event loop can send
+    // it without a hand-off; none otherwise. Safe on any thread.
+    std::optional<HttpReply> answerAtOnce(const HttpRequest& request);
+    // A request that answerAtOnce() let through: answered on this thread, or later from a token
+    // check's thread.
     void handle(const HttpRequest& request, HttpResponder responder);
 
   private:

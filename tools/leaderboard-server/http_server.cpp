@@ -168,6 +168,10 @@ enum class Stage : int {
 // One open connection in the deadline table. The event loops write its stage and deadline, the
 // sweeper reads them; the socket stays this connection's while it is in the table.
 struct Tracked {
+    // The connection's requests come one after another: each takes this exchange in turn, and
+    // its strings and lists keep their room for the next.
+    HttpExchange exchange;
+    bool exchangeTaken = false;  // by the event loop's thread only
     int socket = -1;
     std::atomic<Stage> stage{Stage::between};
     std::atomic<Clock::rep> since{0};     // when its current request (or wait for one) began
@@ -330,6 +334,7 @@ struct HttpServer::Impl {
     HttpLimits limits;
     Handler handler;
     LaterHandler laterHandler;
+    AtOnce atOnce;
     Observer observer;
     MHD_Daemon* daemon = nullptr;
     std::unique_ptr<JobPool> jobs;
@@ -456,7 +461,7 @@ struct HttpServer::Impl {
         if (response == nullptr) {
             return false;
         }
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType);
         for (const auto& [name, value] : reply.headers) {
             MHD_add_response_header(response, name.c_str(), value.c_str());
         }
@@ -483,11 +488,11 @@ struct HttpServer::Impl {
     // middle of a body is written straight to the socket, whose writing side is then closed;
     // the connection is dropped a moment later whatever the client goes on sending.
     void cutWithReply(MHD_Connection* connection, HttpExchange& exchange, const HttpReply& reply) {
-        std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " +
-                           (reply.status == 413 ? "Payload Too Large" : "Bad Request") +
-                           "\r\nConnection: close\r\nContent-Type: " + reply.contentType +
-                           "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" +
-                           reply.body;
+        std::string text =
+            "HTTP/1.1 " + std::to_string(reply.status) + " " +
+            (reply.status == 413 ? "Payload Too Large" : "Bad Request") +
+            "\r\nConnection: close\r\nContent-Type: " + std::string(reply.contentType) +
+            "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
         if (exchange.socket >= 0) {
             [[maybe_unused]] const ssize_t sent =
                 ::send(exchange.socket, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -507,8 +512,16 @@ struct HttpServer::Impl {
 
     MHD_Result begin(MHD_Connection* connection, const char* url, const char* method,
                      const char* version, void** slot) {
-        // Owned by the connection's slot until completed() takes it back.
-        auto* exchange = std::make_unique<HttpExchange>().release();
+        Tracked* tracked = trackedOf(connection);
+        HttpExchange* exchange = nullptr;
+        if (tracked != nullptr && !tracked->exchangeTaken) {
+            tracked->exchangeTaken = true;
+            exchange = &tracked->exchange;
+            reuse(*exchange);
+        } else {
+            exchange = std::make_unique<HttpExchange>().release();
+        }
+        // The connection's slot holds it until completed() gives it back.
         *slot = exchange;
         ++inFlight;
         exchange->connection = connection;
@@ -526,7 +539,6 @@ struct HttpServer::Impl {
         }
         MHD_get_connection_values_n(connection, MHD_HEADER_KIND, collectHeader, &headers);
         headers.gapTo(headers.headEnd);
-        Tracked* tracked = trackedOf(connection);
         exchange->socket = tracked != nullptr ? tracked->socket : -1;
         const Framing framing = framingOf(request, version, headers.hidden);
         if (framing.refusal != 0) {
@@ -583,8 +595,13 @@ struct HttpServer::Impl {
         if (exchange->dispatched) {
             return MHD_YES;
         }
-        // The whole request is here: hand it to a handler thread and park the connection.
         exchange->dispatched = true;
+        if (atOnce) {
+            if (auto out = atOnce(exchange->request)) {
+                return queue(connection, *exchange, *out) ? MHD_YES : MHD_NO;
+            }
+        }
+        // The whole request is here: hand it to a handler thread and park the connection.
         enter(trackedOf(connection), Stage::handling, Clock::now(), std::nullopt);
         MHD_suspend_connection(connection);
         if (!jobs->offer(exchange)) {
@@ -613,13 +630,28 @@ struct HttpServer::Impl {
               std::chrono::seconds(limits.headTimeoutSeconds));
     }
 
+    static void reuse(HttpExchange& exchange) {
+        exchange.request.headers.clear();
+        exchange.request.body.clear();
+        exchange.reply.reset();
+        exchange.dispatched = false;
+        exchange.bodyTooLarge = false;
+        exchange.status = 0;
+    }
+
     void completed(MHD_Connection* connection, void** slot) {
-        std::unique_ptr<HttpExchange> exchange(static_cast<HttpExchange*>(*slot));
-        if (exchange) {
+        auto* exchange = static_cast<HttpExchange*>(*slot);
+        Tracked* tracked = trackedOf(connection);
+        if (exchange != nullptr) {
             *slot = nullptr;
             --inFlight;
+            if (tracked != nullptr && exchange == &tracked->exchange) {
+                tracked->exchangeTaken = false;
+            } else {
+                std::unique_ptr<HttpExchange> owned(exchange);
+            }
         }
-        enter(trackedOf(connection), Stage::between, Clock::now(),
+        enter(tracked, Stage::between, Clock::now(),
               std::chrono::seconds(limits.idleTimeoutSeconds));
     }
 };
@@ -636,6 +668,10 @@ HttpServer::HttpServer(HttpLimits limits, LaterHandler handler, Observer observe
     impl_->limits = limits;
     impl_->laterHandler = std::move(handler);
     impl_->observer = std::move(observer);
+}
+
+void HttpServer::answerAtOnce(AtOnce atOnce) {
+    impl_->atOnce = std::move(atOnce);
 }
 
 HttpServer::~HttpServer() {

@@ -66,7 +66,7 @@ struct HttpRequest {
 struct HttpReply {
     int status = 200;
     std::string body;
-    std::string contentType = "text/plain; charset=utf-8";
+    const char* contentType = "text/plain; charset=utf-8";  // a literal: it is never freed
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
@@ -118,6 +118,11 @@ class HttpServer {
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
+
+    // Asked on the event loop for every whole request before it is handed to a handler thread:
+    // a reply it gives is sent at once. For the cheap answers that never wait (it must not).
+    using AtOnce = std::function<std::optional<HttpReply>(const HttpRequest&)>;
+    void answerAtOnce(AtOnce atOnce);
 
     // Binds `host` (a numeric IPv4 or IPv6 address) and starts serving; port 0 takes a free one.
     bool listen(const std::string& host, int port, std::string& error);

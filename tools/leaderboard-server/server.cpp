@@ -95,6 +95,8 @@ bool Server::open(std::string& error) {
         [self](const HttpRequest& request, int status, std::chrono::nanoseconds took) {
             self->observe(request, status, took);
         });
+    impl_->http->answerAtOnce(
+        [self](const HttpRequest& request) { return self->handlers->answerAtOnce(request); });
     if (!impl_->http->listen(options.host, options.port, error)) {
         return false;
     }
