@@ -20,6 +20,7 @@ usage: hostile_clients.py [--server PATH] [--slow N] [--addresses N] [--floods N
 import argparse
 import http.client
 import http.server
+import multiprocessing
 import os
 import random
 import resource
@@ -339,6 +340,19 @@ def main():
         latencies.clear()
         before = rss_kib(process.pid)
 
+        # The timed real requests come from a process of their own, so that the hostile
+        # clients' threads here (and the interpreter's lock they share) do not delay them.
+        go = multiprocessing.Event()
+        results, into = multiprocessing.Pipe(duplex=False)
+
+        def timed():
+            go.wait()
+            real_requests(args.seconds)
+            into.send((latencies, failures))
+
+        measurer = multiprocessing.get_context("fork").Process(target=timed, daemon=True)
+        measurer.start()
+
         tricklers = Tricklers(port, args.slow, args.addresses)
         tricklers.thread.start()
         stop_floods = threading.Event()
@@ -365,7 +379,9 @@ def main():
 
         sampler = threading.Thread(target=sample, daemon=True)
         sampler.start()
-        real_requests(args.seconds)
+        go.set()
+        latencies[:], failures[:] = results.recv()
+        measurer.join()
         sampling.set()
         sampler.join()
         during = peak[0]
