@@ -36,11 +36,12 @@ std::atomic<long> allocations{0};
 std::atomic<long> locks{0};
 }  // namespace
 
+// An AddressSanitizer build keeps its own allocator: nothing is counted there.
+#if !defined(__SANITIZE_ADDRESS__)
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
 
 void* malloc(size_t size) {
     if (counting.load(std::memory_order_relaxed)) {
@@ -69,6 +70,7 @@ int pthread_mutex_lock(pthread_mutex_t* mutex) {
     return real(mutex);
 }
 }
+#endif
 
 namespace {
 

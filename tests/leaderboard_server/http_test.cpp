@@ -374,4 +374,62 @@ TEST(HttpLayer, AFullTableDropsItsStalestUnfinishedConnectionsForNewClients) {
                  idle.front()->send("X-A: b\r\n"));
 }
 
+// A handler may keep a request's responder and answer from another thread, leaving its own
+// thread free; one it drops answers 500; and what the event loop answers at once never waits for
+// a handler thread at all.
+TEST(HttpLayer, RepliesCanComeLaterFromAnyThreadOrAtOnceFromTheEventLoop) {
+    HttpLimits limits = small();
+    limits.handlerThreads = 1;
+    std::mutex mutex;
+    std::vector<leaderboard::HttpResponder> parked;
+    HttpServer server(limits,
+                      HttpServer::LaterHandler(
+                          [&](const HttpRequest& request, leaderboard::HttpResponder responder) {
+                              if (request.path == "/later") {
+                                  std::lock_guard lock(mutex);
+                                  parked.push_back(std::move(responder));
+                              } else if (request.path == "/dropped") {
+                                  return;  // the responder goes unanswered
+                              } else {
+                                  responder.send({200, "now " + request.path});
+                              }
+                          }),
+                      nullptr);
+    server.answerAtOnce([](const HttpRequest& request) -> std::optional<HttpReply> {
+        if (request.path == "/quick") {
+            return HttpReply{200, "at once"};
+        }
+        return std::nullopt;
+    });
+    std::string error;
+    ASSERT_TRUE(server.listen("127.0.0.1", 0, error)) << error;
+    auto get = [&](const std::string& path) {
+        httplib::Client client("127.0.0.1", server.port());
+        client.set_read_timeout(5, 0);
+        auto reply = client.Get(path.c_str());
+        return reply ? std::to_string(reply->status) + " " + reply->body : std::string("none");
+    };
+    auto later = std::async(std::launch::async, [&] { return get("/later"); });
+    for (int i = 0; i < 200; ++i) {
+        std::lock_guard lock(mutex);
+        if (!parked.empty()) {
+            break;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    // The only handler thread has let the parked request go.
+    EXPECT_EQ(get("/other"), "200 now /other");
+    EXPECT_EQ(get("/quick"), "200 at once");
+    EXPECT_EQ(get("/dropped"), "500 internal fault");
+    EXPECT_EQ(later.wait_for(0ms), std::future_status::timeout);
+    std::thread answerer([&] {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(parked.size(), 1u);
+        parked.front().send({200, "later"});
+    });
+    answerer.join();
+    EXPECT_EQ(later.get(), "200 later");
+    server.stop(1000ms);
+}
+
 }  // namespace
