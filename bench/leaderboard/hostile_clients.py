@@ -233,18 +233,23 @@ def token_claims(port, index, stop, answered):
             pass  # gave up: the service should not check this one any more
 
 
+BOARD = b"gameID=strokewise&level=3&limit=10"
+FORM = b"Content-Type: application/x-www-form-urlencoded\r\n"
+READ = b"POST /levels/get_leaderboard HTTP/1.1\r\n"
+LENGTH = b"Content-Length: %d\r\n" % len(BOARD)
+# Each a board read that would be answered 200 but for the one fault in its framing.
 FRAMING = [
-    ("two different lengths", b"POST /players/add HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n"
-     b"Content-Length: 3\r\n\r\nabc", b"400"),
-    ("an unknown transfer coding", b"POST /players/add HTTP/1.1\r\nHost: x\r\n"
-     b"Transfer-Encoding: gzip\r\n\r\nab", b"501"),
-    ("no Host on HTTP/1.1", b"POST /players/add HTTP/1.1\r\nContent-Length: 0\r\n\r\n", b"400"),
-    ("a NUL in a header", b"POST /players/add HTTP/1.1\r\nHost: x\r\nX-A: a\0b\r\n"
-     b"Content-Length: 0\r\n\r\n", b"400"),
-    ("a form type with a tail", b"POST /levels/get_leaderboard HTTP/1.1\r\nHost: x\r\n"
-     b"Content-Type: application/x-www-form-urlencodedXYZ\r\nContent-Length: 5\r\n\r\nlevel",
+    ("two different lengths", READ + b"Host: x\r\n" + FORM + LENGTH +
+     b"Content-Length: %d\r\n\r\n" % (len(BOARD) + 1) + BOARD + b"&", b"400"),
+    ("an unknown transfer coding", READ + b"Host: x\r\n" + FORM +
+     b"Transfer-Encoding: gzip\r\n\r\n" + BOARD, b"501"),
+    ("no Host on HTTP/1.1", READ + FORM + LENGTH + b"\r\n" + BOARD, b"400"),
+    ("a NUL in a header", READ + b"Host: x\r\nX-A: a\0b\r\n" + FORM + LENGTH + b"\r\n" + BOARD,
      b"400"),
-    ("a chunked body over the limit", b"POST /players/add HTTP/1.1\r\nHost: x\r\n"
+    ("a form type with a tail", READ + b"Host: x\r\n"
+     b"Content-Type: application/x-www-form-urlencodedXYZ\r\n" + LENGTH + b"\r\n" + BOARD,
+     b"400"),
+    ("a chunked body over the limit", READ + b"Host: x\r\n" + FORM +
      b"Transfer-Encoding: chunked\r\n\r\n8000\r\n" + b"a" * 32768, b"413"),
 ]
 
@@ -252,9 +257,8 @@ FRAMING = [
 def framing_cases(port):
     """Each case on its own connection; a half-closed client's request last. Answers the faults."""
     faults = []
-    cases = FRAMING + [("a client that half-closes", b"POST /levels/get_leaderboard HTTP/1.1\r\n"
-                        b"Host: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                        b"Content-Length: 34\r\n\r\ngameID=strokewise&level=3&limit=10", b"200")]
+    cases = FRAMING + [("a client that half-closes",
+                        READ + b"Host: x\r\n" + FORM + LENGTH + b"\r\n" + BOARD, b"200")]
     for what, request, status in cases:
         s = socket.create_connection(("127.0.0.1", port), timeout=3)
         reply = b""
