@@ -217,7 +217,8 @@ def token_claims(port, index, stop, answered):
     n = 0
     while not stop.is_set():
         n += 1
-        body = f"facebookId=h{index}x{n}&name=H&accessToken=token-of-h{index}x{n}"
+        # The same social id again and again: after the first time, a known id proving itself.
+        body = f"facebookId=h{index}&name=H{n}&accessToken=token-of-h{index}"
         try:
             connection = http.client.HTTPConnection("127.0.0.1", port, timeout=2,
                                                     source_address=(address, 0))
