@@ -123,7 +123,8 @@ def post(port, path, body, token=None, timeout=10):
 
 
 class Tricklers:
-    """Slow and idle connections, kept open (and opened again when the server closes one)."""
+    """Slow and idle connections, kept open (and opened again when the server closes one), from a
+    process of their own so that the other hostile clients' threads do not slow them down."""
 
     def __init__(self, port, count, addresses):
         self.port = port
@@ -131,8 +132,9 @@ class Tricklers:
         self.per_address = min(PER_ADDRESS_LIMIT - 1, -(-count // addresses))
         self.selector = selectors.DefaultSelector()
         self.sockets = {}  # socket -> (kind, next byte time)
-        self.stop = threading.Event()
-        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.stop = multiprocessing.Event()
+        self.count_open = multiprocessing.Value("i", 0)
+        self.thread = multiprocessing.get_context("fork").Process(target=self.run, daemon=True)
         self.opened = 0
 
     def open_one(self, index):
@@ -176,6 +178,7 @@ class Tricklers:
                 index = self.sockets[key.fileobj][0]
                 self.drop(key.fileobj)  # the server answered or closed it: open another
                 self.open_one(index)
+            self.count_open.value = len(self.sockets)
             now = time.monotonic()
             for s, (index, due) in list(self.sockets.items()):
                 if index % 4 != 0 and now >= due:  # one byte every two seconds
@@ -189,7 +192,7 @@ class Tricklers:
             self.drop(s)
 
     def open_now(self):
-        return len(self.sockets)
+        return self.count_open.value
 
 
 def flood(port, stop, cut):

@@ -407,16 +407,21 @@ struct HttpServer::Impl {
 
     // Every tenth of a second, or at once when the table is crowded: connections past their
     // deadline are shut down (the event loop then sees them close), and a crowded table drops
-    // its stalest unfinished connections down to nine tenths of the crowded mark.
+    // its stalest unfinished connections down to nine tenths of the crowded mark. The event
+    // loops wait for the table's lock to open or close a connection, so one pass shuts down a
+    // few hundred sockets at most and the next comes a moment later.
     void sweepLoop() {
+        constexpr std::size_t kDropsAPass = 256;
         std::unique_lock lock(tableLock);
+        bool behind = false;
         while (sweeping) {
-            sweep.wait_for(lock, std::chrono::milliseconds(100));
+            sweep.wait_for(lock, std::chrono::milliseconds(behind ? 20 : 100));
             if (!sweeping) {
                 return;
             }
             const Clock::rep now = ticks(Clock::now());
             std::size_t open = 0;
+            std::size_t drops = 0;
             std::vector<Tracked*> unfinished;
             for (Tracked* tracked : table) {
                 if (tracked->dropped) {
@@ -424,24 +429,28 @@ struct HttpServer::Impl {
                 }
                 ++open;
                 const Clock::rep deadline = tracked->deadline;
-                if (deadline != 0 && now > deadline) {
+                if (deadline != 0 && now > deadline && drops < kDropsAPass) {
                     drop(tracked);
+                    ++drops;
                     --open;
                 } else if (tracked->stage != Stage::handling) {
                     unfinished.push_back(tracked);
                 }
             }
-            if (open < crowdedAt()) {
+            behind = drops == kDropsAPass;
+            if (open < crowdedAt() || drops == kDropsAPass) {
                 continue;
             }
             const std::size_t keep = crowdedAt() * 9 / 10;
-            const std::size_t excess = std::min(open - std::min(open, keep), unfinished.size());
+            const std::size_t excess =
+                std::min({open - std::min(open, keep), unfinished.size(), kDropsAPass - drops});
             std::partial_sort(
                 unfinished.begin(), unfinished.begin() + excess, unfinished.end(),
                 [](const Tracked* a, const Tracked* b) { return a->since < b->since; });
             for (std::size_t i = 0; i < excess; ++i) {
                 drop(unfinished[i]);
             }
+            behind = behind || open - excess >= crowdedAt();
         }
     }
 
