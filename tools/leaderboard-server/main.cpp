@@ -52,7 +52,8 @@ const char* kUsage =
     "  --idle-timeout SECONDS  a connection quiet this long is closed (default 15)\n"
     "  --io-threads N         event-loop threads (default 2)\n"
     "  --handler-threads N    threads running requests, and database connections (default 8)\n"
-    "  --drain-seconds N      on SIGTERM, how long requests in flight may take (default 10)\n";
+    "  --drain-seconds N      on SIGTERM, how long requests in flight may take before what\n"
+    "                         still waits is answered 503 (default 10)\n";
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "strokewise-leaderboard: %s\n%s", why.c_str(), kUsage);
