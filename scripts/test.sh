@@ -13,6 +13,14 @@ ctest --preset ci -j"$(nproc)"
 # Fuzzing: every target for a short while.
 bash scripts/fuzz.sh 30
 
+# The leaderboard service against hostile clients, short form (the long one is a bench): a 2.9-s
+# token check, 1,000 trickling connections from 16 addresses, header floods, 24 token claimers and
+# the framing cases, against a release build of the service; real requests' p99 under 50 ms.
+cmake --preset release
+cmake --build --preset release -j"$(nproc)" --target strokewise-leaderboard
+timeout 170 python3 bench/leaderboard/hostile_clients.py --slow 1000 --addresses 16 \
+  --token-clients 24 --seconds 5
+
 # The kill-9 soak.
 bash scripts/soak.sh 30 build/ci/app/strokewise
 
