@@ -24,14 +24,15 @@ bool joined(const Board& board, int a, int b) {
     return false;
 }
 
-// The first fraction t of the move from `from` to `to` at which the finger is within `radius` of
-// the centre; none if it never is.
-std::optional<float> firstWithin(Point from, Point to, Point centre, float radius) {
+// The fraction t of the move from `from` to `to` at which the finger comes within `radius` of
+// the centre; none if it does not, or was there already (two close dots then cannot take turns
+// while the finger stays where their circles meet).
+std::optional<float> comesWithin(Point from, Point to, Point centre, float radius) {
     const float fx = from.x - centre.x;
     const float fy = from.y - centre.y;
     const float c = fx * fx + fy * fy - radius * radius;
     if (c <= 0) {
-        return 0.0f;
+        return std::nullopt;
     }
     const float dx = to.x - from.x;
     const float dy = to.y - from.y;
@@ -95,7 +96,7 @@ std::optional<Entry> dragTarget(const Board& board, std::optional<int> head,
         if (dot == last) {
             continue;
         }
-        const std::optional<float> t = firstWithin(from, to, board.dots[i], kEnterRadius);
+        const std::optional<float> t = comesWithin(from, to, board.dots[i], kEnterRadius);
         if (t && *t < firstT) {
             firstT = *t;
             first = Entry{dot, {from.x + (to.x - from.x) * *t, from.y + (to.y - from.y) * *t}};

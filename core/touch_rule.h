@@ -51,8 +51,8 @@ struct Entry {
 // The first dot a drag enters as the finger moves from `from` to `to`, with the stroke's head
 // at `head` (none before the first dot) and `last` the dot the drag entered last, which is not
 // entered again until another one is. Along the move, a dot is entered where the finger first
-// comes within kEnterRadius of it; failing that, at `to`, the nearest dot joined to the head
-// that the finger heads for inside its touch area.
+// comes within kEnterRadius of it (from farther out); failing that, at `to`, the nearest dot
+// joined to the head that the finger heads for inside its touch area.
 std::optional<Entry> dragTarget(const Board& board, std::optional<int> head,
                                 std::optional<int> last, Point from, Point to);
 

@@ -66,18 +66,24 @@ std::optional<std::int32_t> nodeIndexOf(const sw::GameObject& dot) {
     return numberInName(node->name(), 1);
 }
 
-// The board as the touch rule sees it: the active dots' centres (their node objects' places, so
-// a shaking dot does not move its touch area), their buttons, and the bars between them.
+}  // namespace
+
+// The board as the touch rule sees it: the active dots, their buttons and node objects, and the
+// bars between them. Kept while the board's objects stay the same ones; the dots' centres are
+// read afresh each time, from their node objects (so a shaking dot keeps its touch area).
 struct TouchBoard {
-    std::vector<TouchRule::Point> centres;
+    std::vector<sw::Weak<sw::GameObject>> children;  // what it was made from
     std::vector<sw::Button*> buttons;
     std::vector<const sw::GameObject*> dots;
+    std::vector<const sw::GameObject*> nodes;
     std::vector<TouchRule::Link> links;
+    std::vector<TouchRule::Point> centres;
 
     explicit TouchBoard(const sw::GameObject& board) {
         std::vector<std::pair<std::int32_t, std::size_t>> slots;  // node index, slot
         std::vector<std::pair<std::int32_t, std::int32_t>> bars;
         for (const auto& child : board.children()) {
+            children.emplace_back(child.get());
             if (!child->activeSelf()) {
                 continue;
             }
@@ -89,11 +95,10 @@ struct TouchBoard {
                 if (button == nullptr || !dot->activeSelf() || !index) {
                     continue;
                 }
-                const sw::Vec3 at = child->position();
-                slots.emplace_back(*index, centres.size());
-                centres.push_back({at.x, at.y});
+                slots.emplace_back(*index, dots.size());
                 buttons.push_back(button);
                 dots.push_back(dot);
+                nodes.push_back(child.get());
             } else if (name.starts_with("linkLine_")) {
                 const std::optional<std::int32_t> a = numberInName(name, 1);
                 const std::optional<std::int32_t> b = numberInName(name, 2);
@@ -117,9 +122,35 @@ struct TouchBoard {
                 links.push_back({*first, *second});
             }
         }
+        centres.resize(nodes.size());
     }
 
-    TouchRule::Board rule() const { return {centres, links}; }
+    // Whether the board still holds the same objects, each as active as it was.
+    bool current(const sw::GameObject& board) const {
+        const auto& now = board.children();
+        if (now.size() != children.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (children[i].get() != now[i].get()) {
+                return false;
+            }
+        }
+        for (std::size_t i = 0; i < dots.size(); ++i) {
+            if (!nodes[i]->activeSelf() || !dots[i]->activeSelf()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    TouchRule::Board rule() {
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const sw::Vec3 at = nodes[i]->position();
+            centres[i] = {at.x, at.y};
+        }
+        return {centres, links};
+    }
 
     std::optional<int> slotOf(const sw::GameObject* dot) const {
         const auto found = std::find(dots.begin(), dots.end(), dot);
@@ -127,8 +158,6 @@ struct TouchBoard {
                                    : std::nullopt;
     }
 };
-
-}  // namespace
 
 sw::Weak<sw::Image>& PyloNode::currentNode() {
     return sw::Runtime::current().singleton<PyloNodeBoard>().currentNode;
@@ -255,25 +284,32 @@ bool PyloNode::receive(std::string_view method, const sw::Value& arg) {
     return true;
 }
 
+TouchBoard& PyloBoard::board() {
+    if (!board_ || !board_->current(gameObject())) {
+        board_ = std::make_shared<TouchBoard>(gameObject());
+    }
+    return *board_;
+}
+
 sw::Button* PyloBoard::pressAt(sw::Vec2 point) {
-    const TouchBoard board(gameObject());
-    const std::optional<int> dot = TouchRule::tapTarget(board.rule(), {point.x, point.y});
-    return dot ? board.buttons[static_cast<std::size_t>(*dot)] : nullptr;
+    TouchBoard& dots = board();
+    const std::optional<int> dot = TouchRule::tapTarget(dots.rule(), {point.x, point.y});
+    return dot ? dots.buttons[static_cast<std::size_t>(*dot)] : nullptr;
 }
 
 std::optional<sw::PressBoard::Entry> PyloBoard::slideEnters(sw::Vec2 from, sw::Vec2 to,
                                                             const sw::Button* last) {
-    const TouchBoard board(gameObject());
+    TouchBoard& dots = board();
     std::optional<int> head;
     if (const sw::Image* image = PyloNode::currentNode().get()) {
-        head = board.slotOf(&image->gameObject());
+        head = dots.slotOf(&image->gameObject());
     }
     const std::optional<int> lastDot =
-        last != nullptr ? board.slotOf(&last->gameObject()) : std::nullopt;
+        last != nullptr ? dots.slotOf(&last->gameObject()) : std::nullopt;
     const std::optional<TouchRule::Entry> entry =
-        TouchRule::dragTarget(board.rule(), head, lastDot, {from.x, from.y}, {to.x, to.y});
+        TouchRule::dragTarget(dots.rule(), head, lastDot, {from.x, from.y}, {to.x, to.y});
     if (!entry) {
         return std::nullopt;
     }
-    return Entry{board.buttons[static_cast<std::size_t>(entry->dot)], {entry->at.x, entry->at.y}};
+    return Entry{dots.buttons[static_cast<std::size_t>(entry->dot)], {entry->at.x, entry->at.y}};
 }

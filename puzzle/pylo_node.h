@@ -39,6 +39,8 @@ class PyloNode : public sw::ComponentOf<PyloNode> {
     double shakeLeft_ = 0;  // seconds of game time
 };
 
+struct TouchBoard;
+
 // The board on "gamePanel": the dots as a finger meets them. A tap goes to the nearest dot it
 // reaches, and a drag moves on to a dot only near it or heading for one the head's bars lead to
 // (the touch rule, core/touch_rule.h), the dots' centres being their node objects' places.
@@ -49,4 +51,8 @@ class PyloBoard : public sw::PressBoard {
     }
     sw::Button* pressAt(sw::Vec2 point) override;
     std::optional<Entry> slideEnters(sw::Vec2 from, sw::Vec2 to, const sw::Button* last) override;
+
+  private:
+    TouchBoard& board();
+    std::shared_ptr<TouchBoard> board_;  // made again when the board's objects change
 };
