@@ -113,11 +113,11 @@ std::optional<Entry> dragTarget(const Board& board, std::optional<int> head,
     float best = kTouchRadius * kTouchRadius;
     for (std::size_t i = 0; i < board.dots.size(); ++i) {
         const int dot = static_cast<int>(i);
-        if (dot == last || dot == *head || !joined(board, *head, dot)) {
+        if (dot == last || dot == *head) {
             continue;
         }
         const float d = distanceSquared(to, board.dots[i]);
-        if (d <= best && headsFor(from, to, board.dots[i])) {
+        if (d <= best && headsFor(from, to, board.dots[i]) && joined(board, *head, dot)) {
             best = d;
             nearest = Entry{dot, to};
         }

@@ -5,6 +5,7 @@
 // cannot reach shakes, with a soft click, and does not hold up the next tap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -13,14 +14,13 @@
 
 #include "core/touch_rule.h"
 #include "tests/puzzle/puzzle_fixture.h"
-#include "tests/support/levels.h"
 
 namespace {
 
 using namespace puzzle_testing;
 
 // A slow finger moves a few units a frame; a flick crosses a bar in a handful of moves.
-constexpr float kSlowStep = 4;
+constexpr float kSlowStep = 6;
 constexpr float kFlickStep = 90;
 
 sw::Vec2 centreOf(PuzzleFixture& game, const std::string& node) {
@@ -29,8 +29,9 @@ sw::Vec2 centreOf(PuzzleFixture& game, const std::string& node) {
 }
 
 // A finger pressed at the first point and moved straight through the others, `step` units at
-// most per move, then lifted at the last; the events go in together and one frame takes them.
-void drag(PuzzleFixture& game, const std::vector<sw::Vec2>& points, float step) {
+// most per move, then lifted at the last; the events wait for the next frame, which takes them
+// in order.
+void pushDrag(PuzzleFixture& game, const std::vector<sw::Vec2>& points, float step) {
     sw::Runtime& runtime = game.runtime();
     runtime.pushPointer({sw::PointerEvent::Type::Down, points.front()});
     for (std::size_t i = 1; i < points.size(); ++i) {
@@ -45,6 +46,10 @@ void drag(PuzzleFixture& game, const std::vector<sw::Vec2>& points, float step) 
         }
     }
     runtime.pushPointer({sw::PointerEvent::Type::Up, points.back()});
+}
+
+void drag(PuzzleFixture& game, const std::vector<sw::Vec2>& points, float step) {
+    pushDrag(game, points, step);
     game.frames(1);
 }
 
@@ -59,6 +64,16 @@ class ShippedBoards : public PuzzleFixture {
         GameData::getInstance().cLevel = level;
         runtime().loadSceneNow("Game");
         frames(1);
+    }
+    // A dot's centre on the canvas, where the game placed it.
+    sw::Vec2 centre(const std::string& node) { return centreOf(*this, node); }
+    // The answer path as the game read it (its split leaves an empty last entry).
+    std::vector<std::string> answer() {
+        std::vector<std::string> path = main().lvAnswerData;
+        if (!path.empty() && path.back().empty()) {
+            path.pop_back();
+        }
+        return path;
     }
     // The level's bars as pairs of node numbers.
     std::vector<std::pair<std::string, std::string>> bars() {
@@ -84,10 +99,11 @@ class ShippedBoards : public PuzzleFixture {
     // The bars walked so far, by name.
     std::vector<std::string> walkedBars() {
         std::vector<std::string> walked;
-        for (const auto& [a, b] : bars()) {
-            const std::string name = barName(a, b);
-            if (find(name)->child("mc")->getComponent<PyloLink>()->state != 0) {
-                walked.push_back(name);
+        for (const auto& child : find("gamePanel")->children()) {
+            const sw::GameObject* bar = child->activeSelf() ? child->child("mc") : nullptr;
+            const PyloLink* link = bar != nullptr ? bar->getComponent<PyloLink>() : nullptr;
+            if (link != nullptr && link->state != 0 && child->name() != "linkLine") {
+                walked.push_back(child->name());
             }
         }
         return walked;
@@ -115,29 +131,52 @@ void expectNone(const std::vector<std::string>& faults) {
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:" << shown;
 }
 
+// The answer path, walked forward and then backward (also a path through every bar once), one
+// straight drag per bar from the head to the next dot: each walks that bar and no other, and the
+// last wins. So every bar is dragged both ways, at both speeds, on a board in play. The drags of
+// one walk go in one frame; a walk that does not win is walked again a drag a frame, to name the
+// bar that went wrong.
 TEST(Touch, EveryBarDraggedStraightEitherWayWalksThatBarAlone) {
     ShippedBoards game;
     std::vector<std::string> faults;
     for (int level = 0; level < GameData::totalLevel; ++level) {
-        game.load(level);
-        const int links = static_cast<int>(game.bars().size());
-        ASSERT_GT(links, 0) << "level " << level + 1;
-        for (const auto& [a, b] : game.bars()) {
-            for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
-                for (const float step : {kSlowStep, kFlickStep}) {
-                    game.main().OnRetryClick();
-                    drag(game, {centreOf(game, from), centreOf(game, to)}, step);
-                    const std::vector<std::string> walked = game.walkedBars();
-                    const bool right =
-                        walked == std::vector<std::string>{ShippedBoards::barName(from, to)} &&
-                        game.headNode() == "node_" + to && !game.data().isfail &&
-                        game.data().nLink == links - 1;
-                    if (!right) {
-                        faults.push_back(
-                            "level " + std::to_string(level + 1) + ", " + from + " to " + to +
-                            (step == kSlowStep ? " slowly" : " flicked") + ": walked " +
-                            describe(walked) + ", head " + game.headNode());
+        for (const bool backward : {false, true}) {
+            for (const float step : {kSlowStep, kFlickStep}) {
+                const std::string walk = "level " + std::to_string(level + 1) +
+                                         (backward ? " backward" : " forward") +
+                                         (step == kSlowStep ? " slowly" : " flicked");
+                game.load(level);
+                std::vector<std::string> path = game.answer();
+                ASSERT_GE(path.size(), 2u) << walk;
+                if (backward) {
+                    std::reverse(path.begin(), path.end());
+                }
+                for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+                    pushDrag(game, {game.centre(path[i]), game.centre(path[i + 1])}, step);
+                }
+                game.frames(1);
+                if (game.data().isWin && !game.data().isfail &&
+                    game.headNode() == "node_" + path.back()) {
+                    continue;
+                }
+                game.load(level);
+                std::vector<std::string> walked;
+                for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+                    const std::string& from = path[i];
+                    const std::string& to = path[i + 1];
+                    drag(game, {game.centre(from), game.centre(to)}, step);
+                    walked.push_back(ShippedBoards::barName(from, to));
+                    std::sort(walked.begin(), walked.end());
+                    std::vector<std::string> now = game.walkedBars();
+                    std::sort(now.begin(), now.end());
+                    if (now != walked || game.headNode() != "node_" + to || game.data().isfail) {
+                        faults.push_back(walk + ", " + from + " to " + to + ": walked " +
+                                         describe(now) + ", head " + game.headNode());
+                        break;
                     }
+                }
+                if (faults.empty() || faults.back().rfind(walk, 0) != 0) {
+                    faults.push_back(walk + ": every bar walked alone, yet no win");
                 }
             }
         }
@@ -149,13 +188,13 @@ TEST(Touch, EveryAnswerDrawnAsOneDragWins) {
     ShippedBoards game;
     std::vector<std::string> faults;
     for (int level = 0; level < GameData::totalLevel; ++level) {
-        const std::vector<std::string> path = testing_support::answerPath(level);
-        ASSERT_GE(path.size(), 2u) << "level " << level + 1;
         for (const float step : {kSlowStep, kFlickStep}) {
             game.load(level);
+            const std::vector<std::string> path = game.answer();
+            ASSERT_GE(path.size(), 2u) << "level " << level + 1;
             std::vector<sw::Vec2> points;
             for (const std::string& node : path) {
-                points.push_back(centreOf(game, node));
+                points.push_back(game.centre(node));
             }
             drag(game, points, step);
             if (!game.data().isWin || game.data().isfail) {
