@@ -158,4 +158,16 @@ std::vector<int> straightDrag(const Board& board, int fromDot, int toDot, float 
     return entered;
 }
 
+std::vector<Link> barsNotWalkedAlone(const Board& board, float step) {
+    std::vector<Link> faults;
+    for (const Link& link : board.links) {
+        for (const Link& way : {link, Link{link.b, link.a}}) {
+            if (straightDrag(board, way.a, way.b, step) != std::vector<int>{way.b}) {
+                faults.push_back(way);
+            }
+        }
+    }
+    return faults;
+}
+
 }  // namespace TouchRule

@@ -61,4 +61,9 @@ std::optional<Entry> dragTarget(const Board& board, std::optional<int> head,
 // A drag along a bar should enter exactly its far end.
 std::vector<int> straightDrag(const Board& board, int fromDot, int toDot, float step);
 
+// The bars that a straight drag along them, either way, in moves of at most `step` units, does
+// not walk alone: each as {the dot the drag started from, the dot it was meant for}. Empty for a
+// board whose every bar a finger can draw (what the level tool's layout check asks).
+std::vector<Link> barsNotWalkedAlone(const Board& board, float step);
+
 }  // namespace TouchRule

@@ -140,6 +140,25 @@ TEST(TouchRule, AFingerCuttingACornerStillTurnsThere) {
     EXPECT_EQ(entered, (std::vector<int>{1, 2}));
 }
 
+TEST(TouchRule, TheBarsAFingerCannotWalkAloneAreNamedBothWays) {
+    // A bar 0-1 passing 20 from dot 2's centre (a dot lying on the bar, as drawn): both ways of
+    // it enter dot 2 first. The bars to dot 2 are clear.
+    const std::vector<Point> dots{{0, 0}, {300, 0}, {150, 20}, {150, 200}};
+    const std::vector<Link> links{{0, 1}, {2, 3}, {0, 3}};
+    const Board board{dots, links};
+    for (const float step : {4.0f, 100.0f}) {
+        const std::vector<Link> faults = TouchRule::barsNotWalkedAlone(board, step);
+        ASSERT_EQ(faults.size(), 2u) << step;
+        EXPECT_EQ(faults[0].a, 0);
+        EXPECT_EQ(faults[0].b, 1);
+        EXPECT_EQ(faults[1].a, 1);
+        EXPECT_EQ(faults[1].b, 0);
+    }
+    // Moved 40 off the bar, dot 2 no longer gets in the way.
+    const std::vector<Point> clear{{0, 0}, {300, 0}, {150, 40}, {150, 200}};
+    EXPECT_TRUE(TouchRule::barsNotWalkedAlone({clear, links}, 4).empty());
+}
+
 TEST(TouchRule, AStraightDragOfNothingEntersNothing) {
     const std::vector<Point> dots{{0, 0}, {100, 0}};
     const Board board{dots, {}};
