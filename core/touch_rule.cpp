@@ -1,5 +1,6 @@
 #include "core/touch_rule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -84,6 +85,39 @@ std::optional<int> tapTarget(const Board& board, Point at) {
         }
     }
     return nearest;
+}
+
+namespace {
+// How far from the dot's centre its tap area reaches in the direction (dx, dy), a unit vector:
+// up to the touch radius, or to the line half-way to a dot that lies that way.
+float reach(const Board& board, int dot, float dx, float dy) {
+    const Point centre = board.dots[static_cast<std::size_t>(dot)];
+    float far = kTouchRadius;
+    for (std::size_t i = 0; i < board.dots.size(); ++i) {
+        const float vx = board.dots[i].x - centre.x;
+        const float vy = board.dots[i].y - centre.y;
+        const float along = vx * dx + vy * dy;
+        if (static_cast<int>(i) != dot && along > 0) {
+            far = std::min(far, (vx * vx + vy * vy) / (2 * along));
+        }
+    }
+    return far;
+}
+}  // namespace
+
+float tapAreaWidth(const Board& board, int dot) {
+    if (!valid(board, dot)) {
+        return 0;
+    }
+    float narrowest = 2 * kTouchRadius;
+    constexpr int kDirections = 180;  // a degree apart, over half a turn
+    for (int i = 0; i < kDirections; ++i) {
+        const float angle = static_cast<float>(i) * kDegreesToRadians;
+        const float dx = std::cos(angle);
+        const float dy = std::sin(angle);
+        narrowest = std::min(narrowest, reach(board, dot, dx, dy) + reach(board, dot, -dx, -dy));
+    }
+    return narrowest;
 }
 
 std::optional<Entry> dragTarget(const Board& board, std::optional<int> head,

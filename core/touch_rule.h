@@ -30,6 +30,8 @@ struct Board {
 // A tap or press reaches a dot this far from its centre: a circle 96 units wide, 52 CSS px on a
 // 390-px phone, more than the 44 px a fingertip needs.
 inline constexpr float kTouchRadius = 48;
+// The 44 CSS px a fingertip needs, in canvas units on a 390-px phone (81.2).
+inline constexpr float kFingerWidth = 44.0f * 720.0f / 390.0f;
 // A drag enters a dot when the finger comes this close to its centre (the dot's own radius).
 inline constexpr float kEnterRadius = 30;
 // Inside a dot's touch area a drag also enters it when the finger moves toward its centre within
@@ -41,6 +43,11 @@ inline constexpr float kMinHeadingStep = 2;
 // The dot a tap or press at the point goes to: the nearest centre among the dots whose touch
 // area holds the point; none when it holds none.
 std::optional<int> tapTarget(const Board& board, Point at);
+
+// How wide the part of the board that taps give to this dot is, at its narrowest through its
+// centre: the touch circle, less what lies nearer another dot. Dots farther than two touch radii
+// apart keep the whole circle; two neighbours 80 apart on either side leave 80.
+float tapAreaWidth(const Board& board, int dot);
 
 // Where a drag moves on to.
 struct Entry {

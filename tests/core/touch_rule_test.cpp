@@ -41,8 +41,27 @@ TEST(TouchRule, ATapGoesToTheNearestDotItReaches) {
 
 TEST(TouchRule, TheTouchAreaIsAtLeastAFingerWideOnAPhone) {
     // 44 CSS px on a 390-px-wide phone showing the 720-wide canvas.
-    EXPECT_GE(2 * TouchRule::kTouchRadius * 390.0f / 720.0f, 44.0f);
+    EXPECT_NEAR(TouchRule::kFingerWidth * 390.0f / 720.0f, 44.0f, 1e-3f);
+    EXPECT_GE(2 * TouchRule::kTouchRadius, TouchRule::kFingerWidth);
     EXPECT_LT(TouchRule::kEnterRadius, TouchRule::kTouchRadius);
+}
+
+TEST(TouchRule, ADotsTapAreaNarrowsOnlyWhereAnotherDotIsNear) {
+    const std::vector<Point> dots{{0, 0}, {80, 0}, {-80, 0}, {0, 70}, {500, 500}};
+    const Board board{dots, {}};
+    const struct {
+        int dot;
+        float width;
+    } cases[] = {
+        {0, 80},  // 80 to either side (40 + 40); 70 above and none below (35 + 48)
+        {1, 88},  // one neighbour 80 to the left: 40 + 48
+        {3, 83},  // one 70 below (and two farther): 35 + 48
+        {4, 96},  // alone: the whole circle
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(TouchRule::tapAreaWidth(board, c.dot), c.width, 0.5f) << c.dot;
+    }
+    EXPECT_EQ(TouchRule::tapAreaWidth(board, 9), 0);
 }
 
 // A bar from dot 0 to dot 1, 300 long, and a third dot beside it, half-way, `aside` units off
