@@ -729,6 +729,14 @@ bool Painter::keepsPicture() const {
     return state_->pictureKept;
 }
 
+float Painter::canvasHeight() {
+    State& s = *state_;
+    if (!s.framing) {
+        s.refreshOutput();
+    }
+    return s.fit.canvasHeight;
+}
+
 PixelRect Painter::outputArea() {
     State& s = *state_;
     if (!s.framing) {
@@ -825,8 +833,8 @@ std::string Painter::screenshot(const std::string& path) {
         SDL_Rect{static_cast<int>(std::lround(s.fit.offsetX)),
                  static_cast<int>(std::lround(s.fit.offsetY)),
                  static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
-                 static_cast<int>(std::lround(Canvas::referenceHeight * s.fit.scale))},
-        static_cast<int>(Canvas::referenceWidth), static_cast<int>(Canvas::referenceHeight));
+                 static_cast<int>(std::lround(s.fit.canvasHeight * s.fit.scale))},
+        static_cast<int>(Canvas::referenceWidth), static_cast<int>(std::lround(s.fit.canvasHeight)));
 }
 
 std::string Painter::screenshotWhole(const std::string& path) {

@@ -43,7 +43,7 @@ class VideoSubsystem {
     bool ok_;
 };
 
-// 720 x 1280 pixels in memory; the software renderer needs no video driver at all.
+// 720 x 1280 pixels (or the --window-size) in memory; the software renderer needs no video driver at all.
 class OffscreenRenderer final : public Renderer {
   public:
     OffscreenRenderer(std::unique_ptr<SDL_Surface, SurfaceDeleter> surface,
@@ -62,6 +62,7 @@ class OffscreenRenderer final : public Renderer {
     void drawImage(const ImageDraw& image) override { painter_.drawImage(image); }
     void drawText(const TextDraw& text) override { painter_.drawText(text); }
     void endFrame() override { painter_.endFrame(); }
+    float canvasHeight() override { return painter_.canvasHeight(); }
     // At the canvas's own size, the canvas; at another size (a phone's), the whole picture with
     // its margins, as a window of that size shows it.
     std::string screenshot(const std::string& path) override {

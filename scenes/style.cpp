@@ -24,6 +24,7 @@ sw::GameObject& makeCanvas(sw::Runtime& runtime) {
                                       {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight},
                                       sw::Shape::VerticalGradient, kBackgroundBottom);
     background.color2 = kBackgroundTop;
+    background.gameObject().addComponent<sw::Anchor>(sw::Anchor::Edge::Fill);
     runtime.marginColor = kBackgroundBottom;
     runtime.marginColorTop = kBackgroundTop;
     return canvas;
@@ -71,6 +72,7 @@ sw::Image& makeFadeMask(sw::Runtime& runtime, sw::GameObject& canvas) {
     sw::Image& mask = makeShape(runtime, "mask", canvas, {0, 0},
                                 {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight},
                                 sw::Shape::Rect, {0, 0, 0, 1});
+    mask.gameObject().addComponent<sw::Anchor>(sw::Anchor::Edge::Fill);
     mask.gameObject().setActive(false);
     return mask;
 }

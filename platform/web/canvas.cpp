@@ -220,7 +220,7 @@ bool WebCanvas::fitToPage() {
         const Fit fit = fitCanvas(width - left - right, height - top - bottom);
         swTellView((left + fit.offsetX) / ratio, (top + fit.offsetY) / ratio,
                    Canvas::referenceWidth * fit.scale / ratio,
-                   Canvas::referenceHeight * fit.scale / ratio, insets[0], insets[1], insets[2],
+                   fit.canvasHeight * fit.scale / ratio, insets[0], insets[1], insets[2],
                    insets[3]);
     }
     int shownWidth = 0;

@@ -679,7 +679,7 @@ void SoftPainter::drawText(const TextDraw& draw) {
 
 std::string SoftPainter::screenshot(const std::string& path) {
     const int width = static_cast<int>(Canvas::referenceWidth);
-    const int height = static_cast<int>(Canvas::referenceHeight);
+    const int height = static_cast<int>(std::lround(fit_.canvasHeight));
     if (fit_.scale <= 0 || pixels_.empty()) {
         return "nothing has been drawn yet";
     }
