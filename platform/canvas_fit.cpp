@@ -16,8 +16,8 @@ Fit fitCanvas(int width, int height) {
     const float h = static_cast<float>(height);
     const float canvasHeight = Canvas::heightFor(w, h);
     const float scale = std::min(w / Canvas::referenceWidth, h / canvasHeight);
-    return {scale, (w - Canvas::referenceWidth * scale) * 0.5f,
-            (h - canvasHeight * scale) * 0.5f, canvasHeight};
+    return {scale, (w - Canvas::referenceWidth * scale) * 0.5f, (h - canvasHeight * scale) * 0.5f,
+            canvasHeight};
 }
 
 void extendCanvasEdges(std::uint32_t* pixels, int width, int height, int pitch, PixelRect area) {

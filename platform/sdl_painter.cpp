@@ -834,7 +834,8 @@ std::string Painter::screenshot(const std::string& path) {
                  static_cast<int>(std::lround(s.fit.offsetY)),
                  static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
                  static_cast<int>(std::lround(s.fit.canvasHeight * s.fit.scale))},
-        static_cast<int>(Canvas::referenceWidth), static_cast<int>(std::lround(s.fit.canvasHeight)));
+        static_cast<int>(Canvas::referenceWidth),
+        static_cast<int>(std::lround(s.fit.canvasHeight)));
 }
 
 std::string Painter::screenshotWhole(const std::string& path) {

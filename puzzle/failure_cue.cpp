@@ -40,7 +40,8 @@ void FailureCue::showCountdown() {
     const sw::GameObject* words = instruction.get();
     const bool lineTaken = telling_ || (words != nullptr && words->activeInHierarchy());
     if (sw::GameObject* note = countdown.get()) {
-        if (auto* text = note->getComponent<sw::Text>(); text != nullptr && text->enabled() == lineTaken) {
+        if (auto* text = note->getComponent<sw::Text>();
+            text != nullptr && text->enabled() == lineTaken) {
             text->setEnabled(!lineTaken);
         }
     }

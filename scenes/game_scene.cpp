@@ -277,18 +277,18 @@ void buildGameScene(sw::Runtime& runtime) {
     };
     auto button = [&](const char* name, float x, const char* label,
                       sw::Color fill = style::kButton) -> sw::Button& {
-        sw::Button& made = style::makeButton(runtime, name, canvas, {x, row}, buttonSize, label, fill);
+        sw::Button& made =
+            style::makeButton(runtime, name, canvas, {x, row}, buttonSize, label, fill);
         anchored(made.gameObject(), sw::Anchor::Edge::Bottom);
         return made;
     };
     button("btnMain", -261, "Home").addListener(navigation);
     button("btnMenu", -87, "Levels").addListener(navigation);
-    button("btnTip", 87, "Hint")
-        .addListener([](sw::GameObject& self) {
-            if (auto& tip = self.runtime().singleton<PuzzleHooks>().tipButtonPressed) {
-                tip();
-            }
-        });
+    button("btnTip", 87, "Hint").addListener([](sw::GameObject& self) {
+        if (auto& tip = self.runtime().singleton<PuzzleHooks>().tipButtonPressed) {
+            tip();
+        }
+    });
     // A soft glow behind Retry, shown only while it pulses after a broken stroke.
     sw::Image& halo = style::makeShape(
         runtime, "retryHalo", canvas, {261, row}, {buttonSize.x + 20, buttonSize.y + 20},
@@ -296,12 +296,11 @@ void buildGameScene(sw::Runtime& runtime) {
     halo.cornerRadius = (buttonSize.y + 20) / 2;
     halo.gameObject().setActive(false);
     anchored(halo.gameObject(), sw::Anchor::Edge::Bottom);
-    button("btnRetryB", 261, "Retry", style::kButtonStrong)
-        .addListener([](sw::GameObject& self) {
-            if (MainScript* screen = mainScriptOf(self)) {
-                screen->OnRetryClick();
-            }
-        });
+    button("btnRetryB", 261, "Retry", style::kButtonStrong).addListener([](sw::GameObject& self) {
+        if (MainScript* screen = mainScriptOf(self)) {
+            screen->OnRetryClick();
+        }
+    });
 
     buildTipPanelPieces(runtime, canvas);
     makeFailureCue(runtime, canvas, main, halo.gameObject());

@@ -63,8 +63,8 @@ void decorateHintButton(sw::Runtime& runtime, sw::GameObject& canvas) {
 // no thumb covers it (the broken-stroke line and the first level's instruction take the line
 // first); in the badges' yellow, the colour of the hint button's count.
 void makeCountdownLabel(sw::Runtime& runtime, sw::GameObject& canvas) {
-    sw::Text& countdown = style::makeLabel(runtime, "lb_notip", canvas, {0, 500}, {640, 48}, "",
-                                           32, sw::Text::Weight::SemiBold, kCountdownInk);
+    sw::Text& countdown = style::makeLabel(runtime, "lb_notip", canvas, {0, 500}, {640, 48}, "", 32,
+                                           sw::Text::Weight::SemiBold, kCountdownInk);
     countdown.gameObject().addComponent<sw::Anchor>(sw::Anchor::Edge::Top);
 }
 
