@@ -73,7 +73,9 @@ sw::Image& makeFadeMask(sw::Runtime& runtime, sw::GameObject& canvas) {
                                 {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight},
                                 sw::Shape::Rect, {0, 0, 0, 1});
     mask.gameObject().addComponent<sw::Anchor>(sw::Anchor::Edge::Fill);
-    mask.gameObject().setActive(false);
+    // A screen is built covered: a frame drawn between its build and its start (where its
+    // controller fills its labels and builds its board, and the fade from black begins) shows
+    // black, never a screen half made.
     return mask;
 }
 

@@ -47,8 +47,10 @@ sw::Button& makeButton(sw::Runtime& runtime, const std::string& name, sw::GameOb
 sw::Image& makeShape(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
                      sw::Vec2 position, sw::Vec2 size, sw::Shape shape, sw::Color color);
 
-// The full-screen black fade overlay, last child of the canvas, inactive. It does not catch taps:
-// a press during a fade still reaches its control, whose fade request is then dropped.
+// The full-screen black fade overlay, last child of the canvas, shown opaque until the screen's
+// start begins the fade from black, so no frame shows the screen before it is complete. It does
+// not catch taps: a press during a fade still reaches its control, whose fade request is then
+// dropped.
 sw::Image& makeFadeMask(sw::Runtime& runtime, sw::GameObject& canvas);
 
 // A bar with round caps from one local point to another, as the board draws its links.
