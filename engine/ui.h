@@ -16,7 +16,11 @@ enum class Shape {
     Bar,               // a rectangle with round caps at both short ends
     VerticalGradient,  // a rectangle from `color` at the bottom to `color2` at the top
     Sprite,            // the image file `sprite` from the assets folder
+    Star,              // a five-pointed star, point up, its tips on the circle of the shorter side
 };
+
+// How far in a star's five inner corners lie, as a share of its tips' radius.
+inline constexpr float kStarInnerRatio = 0.45f;
 
 // A visible rectangle of the object's size: a shape or a sprite, tinted by its colour and turned
 // with its object. It also catches taps unless it is marked as a decoration.

@@ -21,8 +21,8 @@ constexpr sw::Color kDotEdge{0.05f, 0.07f, 0.18f, 0.22f};
 constexpr sw::Color kTipInk{0.07f, 0.09f, 0.20f, 1};
 constexpr sw::Color kBackdrop{0.02f, 0.03f, 0.09f, 0.62f};
 constexpr sw::Color kCard{0.12f, 0.15f, 0.30f, 1};
-// An unlit star, opaque so its overlapping arms read as one shape on the card.
-constexpr sw::Color kStarUnlit{0.26f, 0.30f, 0.45f, 1};
+// An unlit star on the card: plainly there (over 3:1 against the card), plainly not gold.
+constexpr sw::Color kStarUnlit{0.42f, 0.47f, 0.66f, 1};
 constexpr float kDotSize = 60;
 // The board's area on the 1280-unit canvas, as `MainScript` reads it (its rectangle less 80 across
 // and 360 up): dot centres keep 60 units from the screen's sides, so a dot's edge stays 27 units

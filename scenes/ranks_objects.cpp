@@ -98,8 +98,11 @@ void placeRanksView(sw::Runtime& runtime, sw::GameObject& menuPanel, sw::GameObj
                      {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight}, sw::Shape::Rect,
                      kBackdrop)
         .raycastTarget = true;
-    // Over the whole screen however tall, so no bright seam is left above or below the dim.
-    root.child("backdrop")->addComponent<sw::Anchor>(sw::Anchor::Edge::Fill);
+    // Over the whole screen however tall, and over the window's margins beside or around the
+    // canvas, so no bright seam is left at the dim's edges.
+    sw::GameObject& backdrop = *root.child("backdrop");
+    backdrop.addComponent<sw::Anchor>(sw::Anchor::Edge::Fill);
+    backdrop.getComponent<sw::Image>()->dimsWindow = true;
     sw::Image& card = style::makeShape(runtime, "card", root, {0, -10}, {640, 1170},
                                        sw::Shape::RoundedRect, kCard);
     card.cornerRadius = 40;

@@ -57,8 +57,7 @@ sw::Image& makeFadeMask(sw::Runtime& runtime, sw::GameObject& canvas);
 sw::Image& makeBarBetween(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
                           sw::Vec2 from, sw::Vec2 to, float thickness, sw::Color color);
 
-// A five-armed star about `size` across: a round hub (the object's own image) and five round-
-// capped arms. Decoration only.
+// A crisp five-pointed star `size` across, point up: the object's own image. Decoration only.
 sw::GameObject& makeStarIcon(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
                              sw::Vec2 position, float size, sw::Color color);
 

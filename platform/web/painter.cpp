@@ -554,6 +554,9 @@ void SoftPainter::drawImage(const ImageDraw& image) {
         case Shape::Bar:
             radius = std::min(halfWidth, halfHeight);
             break;
+        case Shape::Star:
+            raster.star = true;
+            break;
         case Shape::RoundedRect:
         case Shape::VerticalGradient:
             radius = std::clamp(image.cornerRadius, 0.0f, std::min(halfWidth, halfHeight));
