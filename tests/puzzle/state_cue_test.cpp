@@ -126,7 +126,12 @@ TEST_P(BrokenStroke, TheLineAndThePulseComeOnlyWithAFailure) {
     EXPECT_EQ(instruction, !c.told && c.index == 0) << "the instruction makes way for the line";
     const sw::Text* countdown = game.find("Canvas")->child("lb_notip")->getComponent<sw::Text>();
     EXPECT_EQ(countdown->enabled(), !c.told && !instruction);
+    // At least 16 CSS px on a 390-px phone, where 720 canvas units span 390 px.
+    constexpr float kPhonePixelsPerUnit = 390.0f / 720;
+    EXPECT_GE(countdown->fontSize * kPhonePixelsPerUnit, 16);
     if (c.told) {
+        const sw::Text& words = *game.find("strokeBroken")->child("Text")->getComponent<sw::Text>();
+        EXPECT_GE(words.fontSize * kPhonePixelsPerUnit, 16);
         const sw::GameObject& line = *game.find("strokeBroken");
         const float y = line.position().y;
         EXPECT_GT(y, game.runtime().canvasHeight() / 2) << "line at " << y;
