@@ -12,7 +12,8 @@ namespace sw {
 
 class Runtime;
 
-// One shape or sprite to draw, in canvas coordinates (720 x 1280, origin bottom-left, y up).
+// One shape or sprite to draw, in canvas coordinates (720 x the canvas height, origin
+// bottom-left, y up).
 struct ImageDraw {
     Vec2 centre;
     Vec2 size;
@@ -81,6 +82,9 @@ class Renderer {
     virtual void endFrame() = 0;
     // Writes the last drawn frame as a PNG; answers an error text, empty on success.
     virtual std::string screenshot(const std::string& path) = 0;
+
+    // The canvas height (Canvas::heightFor) the output's shape gives the next frame.
+    virtual float canvasHeight() { return Canvas::referenceHeight; }
 
     // --- Redrawing only what changed. A renderer whose picture stays from one frame to the next
     // (a target texture, a pixel buffer) tells where each call may put pixels and can redraw

@@ -75,15 +75,20 @@ SDL_Color toSdl(const Color& color, float alphaFactor = 1.0f) {
 // the same order, so rings between two offsets can be stitched point to point.
 struct Outline {
     bool ellipse = false;
+    bool star = false;  // five points, as the rasteriser's star
     float halfWidth = 0;
     float halfHeight = 0;
     float radius = 0;  // corner radius of a rounded box
     int steps = 1;     // segments per corner (box) or per quarter (ellipse)
 
-    int pointCount() const { return ellipse ? 4 * steps : 4 * (steps + 1); }
+    int pointCount() const { return star ? 10 : ellipse ? 4 * steps : 4 * (steps + 1); }
 
     void points(float offset, std::vector<Vec2>& out) const {
         out.clear();
+        if (star) {
+            starPoints(offset, out);
+            return;
+        }
         const float w = std::max(halfWidth + offset, 0.0f);
         const float h = std::max(halfHeight + offset, 0.0f);
         if (ellipse) {
@@ -106,6 +111,28 @@ struct Outline {
                 out.push_back({centres[corner].x + r * std::cos(angle),
                                centres[corner].y + r * std::sin(angle)});
             }
+        }
+    }
+
+    // The star's ten corners with its edges moved out by `offset`: each corner moves along its
+    // radius by the offset over the sine of the angle between that radius and its edges.
+    void starPoints(float offset, std::vector<Vec2>& out) const {
+        const float tip = std::min(halfWidth, halfHeight);
+        const float inner = tip * kStarInnerRatio;
+        const float half = kPi / 5;
+        // The edge from the top tip (0, tip) to the inner corner beside it.
+        const float ex = inner * std::sin(half);
+        const float ey = inner * std::cos(half) - tip;
+        const float edge = std::sqrt(ex * ex + ey * ey);
+        const float atTip = edge / std::abs(ex);
+        // Sine of the angle between the inner corner's radius and the edge.
+        const float atInner = std::abs(std::sin(half) * -ey - std::cos(half) * -ex) / edge;
+        const float outer = std::max(tip + offset * atTip, 0.0f);
+        const float in = std::max(inner + offset / atInner, 0.0f);
+        for (int i = 0; i < 10; ++i) {
+            const float angle = kPi / 2 + half * static_cast<float>(i);
+            const float r = i % 2 == 0 ? outer : in;
+            out.push_back({r * std::cos(angle), r * std::sin(angle)});
         }
     }
 };
@@ -423,6 +450,9 @@ struct Painter::State {
             case Shape::Bar:
                 contour.radius = std::min(halfWidth, halfHeight);
                 break;
+            case Shape::Star:
+                contour.star = true;
+                break;
             case Shape::RoundedRect:
             case Shape::VerticalGradient:
                 contour.radius =
@@ -445,6 +475,7 @@ struct Painter::State {
             raster.halfHeight = halfHeight * fit.scale;
             raster.cornerRadius = contour.radius * fit.scale;
             raster.ellipse = contour.ellipse;
+            raster.star = contour.star;
             const float turn = image.rotation * kPi / 180.0f;
             raster.cosTurn = std::cos(turn);
             raster.sinTurn = std::sin(turn);
@@ -729,6 +760,14 @@ bool Painter::keepsPicture() const {
     return state_->pictureKept;
 }
 
+float Painter::canvasHeight() {
+    State& s = *state_;
+    if (!s.framing) {
+        s.refreshOutput();
+    }
+    return s.fit.canvasHeight;
+}
+
 PixelRect Painter::outputArea() {
     State& s = *state_;
     if (!s.framing) {
@@ -825,8 +864,9 @@ std::string Painter::screenshot(const std::string& path) {
         SDL_Rect{static_cast<int>(std::lround(s.fit.offsetX)),
                  static_cast<int>(std::lround(s.fit.offsetY)),
                  static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
-                 static_cast<int>(std::lround(Canvas::referenceHeight * s.fit.scale))},
-        static_cast<int>(Canvas::referenceWidth), static_cast<int>(Canvas::referenceHeight));
+                 static_cast<int>(std::lround(s.fit.canvasHeight * s.fit.scale))},
+        static_cast<int>(Canvas::referenceWidth),
+        static_cast<int>(std::lround(s.fit.canvasHeight)));
 }
 
 std::string Painter::screenshotWhole(const std::string& path) {

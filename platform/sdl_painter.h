@@ -32,8 +32,8 @@ class Painter final : public Renderer {
     void drawImage(const ImageDraw& image) override;
     void drawText(const TextDraw& text) override;
     void endFrame() override;
-    // Reads the canvas area of the output back (scaled to 720 x 1280 if the output is another
-    // size) and writes it as a PNG.
+    // Reads the canvas area of the output back (scaled to 720 units wide, as tall as the canvas,
+    // if the output is another size) and writes it as a PNG.
     std::string screenshot(const std::string& path) override;
     // The whole output as it is, margins and all, at its own size: what a window of that size
     // shows.
@@ -43,6 +43,7 @@ class Painter final : public Renderer {
     // a frame may redraw only the rectangles that changed.
     bool keepsPicture() const override;
     PixelRect outputArea() override;
+    float canvasHeight() override;
     PixelRect reach(const ImageDraw& image) override;
     PixelRect reach(const TextDraw& text) override;
     void beginArea(Color margin, const PixelRect& area) override;

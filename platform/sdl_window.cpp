@@ -16,6 +16,8 @@ namespace sw::platform {
 
 namespace {
 
+WorkArea firstWorkArea();
+
 struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
@@ -43,7 +45,8 @@ class VideoSubsystem {
     bool ok_;
 };
 
-// 720 x 1280 pixels in memory; the software renderer needs no video driver at all.
+// 720 x 1280 pixels (or the --window-size) in memory; the software renderer needs no video driver
+// at all.
 class OffscreenRenderer final : public Renderer {
   public:
     OffscreenRenderer(std::unique_ptr<SDL_Surface, SurfaceDeleter> surface,
@@ -62,6 +65,7 @@ class OffscreenRenderer final : public Renderer {
     void drawImage(const ImageDraw& image) override { painter_.drawImage(image); }
     void drawText(const TextDraw& text) override { painter_.drawText(text); }
     void endFrame() override { painter_.endFrame(); }
+    float canvasHeight() override { return painter_.canvasHeight(); }
     // At the canvas's own size, the canvas; at another size (a phone's), the whole picture with
     // its margins, as a window of that size shows it.
     std::string screenshot(const std::string& path) override {
@@ -151,7 +155,10 @@ class SdlWindow final : public Window {
 
     void place(const WindowPlacement& placement) override {
         WindowPlacement onScreen = placement;
-        if (!onSomeDisplay(placement)) {
+        if (const std::optional<WorkArea> area = workAreaUnder(placement)) {
+            onScreen = fitToWorkArea(placement, *area);
+        } else {
+            onScreen = fitToWorkArea(placement, firstWorkArea());
             onScreen.x = SDL_WINDOWPOS_CENTERED;
             onScreen.y = SDL_WINDOWPOS_CENTERED;
         }
@@ -177,8 +184,9 @@ class SdlWindow final : public Window {
     }
 
   private:
-    // A window at least partly on a display now connected, with its title bar reachable.
-    static bool onSomeDisplay(const WindowPlacement& placement) {
+    // The work area of the display that a window's title bar is at least partly on; none when
+    // it is on no display now connected.
+    static std::optional<WorkArea> workAreaUnder(const WindowPlacement& placement) {
         const int displays = SDL_GetNumVideoDisplays();
         for (int display = 0; display < displays; ++display) {
             SDL_Rect bounds;
@@ -187,10 +195,14 @@ class SdlWindow final : public Window {
             }
             const SDL_Rect top{placement.x, placement.y, placement.width, 40};
             if (SDL_HasIntersection(&bounds, &top) == SDL_TRUE) {
-                return true;
+                SDL_Rect usable;
+                if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+                    usable = bounds;
+                }
+                return WorkArea{usable.x, usable.y, usable.w, usable.h};
             }
         }
-        return false;
+        return std::nullopt;
     }
 
     // Without working vertical sync (a software renderer, a virtual display) the frame loop
@@ -382,19 +394,13 @@ bool drawsOnTheProcessor(SDL_Renderer* renderer) {
     return false;
 }
 
-// The largest window of the canvas's shape that leaves room on the display: 540 x 960 on a big
-// screen, smaller on a laptop.
-void startingSize(int& width, int& height) {
-    width = 540;
-    height = 960;
+// The first display's work area; none (no size) when the system cannot tell.
+WorkArea firstWorkArea() {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-        const int room = usable.h * 9 / 10;
-        if (room < height) {
-            height = std::max(room, 320);
-            width = height * 9 / 16;
-        }
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return {};
     }
+    return {usable.x, usable.y, usable.w, usable.h};
 }
 
 }  // namespace
@@ -408,11 +414,13 @@ std::unique_ptr<Window> openWindow(const std::string& assetsDir, std::string& er
         error = std::string("could not start video: ") + SDL_GetError();
         return nullptr;
     }
-    int width = 0;
-    int height = 0;
-    startingSize(width, height);
+    // Never larger than the screen's work area: on a narrow screen the window is as wide as it.
+    const WorkArea area = firstWorkArea();
+    const WindowPlacement start = startingPlacement(area);
+    const bool known = area.width > 0 && area.height > 0;
     std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow(
-        "Strokewise", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        "Strokewise", known ? start.x : static_cast<int>(SDL_WINDOWPOS_CENTERED),
+        known ? start.y : static_cast<int>(SDL_WINDOWPOS_CENTERED), start.width, start.height,
         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
     if (!window) {
         error = std::string("could not open a window: ") + SDL_GetError();

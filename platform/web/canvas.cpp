@@ -219,9 +219,8 @@ bool WebCanvas::fitToPage() {
     if (resized) {
         const Fit fit = fitCanvas(width - left - right, height - top - bottom);
         swTellView((left + fit.offsetX) / ratio, (top + fit.offsetY) / ratio,
-                   Canvas::referenceWidth * fit.scale / ratio,
-                   Canvas::referenceHeight * fit.scale / ratio, insets[0], insets[1], insets[2],
-                   insets[3]);
+                   Canvas::referenceWidth * fit.scale / ratio, fit.canvasHeight * fit.scale / ratio,
+                   insets[0], insets[1], insets[2], insets[3]);
     }
     int shownWidth = 0;
     int shownHeight = 0;

@@ -554,6 +554,9 @@ void SoftPainter::drawImage(const ImageDraw& image) {
         case Shape::Bar:
             radius = std::min(halfWidth, halfHeight);
             break;
+        case Shape::Star:
+            raster.star = true;
+            break;
         case Shape::RoundedRect:
         case Shape::VerticalGradient:
             radius = std::clamp(image.cornerRadius, 0.0f, std::min(halfWidth, halfHeight));
@@ -679,7 +682,7 @@ void SoftPainter::drawText(const TextDraw& draw) {
 
 std::string SoftPainter::screenshot(const std::string& path) {
     const int width = static_cast<int>(Canvas::referenceWidth);
-    const int height = static_cast<int>(Canvas::referenceHeight);
+    const int height = static_cast<int>(std::lround(fit_.canvasHeight));
     if (fit_.scale <= 0 || pixels_.empty()) {
         return "nothing has been drawn yet";
     }

@@ -29,12 +29,13 @@ class SoftPainter final : public Renderer {
     void drawImage(const ImageDraw& image) override;
     void drawText(const TextDraw& text) override;
     void endFrame() override;
-    // The canvas area of the last frame, at 720 x 1280, as a PNG.
+    // The canvas area of the last frame, 720 pixels wide and as tall as the canvas, as a PNG.
     std::string screenshot(const std::string& path) override;
 
     // The buffer keeps its picture: a frame may redraw only the rectangles that changed.
     bool keepsPicture() const override { return pictureKept_; }
     PixelRect outputArea() override { return {0, 0, width_, height_}; }
+    float canvasHeight() override { return fitCanvas(width_, height_).canvasHeight; }
     PixelRect reach(const ImageDraw& image) override;
     PixelRect reach(const TextDraw& text) override;
     void beginArea(Color margin, const PixelRect& area) override;

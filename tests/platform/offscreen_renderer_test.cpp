@@ -411,11 +411,15 @@ TEST(OffscreenMargins, TheMarginsContinueTheBackgroundAtAnyWindowSize) {
     const Rgb footRgb = rgb(foot), headRgb = rgb(head);
     const struct {
         int width, height;
+        float canvasHeight;                                       // as the output's shape makes it
         std::vector<std::pair<std::pair<int, int>, Rgb>> pixels;  // (column, row) from top-left
     } cases[] = {
-        {390, 844, {{{5, 5}, headRgb}, {{385, 60}, headRgb}, {{5, 838}, footRgb}}},
+        // Taller than 9:21: the canvas is 1680 units, 910 pixels of 1000, bands of 45 above and
+        // below.
+        {390, 1000, 1680, {{{5, 5}, headRgb}, {{385, 40}, headRgb}, {{5, 995}, footRgb}}},
         {1280,
          720,
+         1280,
          {{{5, 3}, headRgb}, {{1275, 716}, footRgb}, {{5, 360}, rgb(Color{0.15f, 0.2f, 0.4f, 1})}}},
     };
     for (const auto& c : cases) {
@@ -424,9 +428,10 @@ TEST(OffscreenMargins, TheMarginsContinueTheBackgroundAtAnyWindowSize) {
         auto renderer = sw::platform::createOffscreenRenderer(kAssets, error, c.width, c.height);
         ASSERT_TRUE(renderer) << error;
         renderer->beginFrameWithMargins({foot, head});
+        EXPECT_FLOAT_EQ(renderer->canvasHeight(), c.canvasHeight);
         ImageDraw canvas;
-        canvas.centre = {360, 640};
-        canvas.size = {720, 1280};
+        canvas.centre = {360, c.canvasHeight / 2};
+        canvas.size = {720, c.canvasHeight};
         canvas.shape = Shape::VerticalGradient;
         canvas.color = foot;
         canvas.color2 = head;

@@ -2,6 +2,8 @@
 // game's pointer events and keys, in canvas coordinates.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <SDL.h>
 
 #include <cstring>
@@ -199,10 +201,14 @@ TEST_F(DummyWindow, DrawsTheCanvasIntoTheWindowAndScreenshotsItAtCanvasSize) {
     window->present();
     const picture::Picture shot(path);
     ASSERT_TRUE(shot.loaded());
+    // The canvas is as tall as the window's shape makes it (a hair over 1280 for a window a
+    // pixel off 9:16); the shot is the canvas at 720 wide.
+    const float canvasHeight = renderer.canvasHeight();
     EXPECT_EQ(shot.width(), 720);
-    EXPECT_EQ(shot.height(), 1280);
-    EXPECT_PRED2(picture::looksLike, shot.at(360, 300), (picture::Rgb{255, 0, 0}));
-    EXPECT_PRED2(picture::looksLike, shot.at(360, 1250), (picture::Rgb{0, 255, 0}));
+    EXPECT_EQ(shot.height(), static_cast<int>(std::lround(canvasHeight)));
+    const int top = shot.height() - 1280;  // rows above the canvas's first 1280 units
+    EXPECT_PRED2(picture::looksLike, shot.at(360, top + 300), (picture::Rgb{255, 0, 0}));
+    EXPECT_PRED2(picture::looksLike, shot.at(360, top + 1250), (picture::Rgb{0, 255, 0}));
 }
 
 }  // namespace
