@@ -183,7 +183,6 @@ class SignatureRenderer final : public Renderer {
   public:
     std::uint64_t signature() const { return hash_; }
 
-    void beginFrame(Color margin) override { beginFrameWithMargins({margin, margin}); }
     void beginFrameWithMargins(const WindowMargins& margins) override {
         hash_ = CallHash::of(margins);
     }
@@ -218,7 +217,6 @@ class RecordingRenderer final : public Renderer {
     std::uint64_t signature() const { return hash_; }
     const WindowMargins& margins() const { return margins_; }
 
-    void beginFrame(Color margin) override { beginFrameWithMargins({margin, margin}); }
     void beginFrameWithMargins(const WindowMargins& margins) override {
         calls_.clear();
         margins_ = margins;

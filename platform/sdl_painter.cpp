@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <list>
 #include <map>
 #include <set>
@@ -126,39 +125,23 @@ struct TextTexture {
     int height = 0;
 };
 
-// Our rasteriser writes 32-bit pixels with red, green and blue in SDL's ARGB8888 places.
-bool rasterCompatible(const SDL_Surface& surface) {
-    const SDL_PixelFormat& format = *surface.format;
-    return format.BytesPerPixel == 4 && format.Rmask == 0x00ff0000u &&
-           format.Gmask == 0x0000ff00u && format.Bmask == 0x000000ffu && surface.pitch % 4 == 0 &&
-           !SDL_MUSTLOCK(&surface);
-}
-
 }  // namespace
 
 struct Painter::State {
-    State(SDL_Renderer* renderer, std::string assets, std::function<SDL_Surface*()> surfaces)
-        : target(renderer), assetsDir(std::move(assets)), surfaceSource(std::move(surfaces)) {}
+    State(SDL_Renderer* renderer, std::string assets)
+        : target(renderer), assetsDir(std::move(assets)) {}
 
     SDL_Renderer* target;
     std::string assetsDir;
-    // The software renderer's own surface, where shapes are drawn by our rasteriser: SDL's
-    // software triangles land on whole pixels only and are many times slower. Asked for at
-    // each frame, since a window's surface changes when the window does.
-    std::function<SDL_Surface*()> surfaceSource;
-    SDL_Surface* direct = nullptr;
-    PixelBuffer pixels;
     // On a GPU the frame is drawn into this texture, which keeps the picture for the next frame
     // (a window's back buffer does not); none where the renderer cannot draw into textures.
     TexturePtr canvasTexture;
     int textureWidth = 0;
     int textureHeight = 0;
     bool pictureKept = false;  // a whole frame was drawn on the current target at its size
-    SDL_Surface* keptSurface = nullptr;
-    bool framing = false;  // between the frame's first beginFrame or beginArea and endFrame
+    bool framing = false;      // between the frame's first beginFrame or beginArea and endFrame
     std::vector<PixelRect> changed;
-    // The backdrop: pixels of the window's surface, or a texture beside the canvas texture.
-    std::vector<std::uint32_t> backdropPixels;
+    // The backdrop: a texture beside the canvas texture.
     TexturePtr backdropTexture;
     PixelRect backdropSize;
     bool sdlPending = false;  // SDL draws queued that must reach the surface before ours
@@ -208,8 +191,8 @@ struct Painter::State {
         return {r.left, r.top, r.right - r.left, r.bottom - r.top};
     }
 
-    // The frame's target: the window's surface for our rasteriser, else the canvas texture
-    // (made anew, and so without a picture, when the output's size changed).
+    // The frame's target: the canvas texture (made anew, and so without a picture, when the
+    // output's size changed).
     void startFrame() {
         if (framing) {
             return;
@@ -218,26 +201,11 @@ struct Painter::State {
         changed.clear();
         refreshOutput();
         settleSdl();
-        direct = surfaceSource ? surfaceSource() : nullptr;
-        if (direct != nullptr && !rasterCompatible(*direct)) {
-            direct = nullptr;
-        }
-        if (direct != nullptr) {
-            if (direct != keptSurface || direct->w != outputWidth || direct->h != outputHeight) {
-                pictureKept = false;
-                keptSurface = direct;
-            }
-            pixels.pixels = static_cast<std::uint32_t*>(direct->pixels);
-            pixels.width = direct->w;
-            pixels.height = direct->h;
-            pixels.pitch = direct->pitch / 4;
-            return;
-        }
         if (SDL_RenderGetWindow(target) == nullptr) {
             // An offscreen surface of the caller's: it keeps whatever was drawn on it.
             return;
         }
-        if (surfaceSource || SDL_RenderTargetSupported(target) == SDL_FALSE) {
+        if (SDL_RenderTargetSupported(target) == SDL_FALSE) {
             canvasTexture.reset();
             pictureKept = false;
             return;
@@ -259,7 +227,6 @@ struct Painter::State {
         }
     }
 
-    // Clears `area` to the margin colour and clips later drawing to its part of the canvas.
     // Clears `area` to the margins: the head's colour above the canvas, the foot's below it, and
     // beside it the blend of the two at that height, as the background goes on into them.
     void clearArea(const PixelRect& area, const WindowMargins& margins) {
@@ -267,12 +234,7 @@ struct Painter::State {
         changed.push_back(inside);
         const PixelRect canvas = canvasRect();
         const PixelRect drawn = inside.intersected(canvas);
-        if (direct != nullptr) {
-            setClip(pixels, inside);
-            clearBufferGradient(pixels, margins.bottom, margins.top, static_cast<float>(canvas.top),
-                                static_cast<float>(canvas.bottom));
-            setClip(pixels, drawn);
-        } else {
+        {
             const SDL_Rect clear = toSdlRect(inside);
             SDL_RenderSetClipRect(target, &clear);
             SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
@@ -437,21 +399,6 @@ struct Painter::State {
         }
         const float outline = std::min(image.outlineWidth, std::min(halfWidth, halfHeight));
         const bool gradient = image.shape == Shape::VerticalGradient;
-        if (direct != nullptr) {
-            settleSdl();
-            RasterShape raster;
-            raster.centre = canvasToOutput(fit, image.centre);
-            raster.halfWidth = halfWidth * fit.scale;
-            raster.halfHeight = halfHeight * fit.scale;
-            raster.cornerRadius = contour.radius * fit.scale;
-            raster.ellipse = contour.ellipse;
-            const float turn = image.rotation * kPi / 180.0f;
-            raster.cosTurn = std::cos(turn);
-            raster.sinTurn = std::sin(turn);
-            fillShape(pixels, raster, image.color, image.color2, gradient,
-                      {image.outlineColor, outline * fit.scale});
-            return;
-        }
         const Placement at = place(image.centre, image.rotation);
         const float feather = kFeather / fit.scale;
         fill(contour, at, {image.color, image.color2, halfHeight, gradient}, feather);
@@ -609,9 +556,8 @@ struct Painter::State {
     }
 };
 
-Painter::Painter(SDL_Renderer* target, std::string assetsDir,
-                 std::function<SDL_Surface*()> targetSurface)
-    : state_(std::make_unique<State>(target, std::move(assetsDir), std::move(targetSurface))) {
+Painter::Painter(SDL_Renderer* target, std::string assetsDir)
+    : state_(std::make_unique<State>(target, std::move(assetsDir))) {
     if (!state_->ttf.ok()) {
         logError(std::string("could not start the font library: ") + TTF_GetError());
     }
@@ -623,16 +569,11 @@ const Fit& Painter::fit() const {
     return state_->fit;
 }
 
-void Painter::beginFrame(Color margin) {
-    beginFrameWithMargins({margin, margin});
-}
-
 void Painter::beginFrameWithMargins(const WindowMargins& margins) {
     State& s = *state_;
     s.startFrame();
     s.clearArea({0, 0, s.outputWidth, s.outputHeight}, margins);
-    s.pictureKept = s.direct != nullptr || s.canvasTexture != nullptr ||
-                    SDL_RenderGetWindow(s.target) == nullptr;
+    s.pictureKept = s.canvasTexture != nullptr || SDL_RenderGetWindow(s.target) == nullptr;
 }
 
 bool Painter::saveBackdrop() {
@@ -640,18 +581,6 @@ bool Painter::saveBackdrop() {
     s.flush();
     s.settleSdl();
     s.backdropSize = {0, 0, s.outputWidth, s.outputHeight};
-    if (s.direct != nullptr) {
-        s.backdropTexture.reset();
-        s.backdropPixels.resize(static_cast<std::size_t>(s.pixels.width) * s.pixels.height);
-        for (int y = 0; y < s.pixels.height; ++y) {
-            const std::uint32_t* row =
-                s.pixels.pixels + static_cast<std::ptrdiff_t>(y) * s.pixels.pitch;
-            std::copy(row, row + s.pixels.width,
-                      s.backdropPixels.begin() + static_cast<std::ptrdiff_t>(y) * s.pixels.width);
-        }
-        return true;
-    }
-    s.backdropPixels.clear();
     if (!s.canvasTexture) {
         s.backdropTexture.reset();
         return false;
@@ -683,8 +612,7 @@ bool Painter::saveBackdrop() {
 bool Painter::hasBackdrop() const {
     const State& s = *state_;
     const PixelRect output{0, 0, s.outputWidth, s.outputHeight};
-    return s.pictureKept && s.backdropSize == output &&
-           (s.backdropTexture != nullptr || !s.backdropPixels.empty());
+    return s.pictureKept && s.backdropSize == output && s.backdropTexture != nullptr;
 }
 
 void Painter::beginBackdropArea(const PixelRect& area) {
@@ -693,19 +621,7 @@ void Painter::beginBackdropArea(const PixelRect& area) {
     const PixelRect inside = area.intersected({0, 0, s.outputWidth, s.outputHeight});
     s.changed.push_back(inside);
     const PixelRect drawn = inside.intersected(s.canvasRect());
-    if (s.direct != nullptr) {
-        if (s.backdropPixels.size() ==
-            static_cast<std::size_t>(s.pixels.width) * static_cast<std::size_t>(s.pixels.height)) {
-            for (int y = inside.top; y < inside.bottom; ++y) {
-                const auto from =
-                    s.backdropPixels.begin() + static_cast<std::ptrdiff_t>(y) * s.pixels.width;
-                std::copy(from + inside.left, from + inside.right,
-                          s.pixels.pixels + static_cast<std::ptrdiff_t>(y) * s.pixels.pitch +
-                              inside.left);
-            }
-        }
-        setClip(s.pixels, drawn);
-    } else if (s.backdropTexture) {
+    if (s.backdropTexture) {
         const SDL_Rect rect = State::toSdlRect(inside);
         SDL_RenderSetClipRect(s.target, &rect);
         SDL_RenderCopy(s.target, s.backdropTexture.get(), &rect, &rect);
@@ -713,10 +629,6 @@ void Painter::beginBackdropArea(const PixelRect& area) {
     const SDL_Rect clip = drawn.empty() ? SDL_Rect{-2, -2, 1, 1} : State::toSdlRect(drawn);
     SDL_RenderSetClipRect(s.target, &clip);
     SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_BLEND);
-}
-
-void Painter::beginArea(Color margin, const PixelRect& area) {
-    beginAreaWithMargins({margin, margin}, area);
 }
 
 void Painter::beginAreaWithMargins(const WindowMargins& margins, const PixelRect& area) {
@@ -775,20 +687,6 @@ void Painter::present() {
     State& s = *state_;
     s.flush();
     s.settleSdl();
-    SDL_Window* window = SDL_RenderGetWindow(s.target);
-    if (s.direct != nullptr && window != nullptr) {
-        // The rest of the window's picture is as it was: only the changed rectangles go out.
-        std::vector<SDL_Rect> rects;
-        for (const PixelRect& area : s.changed) {
-            if (!area.empty()) {
-                rects.push_back(State::toSdlRect(area));
-            }
-        }
-        if (!rects.empty()) {
-            SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
-        }
-        return;
-    }
     if (s.canvasTexture) {
         SDL_RenderSetClipRect(s.target, nullptr);
         SDL_RenderCopy(s.target, s.canvasTexture.get(), nullptr, nullptr);

@@ -9,7 +9,7 @@
 #include "engine/notifications.h"
 #include "engine/prefs.h"
 #include "engine/url_opener.h"
-#include "platform/web/painter.h"
+#include "platform/soft_painter.h"
 
 namespace sw {
 class Runtime;

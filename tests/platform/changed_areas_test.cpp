@@ -1,8 +1,9 @@
 // Drawing only what changed gives exactly the picture of drawing everything: a scene is drawn,
 // changed, and drawn again in parts on a painter that kept its picture; a second painter draws
-// the changed scene whole, and every pixel must be the same. Both software painters are checked
-// (the desktop's on a window-like surface, the browser's buffer), at an output of another shape
-// than the canvas so that margins and a fractional scale take part.
+// the changed scene whole, and every pixel must be the same. The software painter is checked on
+// both its buffers (a window's surface, red in the high byte, as on the desktop; its own, red in
+// the low byte, as the browser's canvas takes it), at an output of another shape than the canvas
+// so that margins and a fractional scale take part; and both buffers hold the same picture.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -16,8 +17,7 @@
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "platform/sdl_painter.h"
-#include "platform/web/painter.h"
+#include "platform/soft_painter.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ const std::string kAssets = STROKEWISE_SOURCE_DIR "/assets";
 constexpr int kWidth = 601;
 constexpr int kHeight = 977;
 
-// A painter under test and a way to read its pixels.
+// A painter under test and a way to read its pixels, as 0xRRGGBB.
 class Target {
   public:
     virtual ~Target() = default;
@@ -37,26 +37,37 @@ class Target {
     virtual std::uint32_t pixel(int x, int y) const = 0;
 };
 
+// The painter's own buffer, as the browser's canvas shows it: bytes R, G, B, A.
 class SoftTarget final : public Target {
   public:
     SoftTarget() : painter_(kAssets) { painter_.resize(kWidth, kHeight); }
     sw::Renderer& renderer() override { return painter_; }
     std::uint32_t pixel(int x, int y) const override {
-        return painter_.pixels()[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFFu;
+        const std::uint32_t p = painter_.pixels()[static_cast<std::size_t>(y) * kWidth + x];
+        return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
     }
 
   private:
-    sw::platform::web::SoftPainter painter_;
+    sw::platform::SoftPainter painter_;
 };
 
-// SDL's software renderer on a surface that our rasteriser draws on, as in a window without a GPU.
+// A surface in SDL's ARGB8888 with rows wider than the picture, asked for before each frame, as
+// a window's surface without a GPU.
 class SurfaceTarget final : public Target {
   public:
     SurfaceTarget()
         : surface_(
-              SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)),
-          target_(SDL_CreateSoftwareRenderer(surface_.get())),
-          painter_(target_.get(), kAssets, [this] { return surface_.get(); }) {}
+              SDL_CreateRGBSurfaceWithFormat(0, kWidth + 7, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)),
+          painter_(kAssets) {
+        painter_.targetEachFrame([this] {
+            sw::platform::PixelBuffer buffer;
+            buffer.pixels = static_cast<std::uint32_t*>(surface_->pixels);
+            buffer.width = kWidth;
+            buffer.height = kHeight;
+            buffer.pitch = surface_->pitch / 4;
+            return buffer;
+        });
+    }
     sw::Renderer& renderer() override { return painter_; }
     std::uint32_t pixel(int x, int y) const override {
         const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
@@ -67,12 +78,8 @@ class SurfaceTarget final : public Target {
     struct FreeSurface {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };
-    struct FreeRenderer {
-        void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-    };
     std::unique_ptr<SDL_Surface, FreeSurface> surface_;
-    std::unique_ptr<SDL_Renderer, FreeRenderer> target_;
-    sw::platform::Painter painter_;
+    sw::platform::SoftPainter painter_;
 };
 
 // A screen's worth of things: a gradient background, bars (one turned, one dashed), outlined
@@ -204,8 +211,8 @@ std::string firstDifference(const Target& a, const Target& b) {
         for (int x = 0; x < kWidth; ++x) {
             if (a.pixel(x, y) != b.pixel(x, y)) {
                 char text[96];
-                std::snprintf(text, sizeof text, "(%d, %d): %06x in parts, %06x whole", x, y,
-                              a.pixel(x, y), b.pixel(x, y));
+                std::snprintf(text, sizeof text, "(%d, %d): %06x against %06x", x, y, a.pixel(x, y),
+                              b.pixel(x, y));
                 return text;
             }
         }
@@ -249,6 +256,25 @@ TEST(ChangedAreas, TheBrowserPainterRedrawsChangesToExactlyTheWholePicture) {
     checkEveryChange<SoftTarget>();
 }
 
+// The desktop's picture and the browser's are the same pixels, each frame, whatever changed.
+TEST(ChangedAreas, TheDesktopAndTheBrowserDrawTheSamePixels) {
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.name);
+        SurfaceTarget desktop;
+        SoftTarget browser;
+        Scene scene;
+        sw::FrameDrawer onDesktop;
+        sw::FrameDrawer inBrowser;
+        ASSERT_TRUE(onDesktop.draw(scene.runtime, desktop.renderer(), false));
+        ASSERT_TRUE(inBrowser.draw(scene.runtime, browser.renderer(), false));
+        EXPECT_EQ(firstDifference(desktop, browser), "");
+        change.apply(scene);
+        ASSERT_TRUE(onDesktop.draw(scene.runtime, desktop.renderer(), false));
+        ASSERT_TRUE(inBrowser.draw(scene.runtime, browser.renderer(), false));
+        EXPECT_EQ(firstDifference(desktop, browser), "");
+    }
+}
+
 // Passes every call on, counting the shapes drawn and the areas begun from the backdrop.
 class Watching final : public sw::Renderer {
   public:
@@ -256,7 +282,6 @@ class Watching final : public sw::Renderer {
     int shapes = 0;
     int backdropAreas = 0;
 
-    void beginFrame(Color margin) override { inner_.beginFrame(margin); }
     void beginFrameWithMargins(const sw::WindowMargins& margins) override {
         inner_.beginFrameWithMargins(margins);
     }
@@ -271,7 +296,6 @@ class Watching final : public sw::Renderer {
     PixelRect outputArea() override { return inner_.outputArea(); }
     PixelRect reach(const sw::ImageDraw& image) override { return inner_.reach(image); }
     PixelRect reach(const sw::TextDraw& text) override { return inner_.reach(text); }
-    void beginArea(Color margin, const PixelRect& area) override { inner_.beginArea(margin, area); }
     void beginAreaWithMargins(const sw::WindowMargins& margins, const PixelRect& area) override {
         inner_.beginAreaWithMargins(margins, area);
     }
@@ -350,7 +374,7 @@ TEST(ChangedAreas, AFadeOverAStillScreenDrawsOnlyItselfOnTheBackdropInTheBrowser
 
 TEST(ChangedAreas, AnUnchangedSceneDrawsNothingAndAResizedOutputDrawsEverything) {
     Scene scene;
-    sw::platform::web::SoftPainter painter(kAssets);
+    sw::platform::SoftPainter painter(kAssets);
     painter.resize(kWidth, kHeight);
     sw::FrameDrawer drawer;
     ASSERT_TRUE(drawer.draw(scene.runtime, painter, false));

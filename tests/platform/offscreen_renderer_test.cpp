@@ -56,7 +56,7 @@ class OffscreenRenderer : public testing::Test {
     // Draws one frame on a plain background and reads it back.
     template <class Draw>
     Picture frame(Draw draw, Color background = kBackground) {
-        renderer->beginFrame({0, 0, 0, 1});
+        renderer->beginFrameWithMargins({{0, 0, 0, 1}, {0, 0, 0, 1}});
         renderer->drawImage(shape(Shape::Rect, {360, 640}, {720, 1280}, background));
         draw(*renderer);
         renderer->endFrame();
@@ -298,7 +298,7 @@ TEST_F(OffscreenRenderer, ARepeatedLabelLooksTheSameEachFrameInEachColour) {
 }
 
 TEST_F(OffscreenRenderer, AScreenshotThatCannotBeWrittenAnswersWhy) {
-    renderer->beginFrame({0, 0, 0, 1});
+    renderer->beginFrameWithMargins({{0, 0, 0, 1}, {0, 0, 0, 1}});
     renderer->endFrame();
     EXPECT_NE(renderer->screenshot(dir.file("no/such/folder/shot.png")), "");
 }
@@ -371,7 +371,7 @@ TEST(Painter, FitsTheCanvasIntoAWideOutputFillsTheMarginsAndScalesScreenshotsBac
     const Color red{1, 0, 0, 1};
     {
         sw::platform::Painter painter(target.get(), kAssets);
-        painter.beginFrame(margin);
+        painter.beginFrameWithMargins({margin, margin});
         painter.drawImage(shape(Shape::Rect, {360, 640}, {720, 1280}, red));
         // Reaches past the canvas's left edge: the margin must stay clean.
         painter.drawImage(shape(Shape::Circle, {0, 640}, {200, 200}, {0, 1, 0, 1}));

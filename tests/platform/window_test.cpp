@@ -183,7 +183,7 @@ TEST_F(DummyWindow, GoingToTheBackgroundSavesAtOnce) {
 TEST_F(DummyWindow, DrawsTheCanvasIntoTheWindowAndScreenshotsItAtCanvasSize) {
     picture::TempDir dir;
     sw::Renderer& renderer = window->renderer();
-    renderer.beginFrame({0, 0, 1, 1});
+    renderer.beginFrameWithMargins({{0, 0, 1, 1}, {0, 0, 1, 1}});
     sw::ImageDraw draw;
     draw.centre = {360, 640};
     draw.size = {720, 1280};

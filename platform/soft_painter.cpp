@@ -1,4 +1,4 @@
-#include "platform/web/painter.h"
+#include "platform/soft_painter.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -17,7 +17,7 @@
 #include "engine/log.h"
 #include "platform/label_layout.h"
 
-namespace sw::platform::web {
+namespace sw::platform {
 
 namespace {
 
@@ -57,21 +57,32 @@ char32_t nextCodePoint(const std::string& text, std::size_t& at) {
     return point;
 }
 
-// Lays `color` over a pixel with the given coverage (0..255). The canvas stays opaque.
-inline void blendPixel(std::uint32_t& pixel, std::uint32_t r, std::uint32_t g, std::uint32_t b,
-                       std::uint32_t alpha) {
+// Lays a colour over a pixel with the given coverage (0..255); `low` and `high` are the colour's
+// channels for the pixel's lowest and third bytes (red and blue, or blue and red). The picture
+// stays opaque.
+inline void blendPixel(std::uint32_t& pixel, std::uint32_t low, std::uint32_t middle,
+                       std::uint32_t high, std::uint32_t alpha) {
     if (alpha == 0) {
         return;
     }
     const std::uint32_t keep = 255 - alpha;
-    // The buffer holds bytes R, G, B, A in memory: red is the low byte.
-    const std::uint32_t dr = pixel & 0xFF;
-    const std::uint32_t dg = (pixel >> 8) & 0xFF;
-    const std::uint32_t db = (pixel >> 16) & 0xFF;
+    const std::uint32_t d0 = pixel & 0xFF;
+    const std::uint32_t d1 = (pixel >> 8) & 0xFF;
+    const std::uint32_t d2 = (pixel >> 16) & 0xFF;
     const auto mix = [&](std::uint32_t s, std::uint32_t d) {
         return (s * alpha + d * keep + 127) / 255;
     };
-    pixel = 0xFF000000u | (mix(b, db) << 16) | (mix(g, dg) << 8) | mix(r, dr);
+    pixel = 0xFF000000u | (mix(high, d2) << 16) | (mix(middle, d1) << 8) | mix(low, d0);
+}
+
+// As blendPixel, for red, green and blue in the buffer's byte order.
+inline void blendRgb(const PixelBuffer& target, std::uint32_t& pixel, std::uint32_t r,
+                     std::uint32_t g, std::uint32_t b, std::uint32_t alpha) {
+    if (target.redLow) {
+        blendPixel(pixel, r, g, b, alpha);
+    } else {
+        blendPixel(pixel, b, g, r, alpha);
+    }
 }
 
 struct Glyph {
@@ -331,35 +342,73 @@ SoftPainter::SoftPainter(std::string assetsDir)
 
 SoftPainter::~SoftPainter() = default;
 
+void SoftPainter::target(const PixelBuffer& target) {
+    const bool same = target.pixels == buffer_.pixels && target.width == buffer_.width &&
+                      target.height == buffer_.height && target.pitch == buffer_.pitch &&
+                      target.redLow == buffer_.redLow;
+    buffer_ = target;
+    if (buffer_.pixels == nullptr) {
+        buffer_.width = buffer_.height = 0;  // nothing to draw on: every call is clipped away
+    }
+    buffer_.width = std::max(buffer_.width, 0);
+    buffer_.height = std::max(buffer_.height, 0);
+    setClip(buffer_, {0, 0, buffer_.width, buffer_.height});
+    if (!same) {
+        if (target.pixels != own_.data()) {
+            own_.clear();
+            own_.shrink_to_fit();
+        }
+        fit_ = fitCanvas(buffer_.width, buffer_.height);
+        forgetPicture();
+    }
+}
+
 void SoftPainter::resize(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (width == width_ && height == height_) {
+    if (!own_.empty() && buffer_.pixels == own_.data() && width == buffer_.width &&
+        height == buffer_.height) {
         return;
     }
-    width_ = width;
-    height_ = height;
-    pixels_.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
-    fit_ = fitCanvas(width_, height_);
+    own_.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    PixelBuffer mine;
+    mine.pixels = own_.data();
+    mine.width = width;
+    mine.height = height;
+    mine.pitch = width;
+    mine.redLow = true;
+    target(mine);
+}
+
+void SoftPainter::targetEachFrame(std::function<PixelBuffer()> source) {
+    source_ = std::move(source);
+}
+
+PixelRect SoftPainter::outputArea() {
+    if (source_ && !framing_) {
+        target(source_());
+    }
+    return {0, 0, buffer_.width, buffer_.height};
+}
+
+void SoftPainter::forgetPicture() {
     pictureKept_ = false;
     backdrop_.clear();
 }
 
 PixelRect SoftPainter::canvasArea() const {
-    return canvasPixels(fit_, width_, height_);
+    return canvasPixels(fit_, buffer_.width, buffer_.height);
 }
 
 void SoftPainter::startFrame() {
     if (!framing_) {
+        if (source_) {
+            target(source_());
+        }
         framing_ = true;
         changed_.clear();
     }
-    fit_ = fitCanvas(width_, height_);
-    buffer_.pixels = pixels_.data();
-    buffer_.width = width_;
-    buffer_.height = height_;
-    buffer_.pitch = width_;
-    buffer_.redLow = true;
+    fit_ = fitCanvas(buffer_.width, buffer_.height);
 }
 
 void SoftPainter::clearToMargins(const WindowMargins& margins) {
@@ -368,27 +417,23 @@ void SoftPainter::clearToMargins(const WindowMargins& margins) {
                         static_cast<float>(canvas.bottom));
 }
 
-void SoftPainter::beginFrame(Color margin) {
-    beginFrameWithMargins({margin, margin});
-}
-
 void SoftPainter::beginFrameWithMargins(const WindowMargins& margins) {
     startFrame();
-    changed_.assign(1, {0, 0, width_, height_});
-    setClip(buffer_, {0, 0, width_, height_});
+    const PixelRect whole{0, 0, buffer_.width, buffer_.height};
+    changed_.assign(1, whole);
+    setClip(buffer_, whole);
+    if (whole.empty()) {
+        return;
+    }
     clearToMargins(margins);
     // Nothing spills into the margins: the canvas is a window onto the scene.
     setClip(buffer_, canvasArea());
     pictureKept_ = true;
 }
 
-void SoftPainter::beginArea(Color margin, const PixelRect& area) {
-    beginAreaWithMargins({margin, margin}, area);
-}
-
 void SoftPainter::beginAreaWithMargins(const WindowMargins& margins, const PixelRect& area) {
     startFrame();
-    const PixelRect inside = area.intersected({0, 0, width_, height_});
+    const PixelRect inside = area.intersected({0, 0, buffer_.width, buffer_.height});
     changed_.push_back(inside);
     setClip(buffer_, inside);
     clearToMargins(margins);
@@ -396,20 +441,29 @@ void SoftPainter::beginAreaWithMargins(const WindowMargins& margins, const Pixel
 }
 
 bool SoftPainter::saveBackdrop() {
-    backdrop_ = pixels_;
+    if (buffer_.pixels == nullptr) {
+        return false;
+    }
+    const auto width = static_cast<std::size_t>(buffer_.width);
+    backdrop_.resize(width * static_cast<std::size_t>(buffer_.height));
+    for (int y = 0; y < buffer_.height; ++y) {
+        const std::uint32_t* row = buffer_.pixels + static_cast<std::ptrdiff_t>(y) * buffer_.pitch;
+        std::copy(row, row + width, backdrop_.begin() + static_cast<std::ptrdiff_t>(y * width));
+    }
     return true;
 }
 
 void SoftPainter::beginBackdropArea(const PixelRect& area) {
     startFrame();
-    const PixelRect inside = area.intersected({0, 0, width_, height_});
+    const PixelRect inside = area.intersected({0, 0, buffer_.width, buffer_.height});
     changed_.push_back(inside);
-    if (backdrop_.size() == pixels_.size()) {
+    const auto width = static_cast<std::ptrdiff_t>(buffer_.width);
+    if (backdrop_.size() == static_cast<std::size_t>(width) * buffer_.height) {
         for (int y = inside.top; y < inside.bottom; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-            std::copy(backdrop_.begin() + static_cast<std::ptrdiff_t>(row + inside.left),
-                      backdrop_.begin() + static_cast<std::ptrdiff_t>(row + inside.right),
-                      pixels_.begin() + static_cast<std::ptrdiff_t>(row + inside.left));
+            const auto from = backdrop_.begin() + y * width;
+            std::copy(
+                from + inside.left, from + inside.right,
+                buffer_.pixels + static_cast<std::ptrdiff_t>(y) * buffer_.pitch + inside.left);
         }
     }
     setClip(buffer_, inside.intersected(canvasArea()));
@@ -462,8 +516,8 @@ void blitTurned(PixelBuffer& target, Vec2 middle, float outWidth, float outHeigh
                 return static_cast<std::uint32_t>(
                     std::clamp(value, 0.0f, 255.0f) * static_cast<float>(by) / 255.0f + 0.5f);
             };
-            blendPixel(row[x], channel(rgba[0], tr), channel(rgba[1], tg), channel(rgba[2], tb),
-                       channel(rgba[3], ta));
+            blendRgb(target, row[x], channel(rgba[0], tr), channel(rgba[1], tg),
+                     channel(rgba[2], tb), channel(rgba[3], ta));
         }
     }
 }
@@ -661,7 +715,7 @@ void SoftPainter::drawText(const TextDraw& draw) {
             const unsigned char* cover =
                 &bitmap->coverage[static_cast<std::size_t>(y - top) * bitmap->width];
             for (int x = x0; x < x1; ++x) {
-                blendPixel(row[x], r, g, b, alphaOf[cover[x - left]]);
+                blendRgb(buffer_, row[x], r, g, b, alphaOf[cover[x - left]]);
             }
         }
         return;
@@ -677,10 +731,30 @@ void SoftPainter::drawText(const TextDraw& draw) {
                });
 }
 
+void SoftPainter::readPixel(int x, int y, unsigned char* rgb) const {
+    const std::uint32_t pixel = buffer_.pixels[static_cast<std::ptrdiff_t>(y) * buffer_.pitch + x];
+    const auto low = static_cast<unsigned char>(pixel);
+    const auto high = static_cast<unsigned char>(pixel >> 16);
+    rgb[0] = buffer_.redLow ? low : high;
+    rgb[1] = static_cast<unsigned char>(pixel >> 8);
+    rgb[2] = buffer_.redLow ? high : low;
+}
+
+std::string SoftPainter::writePng(const std::string& path, int width, int height,
+                                  const std::vector<unsigned char>& rgb) const {
+    if (stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) == 0) {
+        return "cannot write " + path;
+    }
+    return "";
+}
+
 std::string SoftPainter::screenshot(const std::string& path) {
+    if (screenshotsWhole_) {
+        return screenshotWhole(path);
+    }
     const int width = static_cast<int>(Canvas::referenceWidth);
     const int height = static_cast<int>(Canvas::referenceHeight);
-    if (fit_.scale <= 0 || pixels_.empty()) {
+    if (fit_.scale <= 0 || buffer_.pixels == nullptr) {
         return "nothing has been drawn yet";
     }
     std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
@@ -690,22 +764,28 @@ std::string SoftPainter::screenshot(const std::string& path) {
             const int sx = std::clamp(
                 static_cast<int>(
                     std::floor(fit_.offsetX + (static_cast<float>(x) + 0.5f) * fit_.scale)),
-                0, width_ - 1);
+                0, buffer_.width - 1);
             const int sy = std::clamp(
                 static_cast<int>(
                     std::floor(fit_.offsetY + (static_cast<float>(y) + 0.5f) * fit_.scale)),
-                0, height_ - 1);
-            const std::uint32_t pixel = pixels_[static_cast<std::size_t>(sy) * width_ + sx];
-            unsigned char* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-            out[0] = static_cast<unsigned char>(pixel);
-            out[1] = static_cast<unsigned char>(pixel >> 8);
-            out[2] = static_cast<unsigned char>(pixel >> 16);
+                0, buffer_.height - 1);
+            readPixel(sx, sy, &rgb[(static_cast<std::size_t>(y) * width + x) * 3]);
         }
     }
-    if (stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) == 0) {
-        return "cannot write " + path;
-    }
-    return "";
+    return writePng(path, width, height, rgb);
 }
 
-}  // namespace sw::platform::web
+std::string SoftPainter::screenshotWhole(const std::string& path) {
+    if (buffer_.pixels == nullptr || buffer_.width <= 0 || buffer_.height <= 0) {
+        return "nothing has been drawn yet";
+    }
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(buffer_.width) * buffer_.height * 3);
+    for (int y = 0; y < buffer_.height; ++y) {
+        for (int x = 0; x < buffer_.width; ++x) {
+            readPixel(x, y, &rgb[(static_cast<std::size_t>(y) * buffer_.width + x) * 3]);
+        }
+    }
+    return writePng(path, buffer_.width, buffer_.height, rgb);
+}
+
+}  // namespace sw::platform
