@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <list>
 #include <map>
 #include <optional>
@@ -742,8 +745,24 @@ void SoftPainter::readPixel(int x, int y, unsigned char* rgb) const {
 
 std::string SoftPainter::writePng(const std::string& path, int width, int height,
                                   const std::vector<unsigned char>& rgb) const {
-    if (stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) == 0) {
-        return "cannot write " + path;
+    std::string png;
+    const auto append = [](void* into, void* data, int size) {
+        static_cast<std::string*>(into)->append(static_cast<const char*>(data),
+                                                static_cast<std::size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3) == 0) {
+        return "cannot make a PNG of " + std::to_string(width) + " x " + std::to_string(height);
+    }
+    // The file is closed here, so that a write the system refuses only when the buffer is
+    // flushed (a full disk, /dev/full) is an error too.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return "cannot write " + path + ": " + std::strerror(errno);
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    const int writeError = errno;
+    if (std::fclose(file) != 0 || !written) {
+        return "cannot write " + path + ": " + std::strerror(written ? errno : writeError);
     }
     return "";
 }

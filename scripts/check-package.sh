@@ -112,7 +112,8 @@ fi
 depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libcurl4 \
   libsqlite3-0; do
-  grep -q "\b$library\b" <<<"$depends" || fail "does not depend on $library (Depends: $depends)"
+  count="$(grep -o "\b$library\b" <<<"$depends" | wc -l)"
+  [ "$count" -eq 1 ] || fail "names $library $count times, not once (Depends: $depends)"
 done
 
 # Debian's own checks of a package: an error is a failure, warnings are shown.
