@@ -1,20 +1,13 @@
 #include "platform/sdl_painter.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <list>
-#include <map>
-#include <set>
-#include <tuple>
-#include <unordered_map>
 #include <vector>
 
-#include "engine/files.h"
 #include "engine/log.h"
+#include "platform/label_cache.h"
 #include "platform/label_layout.h"
 #include "platform/soft_raster.h"
 
@@ -25,9 +18,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // Half the width of the soft edge every shape gets, in output pixels: one pixel of fade in all.
 constexpr float kFeather = 0.5f;
-// Label textures kept for reuse; a screen shows a few dozen, tweened ones a few more.
-constexpr std::size_t kTextCacheSize = 256;
-constexpr std::size_t kFontCacheSize = 24;
 
 struct TextureDeleter {
     void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
@@ -38,28 +28,6 @@ struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-struct FontDeleter {
-    void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
-};
-using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
-
-// SDL_ttf counts its users, so each painter holds one.
-class TtfLibrary {
-  public:
-    TtfLibrary() : ok_(TTF_Init() == 0) {}
-    ~TtfLibrary() {
-        if (ok_) {
-            TTF_Quit();
-        }
-    }
-    TtfLibrary(const TtfLibrary&) = delete;
-    TtfLibrary& operator=(const TtfLibrary&) = delete;
-    bool ok() const { return ok_; }
-
-  private:
-    bool ok_;
-};
 
 Uint8 toByte(float unit) {
     return static_cast<Uint8>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f));
@@ -119,20 +87,19 @@ int quarterSteps(float radiusPixels) {
     return std::clamp(static_cast<int>(std::ceil(kPi * 0.5f / step)), 2, 64);
 }
 
-struct TextTexture {
-    TexturePtr texture;
-    int width = 0;
-    int height = 0;
-};
+// A texture of a label's or sprite's picture, kept in the label cache beside the picture, so
+// both go together.
+SDL_Texture* textureOf(const std::shared_ptr<void>& made) {
+    return static_cast<SDL_Texture*>(made.get());
+}
 
 }  // namespace
 
 struct Painter::State {
     State(SDL_Renderer* renderer, std::string assets)
-        : target(renderer), assetsDir(std::move(assets)) {}
+        : target(renderer), labels(std::move(assets)) {}
 
     SDL_Renderer* target;
-    std::string assetsDir;
     // On a GPU the frame is drawn into this texture, which keeps the picture for the next frame
     // (a window's back buffer does not); none where the renderer cannot draw into textures.
     TexturePtr canvasTexture;
@@ -145,7 +112,7 @@ struct Painter::State {
     TexturePtr backdropTexture;
     PixelRect backdropSize;
     bool sdlPending = false;  // SDL draws queued that must reach the surface before ours
-    TtfLibrary ttf;
+    LabelCache labels;
     Fit fit;
     int outputWidth = 0;
     int outputHeight = 0;
@@ -155,14 +122,6 @@ struct Painter::State {
     std::vector<int> indices;
     std::vector<Vec2> ringA;
     std::vector<Vec2> ringB;
-
-    std::map<std::string, TexturePtr> sprites;  // a null texture: failed once, already logged
-
-    std::list<std::pair<std::tuple<Text::Weight, int>, FontPtr>> fonts;  // newest first
-    std::set<Text::Weight> missingFonts;
-
-    std::list<std::pair<TextKey, TextTexture>> texts;  // newest first
-    std::map<TextKey, std::list<std::pair<TextKey, TextTexture>>::iterator> textIndex;
 
     // The affine map of one shape from its own units to output pixels.
     struct Placement {
@@ -409,29 +368,43 @@ struct Painter::State {
         }
     }
 
+    // A texture of `width` x `height` pixels in bytes R, G, B, A, blended and smooth when scaled
+    // or turned; an unturned label lands on whole pixels and stays sharp.
+    std::shared_ptr<void> makeTexture(const unsigned char* rgba, int width, int height) {
+        SDL_Texture* texture = SDL_CreateTexture(target, SDL_PIXELFORMAT_RGBA32,
+                                                 SDL_TEXTUREACCESS_STATIC, width, height);
+        if (texture == nullptr) {
+            logError(std::string("could not make a texture: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        return {texture, SDL_DestroyTexture};
+    }
+
     SDL_Texture* sprite(const std::string& name) {
-        if (auto found = sprites.find(name); found != sprites.end()) {
-            return found->second.get();
+        SpriteImage* image = labels.sprite(name);
+        if (image == nullptr) {
+            return nullptr;
         }
-        TexturePtr texture;
-        std::string reason = "no name given";
-        if (!name.empty()) {
-            for (const std::string& candidate : {name, name + ".png"}) {
-                texture.reset(
-                    IMG_LoadTexture(target, Files::combine(assetsDir, candidate).c_str()));
-                if (texture) {
-                    break;
-                }
-                reason = IMG_GetError();
+        if (!image->made) {
+            image->made = makeTexture(image->rgba.data(), image->width, image->height);
+        }
+        return textureOf(image->made);
+    }
+
+    // A label's texture: white, with the bitmap's coverage as alpha, tinted when drawn, so a
+    // colour tween reuses it.
+    SDL_Texture* labelTexture(LabelBitmap& bitmap) {
+        if (!bitmap.made) {
+            std::vector<unsigned char> rgba(bitmap.coverage.size() * 4, 255);
+            for (std::size_t i = 0; i < bitmap.coverage.size(); ++i) {
+                rgba[i * 4 + 3] = bitmap.coverage[i];
             }
+            bitmap.made = makeTexture(rgba.data(), bitmap.width, bitmap.height);
         }
-        if (texture) {
-            SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-        } else {
-            logError("could not load the sprite \"" + name + "\": " + reason);
-        }
-        return sprites.emplace(name, std::move(texture)).first->second.get();
+        return textureOf(bitmap.made);
     }
 
     void drawSprite(const ImageDraw& image) {
@@ -461,107 +434,28 @@ struct Painter::State {
         sdlPending = true;
     }
 
-    TTF_Font* font(Text::Weight weight, int pixelSize) {
-        const auto key = std::make_tuple(weight, pixelSize);
-        for (auto it = fonts.begin(); it != fonts.end(); ++it) {
-            if (it->first == key) {
-                fonts.splice(fonts.begin(), fonts, it);
-                return it->second.get();
-            }
-        }
-        if (missingFonts.count(weight) > 0 || !ttf.ok()) {
-            return nullptr;
-        }
-        const std::string path = Files::combine(assetsDir, fontFile(weight));
-        FontPtr opened(TTF_OpenFont(path.c_str(), pixelSize));
-        if (!opened) {
-            logError("could not open the font " + path + ": " + TTF_GetError());
-            missingFonts.insert(weight);
-            return nullptr;
-        }
-        TTF_SetFontHinting(opened.get(), TTF_HINTING_LIGHT);
-        fonts.emplace_front(key, std::move(opened));
-        if (fonts.size() > kFontCacheSize) {
-            fonts.pop_back();
-        }
-        return fonts.front().second.get();
-    }
-
-    // A label rendered once and kept: measuring and rendering happen only when it is new.
-    // Answers none for a label with nothing to show.
-    const TextTexture* textTexture(const TextKey& key) {
-        if (auto found = textIndex.find(key); found != textIndex.end()) {
-            texts.splice(texts.begin(), texts, found->second);
-            const TextTexture& entry = found->second->second;
-            return entry.texture ? &entry : nullptr;
-        }
-        TTF_Font* face = font(key.weight, key.pixelSize);
-        if (face == nullptr) {
-            return nullptr;
-        }
-        TextTexture entry;
-        // Rendered white and tinted when drawn, so a colour tween reuses the same texture.
-        if (SurfacePtr surface = render(face, key)) {
-            entry.texture.reset(SDL_CreateTextureFromSurface(target, surface.get()));
-            entry.width = surface->w;
-            entry.height = surface->h;
-        }
-        if (entry.texture) {
-            SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
-            // Smooth when turned; an unturned label lands on whole pixels and stays sharp.
-            SDL_SetTextureScaleMode(entry.texture.get(), SDL_ScaleModeLinear);
-        }
-        texts.emplace_front(key, std::move(entry));
-        textIndex[key] = texts.begin();
-        if (texts.size() > kTextCacheSize) {
-            textIndex.erase(texts.back().first);
-            texts.pop_back();
-        }
-        return texts.front().second.texture ? &texts.front().second : nullptr;
-    }
-
-    // Long lines wrap at the label's width, as a label box does; line breaks in the text break.
-    static SurfacePtr render(TTF_Font* face, const TextKey& key) {
-        const SDL_Color white{255, 255, 255, 255};
-        int lineWidth = 0;
-        int lineHeight = 0;
-        TTF_SizeUTF8(face, key.text.c_str(), &lineWidth, &lineHeight);
-        const bool wraps = key.boxWidth > 0 && lineWidth > key.boxWidth;
-        if (!wraps && key.text.find('\n') == std::string::npos) {
-            return SurfacePtr(TTF_RenderUTF8_Blended(face, key.text.c_str(), white));
-        }
-        TTF_SetFontWrappedAlign(face, key.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                      : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                      : TTF_WRAPPED_ALIGN_CENTER);
-        return SurfacePtr(TTF_RenderUTF8_Blended_Wrapped(
-            face, key.text.c_str(), white, static_cast<Uint32>(wraps ? key.boxWidth : 0)));
-    }
-
     void drawText(const TextDraw& draw) {
         const TextKey key = labelKey(draw, fit.scale);
         if (key.text.empty()) {
             return;
         }
-        const TextTexture* rendered = textTexture(key);
-        if (rendered == nullptr) {
+        LabelBitmap* bitmap = labels.label(key);
+        SDL_Texture* texture = bitmap != nullptr ? labelTexture(*bitmap) : nullptr;
+        if (texture == nullptr) {
             return;
         }
-        const float width = static_cast<float>(rendered->width);
-        const float height = static_cast<float>(rendered->height);
+        const float width = static_cast<float>(bitmap->width);
+        const float height = static_cast<float>(bitmap->height);
         const Vec2 centre = labelMiddle(draw, width, fit.scale);
         const SDL_Color tint = toSdl(draw.color);
-        SDL_SetTextureColorMod(rendered->texture.get(), tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(rendered->texture.get(), tint.a);
-        copyTurned(rendered->texture.get(), centre, width, height, draw.rotation);
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        copyTurned(texture, centre, width, height, draw.rotation);
     }
 };
 
 Painter::Painter(SDL_Renderer* target, std::string assetsDir)
-    : state_(std::make_unique<State>(target, std::move(assetsDir))) {
-    if (!state_->ttf.ok()) {
-        logError(std::string("could not start the font library: ") + TTF_GetError());
-    }
-}
+    : state_(std::make_unique<State>(target, std::move(assetsDir))) {}
 
 Painter::~Painter() = default;
 
@@ -672,12 +566,12 @@ PixelRect Painter::reach(const TextDraw& text) {
     if (key.text.empty()) {
         return {};
     }
-    const TextTexture* rendered = s.textTexture(key);
-    if (rendered == nullptr) {
+    const LabelBitmap* bitmap = s.labels.label(key);
+    if (bitmap == nullptr) {
         return {};
     }
-    const float width = static_cast<float>(rendered->width);
-    const float height = static_cast<float>(rendered->height);
+    const float width = static_cast<float>(bitmap->width);
+    const float height = static_cast<float>(bitmap->height);
     const Vec2 middle = canvasToOutput(s.fit, labelMiddle(text, width, s.fit.scale));
     return turnedBoxReach(middle, width * 0.5f, height * 0.5f, text.rotation, kReachPad)
         .intersected(s.canvasRect());
@@ -771,18 +665,13 @@ std::string Painter::writePicture(const std::string& path, const SDL_Rect& area,
     if (!opaque || SDL_BlitSurface(read.get(), nullptr, opaque.get(), nullptr) != 0) {
         return SDL_GetError();
     }
-    // The file is closed here, so that a write the system refuses only when the buffer is
-    // flushed (a full disk, /dev/full) is an error too.
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "wb");
-    if (file == nullptr) {
-        return SDL_GetError();
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = static_cast<const unsigned char*>(opaque->pixels) + y * opaque->pitch;
+        std::copy(row, row + static_cast<std::ptrdiff_t>(width) * 3,
+                  rgb.begin() + static_cast<std::ptrdiff_t>(y) * width * 3);
     }
-    const bool saved = IMG_SavePNG_RW(opaque.get(), file, 0) == 0;
-    std::string error = saved ? "" : IMG_GetError();
-    if (SDL_RWclose(file) != 0 && saved) {
-        error = "cannot write " + path + ": " + SDL_GetError();
-    }
-    return error;
+    return writePng(path, width, height, rgb);
 }
 
 }  // namespace sw::platform

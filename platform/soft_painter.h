@@ -8,6 +8,7 @@
 
 #include "engine/render.h"
 #include "platform/canvas_fit.h"
+#include "platform/label_cache.h"
 #include "platform/soft_raster.h"
 
 namespace sw::platform {
@@ -68,7 +69,6 @@ class SoftPainter final : public Renderer {
     const Fit& fit() const { return fit_; }
 
   private:
-    struct Fonts;
     struct LabelPlace;
     // The canvas in the buffer: nothing is drawn beyond it.
     PixelRect canvasArea() const;
@@ -79,16 +79,13 @@ class SoftPainter final : public Renderer {
     void startFrame();
     // The pixel at column x of row y, as red, green and blue bytes.
     void readPixel(int x, int y, unsigned char* rgb) const;
-    std::string writePng(const std::string& path, int width, int height,
-                         const std::vector<unsigned char>& rgb) const;
 
-    std::string assetsDir_;
+    LabelCache labels_;
     std::function<PixelBuffer()> source_;
     bool screenshotsWhole_ = false;
     std::vector<std::uint32_t> own_;  // the buffer, when it is the painter's own
     PixelBuffer buffer_;
     Fit fit_;
-    std::unique_ptr<Fonts> fonts_;
     bool pictureKept_ = false;  // a whole frame was drawn on this buffer at this size
     bool framing_ = false;      // between the first beginArea or beginFrame and endFrame
     std::vector<PixelRect> changed_;
