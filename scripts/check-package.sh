@@ -110,7 +110,7 @@ elif ! grep -qF "$unpacked/usr/share/strokewise/assets/levels.json" <<<"$start_l
 fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libcurl4 \
+for library in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libcurl4 \
   libsqlite3-0; do
   count="$(grep -o "\b$library\b" <<<"$depends" | wc -l)"
   [ "$count" -eq 1 ] || fail "names $library $count times, not once (Depends: $depends)"
@@ -129,7 +129,7 @@ fi
 
 installed_kib="$(dpkg-deb -f "$deb" Installed-Size)"
 if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
-  [ "$installed_kib" -le 2048 ] || fail "installs $installed_kib KiB, over 2 MiB"
+  [ "$installed_kib" -le 1740 ] || fail "installs $installed_kib KiB, over 1.7 MiB"
 fi
 echo "check-package: $(echo "$actual" | wc -l) files, installed size $installed_kib KiB," \
   "depends on: $depends"
