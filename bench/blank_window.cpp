@@ -6,7 +6,7 @@
 //                             closed or killed: the CPU a window costs that draws N frames a second
 //   ... --software            with SDL's software renderer on the window system's framebuffer,
 //                             the path the game takes where the only GL draws on the processor
-//   blank_window --audio      as the first, and opens the sound device as the game does (SDL_mixer,
+//   blank_window --audio      as the first (--software too), and opens the sound device as the game does (SDL_mixer,
 //                             44.1 kHz stereo, 1024-sample buffers) once the frame is shown, then
 //                             closes it and quits: the floor for the game's start to quit
 //
@@ -21,13 +21,23 @@
 
 int main(int argc, char** argv) {
     double fps = 0;
-    const bool software = argc == 4 && std::strcmp(argv[3], "--software") == 0;
-    const bool audio = argc == 2 && std::strcmp(argv[1], "--audio") == 0;
-    if ((argc == 3 || software) && std::strcmp(argv[1], "--fps") == 0) {
-        fps = std::atof(argv[2]);
+    bool software = false;
+    bool audio = false;
+    bool understood = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fps") == 0 && i + 1 < argc) {
+            fps = std::atof(argv[++i]);
+            understood = understood && fps > 0 && fps <= 1000;
+        } else if (std::strcmp(argv[i], "--software") == 0) {
+            software = true;
+        } else if (std::strcmp(argv[i], "--audio") == 0) {
+            audio = true;
+        } else {
+            understood = false;
+        }
     }
-    if (argc != 1 && !audio && !(fps > 0 && fps <= 1000)) {
-        std::fprintf(stderr, "usage: blank_window [--fps N [--software] | --audio]\n");
+    if (!understood || (audio && fps > 0)) {
+        std::fprintf(stderr, "usage: blank_window [--fps N | --audio] [--software]\n");
         return 2;
     }
     if (software) {

@@ -8,7 +8,7 @@
 #   memory          resident memory and threads of a still puzzle after 4 s, against the blank
 #                   window drawing 60 frames a second, without GL and with it
 #   start to quit   the whole process, started, showing two frames and quitting, against a blank
-#                   window that opens the same sound device (farm-bench, pair by pair)
+#                   window without GL that opens the same sound device (farm-bench, pair by pair)
 #
 # Each figure is a median of RUNS runs taken in turn with its references. Both with SDL's own
 # choice and with SDL_RENDER_DRIVER=software, which must take the same lean path.
@@ -114,6 +114,6 @@ SDL_RENDER_DRIVER=software run_all "SDL_RENDER_DRIVER=software"
 
 printf 'frames 2\nquit\n' >"$work/quit.script"
 echo "start to quit (game: two frames and quit; reference: a frame and the sound device opened)"
-farm-bench -n "$runs" --vs "$blank --audio" -- \
+farm-bench -n "$runs" --vs "$blank --audio --software" -- \
     "$program" --script "$work/quit.script" --data-dir "$work/quit-data" 2>&1 |
     sed 's/^/  /'
