@@ -110,6 +110,13 @@ class Renderer {
     virtual bool hasBackdrop() const { return false; }
     // As beginAreaWithMargins, but the area starts as the backdrop instead of the margin colour.
     virtual void beginBackdropArea(const PixelRect& area) { (void)area; }
+
+    // A veil: one plain colour over the whole canvas, above every other call (a screen's fade).
+    // A renderer that shows it apart from its picture, as a layer that a browser's compositor
+    // or a GPU lays over it, answers true, and the frame's other calls are drawn without it: a
+    // fade over a still screen then draws nothing at all. Asked before each frame drawn; a
+    // frame without a veil asks with a clear colour.
+    virtual bool showVeil(const Color& /*color*/) { return false; }
 };
 
 // The colours of the window's margins: the runtime's margin colours under every shown image that

@@ -180,7 +180,15 @@ void SoftPainter::beginBackdropArea(const PixelRect& area) {
 }
 
 void SoftPainter::endFrame() {
+    if (!framing_) {
+        changed_.clear();  // a frame that changed nothing (a veil's colour, say)
+    }
     framing_ = false;
+}
+
+bool SoftPainter::showVeil(const Color& color) {
+    veil_ = veilsApart_ ? color : Color{0, 0, 0, 0};
+    return veilsApart_;
 }
 
 namespace {
@@ -441,7 +449,14 @@ void SoftPainter::drawText(const TextDraw& draw) {
 }
 
 void SoftPainter::readPixel(int x, int y, unsigned char* rgb) const {
-    const std::uint32_t pixel = buffer_.pixels[static_cast<std::ptrdiff_t>(y) * buffer_.pitch + x];
+    std::uint32_t pixel = buffer_.pixels[static_cast<std::ptrdiff_t>(y) * buffer_.pitch + x];
+    // A veil shown apart is in the picture a player sees.
+    const PixelRect canvas = canvasArea();
+    if (veil_.a > 0 && x >= canvas.left && x < canvas.right && y >= canvas.top &&
+        y < canvas.bottom) {
+        blendRgb(buffer_, pixel, toByte(veil_.r), toByte(veil_.g), toByte(veil_.b),
+                 toByte(veil_.a));
+    }
     const auto low = static_cast<unsigned char>(pixel);
     const auto high = static_cast<unsigned char>(pixel >> 16);
     rgb[0] = buffer_.redLow ? low : high;

@@ -40,6 +40,11 @@ class SoftPainter final : public Renderer {
     // screenshot() writes the whole buffer at its own size, as a window of that size shows it,
     // instead of the canvas at 720 x 1280.
     void setScreenshotsWhole(bool whole) { screenshotsWhole_ = whole; }
+    // Veils are left to the one who shows the buffer (a layer of the page over the canvas):
+    // showVeil() takes them, and veil() tells the one to lay over the canvas area.
+    void setVeilsApart(bool apart) { veilsApart_ = apart; }
+    bool showVeil(const Color& color) override;
+    const Color& veil() const { return veil_; }
 
     void beginFrameWithMargins(const WindowMargins& margins) override;
     void drawImage(const ImageDraw& image) override;
@@ -83,6 +88,8 @@ class SoftPainter final : public Renderer {
     LabelCache labels_;
     std::function<PixelBuffer()> source_;
     bool screenshotsWhole_ = false;
+    bool veilsApart_ = false;
+    Color veil_{0, 0, 0, 0};          // laid over the canvas area by the one who shows the buffer
     std::vector<std::uint32_t> own_;  // the buffer, when it is the painter's own
     PixelBuffer buffer_;
     Fit fit_;

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
+#include "picture.h"
 #include "platform/soft_painter.h"
 
 namespace {
@@ -42,6 +44,7 @@ class SoftTarget final : public Target {
   public:
     SoftTarget() : painter_(kAssets) { painter_.resize(kWidth, kHeight); }
     sw::Renderer& renderer() override { return painter_; }
+    sw::platform::SoftPainter& painter() { return painter_; }
     std::uint32_t pixel(int x, int y) const override {
         const std::uint32_t p = painter_.pixels()[static_cast<std::size_t>(y) * kWidth + x];
         return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
@@ -305,6 +308,7 @@ class Watching final : public sw::Renderer {
         ++backdropAreas;
         inner_.beginBackdropArea(area);
     }
+    bool showVeil(const Color& color) override { return inner_.showVeil(color); }
 
   private:
     sw::Renderer& inner_;
@@ -370,6 +374,59 @@ TEST(ChangedAreas, AFadeOverAStillScreenDrawsOnlyItselfOnTheBackdropOnTheDesktop
 
 TEST(ChangedAreas, AFadeOverAStillScreenDrawsOnlyItselfOnTheBackdropInTheBrowser) {
     checkAFadeOverAStillScreen<SoftTarget>();
+}
+
+// A veil over the whole canvas, on top (a screen's fade), is left to the one who shows the
+// buffer when the painter is told so: the buffer holds the scene without it, a fade changes no
+// pixel at all, and the screenshot is the picture with the veil. A painter not told so draws it.
+TEST(ChangedAreas, AFadeOnTopIsAVeilForWhoeverShowsTheBuffer) {
+    Scene scene;
+    sw::GameObject& mask =
+        scene.image("mask", Shape::Rect, {360, 640, 0}, {720, 1280}, {0, 0, 0, 0.3f});
+    SoftTarget apart;
+    apart.painter().setVeilsApart(true);
+    SoftTarget drawn;
+    Watching watching(apart.renderer());
+    sw::FrameDrawer drawer;
+    sw::FrameDrawer drawing;
+    ASSERT_TRUE(drawer.draw(scene.runtime, watching, false));
+    ASSERT_TRUE(drawing.draw(scene.runtime, drawn.renderer(), false));
+    EXPECT_FLOAT_EQ(apart.painter().veil().a, 0.3f);
+    EXPECT_FLOAT_EQ(drawn.painter().veil().a, 0.0f);
+    for (int frame = 1; frame <= 4; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        mask.getComponent<sw::Image>()->color.a = 0.3f + 0.15f * static_cast<float>(frame);
+        watching.shapes = 0;
+        ASSERT_TRUE(drawer.draw(scene.runtime, watching, false));
+        EXPECT_EQ(watching.shapes, 0) << "nothing is drawn for a fade";
+        EXPECT_TRUE(drawer.lastAreas().empty());
+        EXPECT_TRUE(apart.painter().changedAreas().empty());
+        EXPECT_FLOAT_EQ(apart.painter().veil().a, mask.getComponent<sw::Image>()->color.a);
+        ASSERT_TRUE(drawing.draw(scene.runtime, drawn.renderer(), false));
+    }
+    // The buffer is the scene without the veil.
+    mask.setActive(false);
+    SoftTarget bare;
+    sw::FrameDrawer fresh;
+    ASSERT_TRUE(fresh.draw(scene.runtime, bare.renderer(), true));
+    EXPECT_EQ(firstDifference(apart, bare), "");
+    // The screenshots show it, each painter's way, to a step of rounding.
+    picture::TempDir dir;
+    ASSERT_EQ(apart.renderer().screenshot(dir.file("apart.png")), "");
+    ASSERT_EQ(drawn.renderer().screenshot(dir.file("drawn.png")), "");
+    const picture::Picture one(dir.file("apart.png"));
+    const picture::Picture two(dir.file("drawn.png"));
+    ASSERT_TRUE(one.loaded() && two.loaded());
+    int worst = 0;
+    for (int y = 2; y < 1278; y += 3) {
+        for (int x = 2; x < 718; x += 3) {
+            const picture::Rgb a = one.at(static_cast<float>(x), static_cast<float>(y));
+            const picture::Rgb b = two.at(static_cast<float>(x), static_cast<float>(y));
+            worst =
+                std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    }
+    EXPECT_LE(worst, 2);
 }
 
 TEST(ChangedAreas, AnUnchangedSceneDrawsNothingAndAResizedOutputDrawsEverything) {
