@@ -2,9 +2,9 @@
 # Builds the Debian package with CPack from a configured build tree and checks it: every file a
 # desktop install needs is in it at its place (and nothing else), the icons have the sizes their
 # folders name, the desktop entry and AppStream file pass their validators, and the package
-# depends on the SDL2, curl and SQLite runtime libraries; the unpacked program starts headless and
-# reads its own assets; lintian finds no error in the package. For a release build, the installed
-# size is also held to 2 MiB.
+# depends on the SDL2, SDL2_mixer, curl and SQLite runtime libraries, naming each once; the
+# unpacked program starts headless and reads its own assets; lintian finds no error in the
+# package. For a release build, the installed size is also held to 1.7 MiB.
 #   usage: scripts/check-package.sh [BUILD_DIR]   (default: build/release, else build/ci)
 set -euo pipefail
 cd "$(dirname "$0")/.."
