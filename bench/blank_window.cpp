@@ -6,9 +6,10 @@
 //                             closed or killed: the CPU a window costs that draws N frames a second
 //   ... --software            with SDL's software renderer on the window system's framebuffer,
 //                             the path the game takes where the only GL draws on the processor
-//   blank_window --audio      as the first (--software too), and opens the sound device as the game does (SDL_mixer,
-//                             44.1 kHz stereo, 1024-sample buffers) once the frame is shown, then
-//                             closes it and quits: the floor for the game's start to quit
+//   blank_window --audio      as the first (--software too), and opens the sound device as the
+//                             game does (SDL_mixer, 44.1 kHz stereo, 1024-sample buffers) once
+//                             the frame is shown, then closes it and quits: the floor for the
+//                             game's start to quit
 //
 // Otherwise the renderer is SDL's first choice (a GPU renderer, SDL's software one if there is
 // none).
