@@ -114,6 +114,7 @@ struct Painter::State {
     bool sdlPending = false;  // SDL draws queued that must reach the surface before ours
     LabelCache labels;
     Fit fit;
+    Color veil{0, 0, 0, 0};  // laid over the canvas as the picture goes to the window
     int outputWidth = 0;
     int outputHeight = 0;
 
@@ -577,13 +578,28 @@ PixelRect Painter::reach(const TextDraw& text) {
         .intersected(s.canvasRect());
 }
 
+bool Painter::showVeil(const Color& color) {
+    State& s = *state_;
+    // Laid over the picture when it goes to the window: a window's renderer only.
+    s.veil = SDL_RenderGetWindow(s.target) != nullptr ? color : Color{0, 0, 0, 0};
+    return SDL_RenderGetWindow(s.target) != nullptr;
+}
+
 void Painter::present() {
     State& s = *state_;
     s.flush();
     s.settleSdl();
+    SDL_RenderSetClipRect(s.target, nullptr);
     if (s.canvasTexture) {
-        SDL_RenderSetClipRect(s.target, nullptr);
         SDL_RenderCopy(s.target, s.canvasTexture.get(), nullptr, nullptr);
+    }
+    if (s.veil.a > 0) {
+        // The veil (a fade) is blended over the canvas by the GPU as the picture goes out.
+        const SDL_Color veil = toSdl(s.veil);
+        const SDL_Rect canvas = State::toSdlRect(s.canvasRect());
+        SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(s.target, veil.r, veil.g, veil.b, veil.a);
+        SDL_RenderFillRect(s.target, &canvas);
     }
     SDL_RenderPresent(s.target);
 }
@@ -650,6 +666,23 @@ std::string Painter::writePicture(const std::string& path, const SDL_Rect& area,
     }
     if (readResult != 0) {
         return SDL_GetError();
+    }
+    // The veil is in the picture a player sees.
+    const SDL_Color veil = toSdl(s.veil);
+    const PixelRect canvas = s.canvasRect();
+    for (int y = std::max(area.y, canvas.top);
+         veil.a > 0 && y < std::min(area.y + area.h, canvas.bottom); ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(read->pixels) +
+                                              (y - area.y) * read->pitch);
+        for (int x = std::max(area.x, canvas.left); x < std::min(area.x + area.w, canvas.right);
+             ++x) {
+            Uint32& pixel = row[x - area.x];
+            const auto mix = [&](int shift, Uint8 over) {
+                const Uint32 under = (pixel >> shift) & 0xFF;
+                return ((over * veil.a + under * (255u - veil.a) + 127u) / 255u) << shift;
+            };
+            pixel = 0xFF000000u | mix(16, veil.r) | mix(8, veil.g) | mix(0, veil.b);
+        }
     }
     if (area.w != width || area.h != height) {
         SurfacePtr scaled(

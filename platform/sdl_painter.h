@@ -45,6 +45,8 @@ class Painter final : public Renderer {
     bool hasBackdrop() const override;
     void beginBackdropArea(const PixelRect& area) override;
 
+    // A window's painter takes a veil (a fade) and lays it over the canvas in present().
+    bool showVeil(const Color& color) override;
     // Puts the last frame, the whole target texture, on the window.
     void present();
 
