@@ -95,7 +95,7 @@ TEST(CanvasHeight, TheHeightIsClampedAndEveryChangeLaysOutFromTheLastOne) {
 class ShapedRenderer final : public sw::Renderer {
   public:
     float height = 1280;
-    void beginFrame(sw::Color) override {}
+    void beginFrameWithMargins(const sw::WindowMargins&) override {}
     void drawImage(const sw::ImageDraw&) override {}
     void drawText(const sw::TextDraw&) override {}
     void endFrame() override {}

@@ -271,7 +271,7 @@ class Recorder final : public sw::Renderer {
   public:
     std::vector<sw::ImageDraw> images;
     std::vector<std::string> texts;
-    void beginFrame(sw::Color) override {
+    void beginFrameWithMargins(const sw::WindowMargins&) override {
         images.clear();
         texts.clear();
     }
@@ -310,7 +310,7 @@ TEST(WinPanel, NoFrameAfterThePanelLeavesShowsTheNextScreenHalfBuilt) {
         bool reloaded = false;
         for (int i = 0; i < 60 * 4; ++i) {
             game.frames(1);
-            frame.beginFrame({});
+            frame.beginFrameWithMargins({});
             sw::drawScene(game.runtime(), frame);
             if (!reloaded && game.find("gamePanel") != oldBoard) {
                 reloaded = true;  // this frame ended with the load: nothing of it has started
