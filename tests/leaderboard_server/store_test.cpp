@@ -402,7 +402,7 @@ TYPED_TEST(StoreTest, EverythingCommittedIsThereAfterReopening) {
     EXPECT_EQ(this->ranks(a), (std::map<int, int>{{8, 1}}));
     EXPECT_GT(this->player("fb"), a) << "new ids follow the old ones";
     EXPECT_TRUE(this->store_->ping());
-    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "2");
+    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "3");
 }
 
 TYPED_TEST(StoreTest, MigratesADatabaseOfTheFirstSchemaInPlaceKeepingItsRows) {
@@ -433,7 +433,7 @@ TYPED_TEST(StoreTest, MigratesADatabaseOfTheFirstSchemaInPlaceKeepingItsRows) {
     EXPECT_EQ(store->updatePlayer(1, "Ada", hashOf('a')).status, 200);
     EXPECT_EQ(store->addScore(2, "sw", 3, 99, 3, false).body, "OK");
     EXPECT_EQ(nlohmann::json::parse(store->getScoresWithRanking(1, "sw").body)[0]["r"], "2");
-    EXPECT_EQ(old.sql("SELECT version FROM schema_version"), "2");
+    EXPECT_EQ(old.sql("SELECT version FROM schema_version"), "3");
     store.reset();
     store = Store::open(old.location(), error);
     ASSERT_NE(store, nullptr) << "a migrated database opens again: " << error;

@@ -304,11 +304,8 @@ struct Handlers::Impl {
 
     HttpReply dispatch(const HttpRequest& request) {
         if (request.method == "GET" && request.path == "/healthz") {
-            const bool up = store.ping();
-            if (!up) {
-                metrics.databaseError();
-            }
-            return up ? reply(200, "ok") : reply(503, "the database does not answer");
+            const Outcome health = store.health();
+            return health.status == 200 ? reply(200, "ok") : fromStore(503, health.body);
         }
         if (request.method == "GET" && request.path == "/metrics") {
             HttpReply out = reply(200, metrics.render(load()));
@@ -362,7 +359,12 @@ struct Handlers::Impl {
         if (status == 500 || status == 503) {
             metrics.databaseError();
         }
-        return reply(status, body);
+        HttpReply out = reply(status, body);
+        if (status == 503) {
+            // The database cannot take the request now (gone, full, read-only, busy).
+            out.headers.emplace_back("Retry-After", "5");
+        }
+        return out;
     }
     HttpReply fromStore(const Outcome& outcome) { return fromStore(outcome.status, outcome.body); }
 

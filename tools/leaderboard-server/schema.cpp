@@ -49,6 +49,19 @@ const char* kSecretsAndRankCounts =
     "DROP INDEX IF EXISTS scores_by_level;"
     "CREATE INDEX scores_by_rank ON scores (game_id, level, score DESC, player_id);";
 
+// Step 3: a ranked read sums the per-score counts straight from an index that holds them (no
+// lookup of the table's row for each count), and the health check has a row to write.
+std::string coveredCountsAndHealthRow(bool postgres) {
+    const std::string index =
+        postgres ? "CREATE INDEX score_counts_covering ON score_counts (game_id, level, score) "
+                   "INCLUDE (players);"
+                 : "CREATE INDEX score_counts_covering ON score_counts (game_id, level, score, "
+                   "players);";
+    return index +
+           "CREATE TABLE store_health (id INTEGER PRIMARY KEY, probed TEXT NOT NULL);"
+           "INSERT INTO store_health (id, probed) VALUES (1, '');";
+}
+
 const Statement kReadVersion{"SELECT version FROM schema_version"};
 const Statement kClearVersion{"DELETE FROM schema_version"};
 const Statement kWriteVersion{"INSERT INTO schema_version (version) VALUES ($1)"};
@@ -80,6 +93,9 @@ void migrate(Connection& connection) {
     }
     if (version < 2) {
         connection.script(kSecretsAndRankCounts);
+    }
+    if (version < 3) {
+        connection.script(coveredCountsAndHealthRow(connection.postgres()));
     }
     connection.query(kClearVersion, {});
     connection.query(kWriteVersion, {static_cast<long long>(kSchemaVersion)});

@@ -2,6 +2,7 @@
 // postgres_store.cpp run them on their databases.
 #include "store.h"
 
+#include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,8 @@ namespace {
 // The statements of the operations. Ranks read the per-score player counts, at most one row per
 // possible score of a level, so their cost does not grow with the number of players.
 const Statement kPing{"SELECT 1"};
+// The health check's write: one row that exists for it.
+const Statement kProbe{"UPDATE store_health SET probed = $1 WHERE id = 1"};
 const Statement kCreatePlayer{
     "INSERT INTO players (facebook_id, name, created, token_hash) VALUES ($1, $2, $3, $4) "
     "ON CONFLICT (facebook_id) DO NOTHING RETURNING id"};
@@ -114,17 +117,174 @@ std::string utcNow() {
     return text;
 }
 
+// A write that has not gone through for this long is tried by the health check itself.
+constexpr auto kWriteProbeAge = std::chrono::seconds(5);
+
+Outcome GroupCommit::run(
+    const Work& work,
+    const std::function<std::vector<Outcome>(const std::vector<const Work*>&)>& commit) {
+    Pending mine{&work, {}, false};
+    std::unique_lock<std::mutex> guard(lock_);
+    queue_.push_back(&mine);
+    while (!mine.done) {
+        if (leaders_ >= maxLeaders_ || queue_.empty()) {
+            // A leader has this write, or will take it once a slot is free.
+            finished_.wait(guard);
+            continue;
+        }
+        std::vector<Pending*> batch;
+        while (!queue_.empty() && batch.size() < maxBatch_) {
+            batch.push_back(queue_.front());
+            queue_.pop_front();
+        }
+        ++leaders_;
+        guard.unlock();
+        std::vector<const Work*> works;
+        works.reserve(batch.size());
+        for (const Pending* pending : batch) {
+            works.push_back(pending->work);
+        }
+        std::vector<Outcome> outcomes;
+        try {
+            outcomes = commit(works);
+        } catch (const std::exception& fault) {
+            outcomes.clear();
+            outcomes.resize(batch.size(),
+                            Outcome{500, std::string("store fault: ") + fault.what()});
+        }
+        outcomes.resize(batch.size(), Outcome{500, "store fault: a write had no answer"});
+        guard.lock();
+        --leaders_;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            batch[i]->outcome = std::move(outcomes[i]);
+            batch[i]->done = true;
+        }
+        finished_.notify_all();
+    }
+    return std::move(mine.outcome);
+}
+
+SqlStore::SqlStore(const StoreSettings& settings, int leaders)
+    : settings_(settings), group_(leaders, settings.maxBatch) {}
+
+void SqlStore::log(const std::string& line) const {
+    if (settings_.log) {
+        settings_.log(line);
+    } else {
+        std::fprintf(stderr, "strokewise-leaderboard: %s\n", line.c_str());
+    }
+}
+
+Outcome SqlStore::perform(Access access, const Work& work) {
+    if (access == Access::read) {
+        return transaction(access, work);
+    }
+    Outcome outcome = group_.run(
+        work, [this](const std::vector<const Work*>& works) { return commitBatch(works); });
+    noteWrite(outcome);
+    return outcome;
+}
+
+std::vector<Outcome> SqlStore::commitBatch(const std::vector<const Work*>& works) {
+    // A database that is gone takes no write; one found gone after the commit has the batch in a
+    // file no one will open again, so none of it is acknowledged.
+    auto lost = [this, &works]() -> std::optional<std::vector<Outcome>> {
+        const std::string why = lostDatabase();
+        if (why.empty()) {
+            return std::nullopt;
+        }
+        {
+            std::lock_guard<std::mutex> guard(healthLock_);
+            if (loggedLoss_ != why) {
+                loggedLoss_ = why;
+                log(why);
+            }
+        }
+        return std::vector<Outcome>(works.size(), Outcome{503, why});
+    };
+    if (auto refused = lost()) {
+        return *refused;
+    }
+    std::vector<Outcome> outcomes;
+    if (works.size() == 1) {
+        outcomes.push_back(transaction(Access::write, *works[0]));
+    } else {
+        BatchOutcome batch = transactionOfMany(works);
+        switch (batch.kind) {
+            case BatchOutcome::Kind::committed:
+                outcomes = std::move(batch.outcomes);
+                break;
+            case BatchOutcome::Kind::failed:
+                outcomes.assign(works.size(), batch.fault);
+                break;
+            case BatchOutcome::Kind::workFailed:
+                // Nothing was committed: each write again on its own, so that one write's fault
+                // is its own answer and not its neighbours'.
+                for (const Work* work : works) {
+                    outcomes.push_back(transaction(Access::write, *work));
+                }
+                break;
+        }
+    }
+    if (auto refused = lost()) {
+        return *refused;
+    }
+    return outcomes;
+}
+
+void SqlStore::noteWrite(const Outcome& outcome) {
+    std::lock_guard<std::mutex> guard(healthLock_);
+    if (outcome.status == 500 || outcome.status == 503) {
+        if (!writeFault_) {
+            log("writes fail: " + outcome.body);
+        }
+        writeFault_ = outcome;
+        return;
+    }
+    if (writeFault_) {
+        log("writes go through again");
+        writeFault_.reset();
+    }
+    lastGoodWrite_ = std::chrono::steady_clock::now();
+}
+
+Outcome SqlStore::health() {
+    const std::string why = lostDatabase();
+    if (!why.empty()) {
+        return {503, why};
+    }
+    const Outcome read = transaction(Access::read, [](Connection& connection) {
+        connection.query(kPing, {});
+        return Outcome{};
+    });
+    if (read.status != 200) {
+        return {503, "the database does not answer: " + read.body};
+    }
+    {
+        std::lock_guard<std::mutex> guard(healthLock_);
+        if (!writeFault_ && std::chrono::steady_clock::now() - lastGoodWrite_ < kWriteProbeAge) {
+            return {};
+        }
+    }
+    // No recent write to go by, or the last one failed: try one now.
+    const Outcome probe = perform(Access::write, [](Connection& connection) {
+        connection.query(kProbe, {utcNow()});
+        return Outcome{};
+    });
+    if (probe.status != 200) {
+        return {503, "the database takes no writes: " + probe.body};
+    }
+    return {};
+}
+
 bool SqlStore::ping() {
-    return transaction(Access::read, [](Connection& connection) {
-               connection.query(kPing, {});
-               return Outcome{};
-           }).status == 200;
+    return health().status == 200;
 }
 
 PlayerOutcome SqlStore::createPlayer(const std::string& socialId, const std::string& name,
                                      const std::string& tokenHash) {
     PlayerOutcome player;
-    const Outcome outcome = transaction(Access::write, [&](Connection& connection) {
+    const Outcome outcome = perform(Access::write, [&](Connection& connection) {
         // A known id is answered from its row; only a new one tries the insert (PostgreSQL
         // spends an id on every insert that conflicts).
         std::vector<Row> made;
@@ -147,7 +307,7 @@ PlayerOutcome SqlStore::createPlayer(const std::string& socialId, const std::str
 
 PlayerOutcome SqlStore::findPlayer(const std::string& socialId) {
     PlayerOutcome player;
-    const Outcome outcome = transaction(Access::read, [&](Connection& connection) {
+    const Outcome outcome = perform(Access::read, [&](Connection& connection) {
         player = playerFrom(connection.query(kPlayerBySocialId, {socialId}), 200);
         return Outcome{player.status, player.body};
     });
@@ -156,7 +316,7 @@ PlayerOutcome SqlStore::findPlayer(const std::string& socialId) {
 
 PlayerOutcome SqlStore::playerByID(int playerID) {
     PlayerOutcome player;
-    const Outcome outcome = transaction(Access::read, [&](Connection& connection) {
+    const Outcome outcome = perform(Access::read, [&](Connection& connection) {
         player = playerFrom(connection.query(kPlayerByID, {static_cast<long long>(playerID)}), 200);
         return Outcome{player.status, player.body};
     });
@@ -165,7 +325,7 @@ PlayerOutcome SqlStore::playerByID(int playerID) {
 
 Outcome SqlStore::updatePlayer(int playerID, const std::string& name,
                                const std::string& tokenHash) {
-    return transaction(Access::write, [&](Connection& connection) {
+    return perform(Access::write, [&](Connection& connection) {
         const long long id = playerID;
         const std::vector<Row> rows =
             tokenHash.empty() ? connection.query(kRename, {id, name})
@@ -179,7 +339,7 @@ Outcome SqlStore::updatePlayer(int playerID, const std::string& name,
 
 Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, int score, int stars,
                            bool force) {
-    return transaction(Access::write, [&](Connection& connection) {
+    return perform(Access::write, [&](Connection& connection) {
         const long long id = playerID;
         if (connection.query(kLockPlayer, {id}).empty()) {
             return Outcome{400, "no such player: " + std::to_string(playerID)};
@@ -208,7 +368,7 @@ Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, i
 }
 
 Outcome SqlStore::getScores(int playerID, const std::string& gameID) {
-    return transaction(Access::read, [&](Connection& connection) {
+    return perform(Access::read, [&](Connection& connection) {
         return Outcome{200,
                        reply(connection.query(kScores, {static_cast<long long>(playerID), gameID}),
                              {"l", "s", "x", "d"})};
@@ -216,7 +376,7 @@ Outcome SqlStore::getScores(int playerID, const std::string& gameID) {
 }
 
 Outcome SqlStore::getScoresWithRanking(int playerID, const std::string& gameID) {
-    return transaction(Access::read, [&](Connection& connection) {
+    return perform(Access::read, [&](Connection& connection) {
         return Outcome{200, reply(connection.query(kScoresWithRanking,
                                                    {static_cast<long long>(playerID), gameID}),
                                   {"p", "g", "l", "s", "x", "d", "r", "c"})};
@@ -227,7 +387,7 @@ Outcome SqlStore::getLeaderboard(const std::string& gameID, int level, int limit
     if (limit < 0) {
         return {400, "the limit is negative"};
     }
-    return transaction(Access::read, [&](Connection& connection) {
+    return perform(Access::read, [&](Connection& connection) {
         return Outcome{200, reply(connection.query(kLeaderboard, {gameID, level, limit}),
                                   {"p", "f", "n", "s"})};
     });
@@ -235,7 +395,7 @@ Outcome SqlStore::getLeaderboard(const std::string& gameID, int level, int limit
 
 Outcome SqlStore::getMaxLevels(const std::string& gameID,
                                const std::vector<std::string>& socialIDs) {
-    return transaction(Access::read, [&](Connection& connection) {
+    return perform(Access::read, [&](Connection& connection) {
         std::vector<Row> rows;
         for (const std::string& socialId : socialIDs) {
             const std::vector<Row> found = connection.query(kMaxLevel, {gameID, socialId});
