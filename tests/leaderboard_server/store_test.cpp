@@ -4,7 +4,12 @@
 // faults answered as statuses.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 
 #include <atomic>
 #include <barrier>
@@ -499,6 +504,60 @@ TYPED_TEST(StoreTest, RanksStayExactUnderConcurrentWritersOnSeveralStores) {
     }
 }
 
+// Writes from many threads on one store are committed together; each still gets the answer it
+// would have had alone: a refusal in the middle of a batch is that write's own, a score that
+// does not beat the best is kept out, and of registrations of one social id exactly one wins.
+TYPED_TEST(StoreTest, WritesCommittedTogetherAreEachAnsweredAsIfAlone) {
+    constexpr int kThreads = 16, kRounds = 12;
+    std::vector<int> ids;
+    for (int t = 0; t < kThreads; ++t) {
+        ids.push_back(this->player("together-" + std::to_string(t)));
+    }
+    const int nobody = *std::max_element(ids.begin(), ids.end()) + 1000;
+    std::atomic<int> wrong{0}, registered{0};
+    std::barrier start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Store& store = *this->store_;
+            start.arrive_and_wait();
+            for (int round = 0; round < kRounds; ++round) {
+                // Up, down (kept out), and a write for no such player, in turn.
+                const int id = round % 3 == 2 ? nobody : ids[t];
+                const int points = round % 3 == 1 ? round : 20 + 10 * round + t;
+                const Outcome reply = store.addScore(id, "sw", t % 4, points, 1, false);
+                const Outcome expected = round % 3 == 2   ? Outcome{400, ""}
+                                         : round % 3 == 1 ? Outcome{200, "OK kept the better score"}
+                                                          : Outcome{200, "OK"};
+                const bool right = reply.status == expected.status &&
+                                   (expected.body.empty() || reply.body == expected.body);
+                if (!right) {
+                    ++wrong;
+                    ADD_FAILURE() << "thread " << t << " round " << round << ": " << reply.status
+                                  << " " << reply.body;
+                }
+            }
+            if (store.createPlayer("contested", "C" + std::to_string(t), hashOf('c')).status ==
+                200) {
+                ++registered;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(registered, 1);
+    for (int t = 0; t < kThreads; ++t) {
+        const auto rows = nlohmann::json::parse(this->store_->getScores(ids[t], "sw").body);
+        ASSERT_EQ(rows.size(), 1u) << "thread " << t;
+        // The last raising round of the thread: the highest round < kRounds with round % 3 == 0.
+        EXPECT_EQ(rows[0]["s"], std::to_string(20 + 10 * 9 + t)) << "thread " << t;
+    }
+    EXPECT_EQ(this->store_->getScores(nobody, "sw").body, "[]");
+    EXPECT_EQ(this->store_->health().status, 200);
+}
+
 // PostgreSQL alone: a database that goes away.
 class PostgresStoreTest : public ::testing::Test {
   protected:
@@ -572,6 +631,94 @@ TEST(SqliteStore, AFileItCannotOpenIsAClearError) {
     std::string error;
     EXPECT_EQ(Store::open("/nonexistent-dir/board.sqlite3", error), nullptr);
     EXPECT_NE(error.find("/nonexistent-dir/board.sqlite3"), std::string::npos) << error;
+}
+
+// A SQLite file on a disk that fills up (a small tmpfs of the test's own, when the test may mount
+// one): writes are 503 with the reason, the health check fails, and both recover once there is
+// room again, with nothing acknowledged lost.
+class SqliteFullDisk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("strokewise-full-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=2m") != 0) {
+            fs::remove_all(dir_);
+            GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): "
+                         << std::strerror(errno);
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) {
+            ::umount2(dir_.c_str(), MNT_DETACH);
+        }
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    // Fills the disk with a file of its own; answers its path.
+    fs::path fill() const {
+        const fs::path filler = dir_ / "filler";
+        FILE* out = std::fopen(filler.c_str(), "w");
+        const std::string block(4096, 'x');
+        while (out != nullptr && std::fwrite(block.data(), 1, block.size(), out) == block.size() &&
+               std::fflush(out) == 0) {
+        }
+        if (out != nullptr) {
+            std::fclose(out);
+        }
+        return filler;
+    }
+
+    fs::path dir_;
+    bool mounted_ = false;
+};
+
+TEST_F(SqliteFullDisk, WritesAre503AndTheHealthCheckFailsUntilThereIsRoom) {
+    std::vector<std::string> logged;
+    std::mutex logLock;
+    leaderboard::StoreSettings settings;
+    settings.log = [&](const std::string& line) {
+        std::lock_guard<std::mutex> guard(logLock);
+        logged.push_back(line);
+    };
+    std::string error;
+    auto store = Store::open((dir_ / "board.sqlite3").string(), error, settings);
+    ASSERT_NE(store, nullptr) << error;
+    const int id = store->createPlayer("1", "Ada", hashOf('a')).id;
+    ASSERT_EQ(store->addScore(id, "sw", 0, 1, 1, false).status, 200);
+    EXPECT_EQ(store->health().status, 200);
+
+    const fs::path filler = fill();
+    // New rows need new pages of the log; a long name fills them sooner.
+    Outcome refused;
+    int acknowledged = 0;
+    for (int i = 0; i < 2000 && refused.status == 200; ++i) {
+        const PlayerOutcome made =
+            store->createPlayer("full-" + std::to_string(i), std::string(2000, 'n'), hashOf('b'));
+        refused = {made.status, made.body};
+        acknowledged += made.status == 200 ? 1 : 0;
+    }
+    ASSERT_EQ(refused.status, 503) << "the full disk was never noticed: " << refused.body;
+    EXPECT_NE(refused.body.find("full"), std::string::npos) << refused.body;
+    const Outcome sick = store->health();
+    EXPECT_EQ(sick.status, 503);
+    EXPECT_NE(sick.body.find("full"), std::string::npos) << sick.body;
+    {
+        std::lock_guard<std::mutex> guard(logLock);
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged.front().find("writes fail"), std::string::npos) << logged.front();
+    }
+
+    fs::remove(filler);
+    EXPECT_EQ(store->health().status, 200) << "the probe write goes through again";
+    EXPECT_EQ(store->addScore(id, "sw", 0, 2, 1, false).status, 200);
+    store.reset();
+    store = Store::open((dir_ / "board.sqlite3").string(), error, settings);
+    ASSERT_NE(store, nullptr) << error;
+    for (int i = 0; i < acknowledged; ++i) {
+        EXPECT_EQ(store->findPlayer("full-" + std::to_string(i)).status, 200) << i;
+    }
+    EXPECT_NE(store->getScores(id, "sw").body.find(R"("s":"2")"), std::string::npos);
 }
 
 }  // namespace

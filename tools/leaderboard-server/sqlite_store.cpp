@@ -83,7 +83,7 @@ class SqliteConnection : public Connection {
         if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
             const std::string why = message != nullptr ? message : sqlite3_errmsg(db_);
             sqlite3_free(message);
-            throw Fault(500, why);
+            throw Fault(statusOf(sqlite3_errcode(db_)), "database fault: " + why);
         }
     }
 
@@ -111,8 +111,8 @@ class SqliteConnection : public Connection {
     // A file that cannot take the write now is a 503, which a client may try again later: busy
     // or locked (another process holds it past the busy time-out), a full disk, a read-only
     // file or folder, a fault of the disk. A fault of the data or the SQL is a 500.
-    Fault fault() const {
-        switch (sqlite3_errcode(db_) & 0xff) {
+    static int statusOf(int code) {
+        switch (code & 0xff) {
             case SQLITE_BUSY:
             case SQLITE_LOCKED:
             case SQLITE_FULL:
@@ -120,10 +120,14 @@ class SqliteConnection : public Connection {
             case SQLITE_IOERR:
             case SQLITE_CANTOPEN:
             case SQLITE_PERM:
-                return Fault(503, std::string("database fault: ") + sqlite3_errmsg(db_));
+                return 503;
             default:
-                return Fault(500, std::string("database fault: ") + sqlite3_errmsg(db_));
+                return 500;
         }
+    }
+    Fault fault() const {
+        return Fault(statusOf(sqlite3_errcode(db_)),
+                     std::string("database fault: ") + sqlite3_errmsg(db_));
     }
 
     sqlite3* db_;
