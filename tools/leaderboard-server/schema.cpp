@@ -49,15 +49,26 @@ const char* kSecretsAndRankCounts =
     "DROP INDEX IF EXISTS scores_by_level;"
     "CREATE INDEX scores_by_rank ON scores (game_id, level, score DESC, player_id);";
 
-// Step 3: a ranked read sums the per-score counts straight from an index that holds them (no
-// lookup of the table's row for each count), and the health check has a row to write.
-std::string coveredCountsAndHealthRow(bool postgres) {
-    const std::string index =
-        postgres ? "CREATE INDEX score_counts_covering ON score_counts (game_id, level, score) "
-                   "INCLUDE (players);"
-                 : "CREATE INDEX score_counts_covering ON score_counts (game_id, level, score, "
-                   "players);";
-    return index +
+// Step 3: a ranked read sums the per-score counts straight from the rows' own order, with no
+// lookup of a row for each count: on SQLite the counts are a table kept in its key's order
+// (WITHOUT ROWID), on PostgreSQL the key's index holds the count as well. And the health check
+// gets a row of its own to write.
+std::string countsInKeyOrderAndHealthRow(bool postgres) {
+    const std::string counts =
+        postgres ? "ALTER TABLE score_counts DROP CONSTRAINT score_counts_pkey;"
+                   "ALTER TABLE score_counts ADD CONSTRAINT score_counts_pkey "
+                   "  PRIMARY KEY (game_id, level, score) INCLUDE (players);"
+                 : "CREATE TABLE score_counts_in_order ("
+                   "  game_id TEXT NOT NULL,"
+                   "  level INTEGER NOT NULL,"
+                   "  score INTEGER NOT NULL,"
+                   "  players INTEGER NOT NULL,"
+                   "  PRIMARY KEY (game_id, level, score)) WITHOUT ROWID;"
+                   "INSERT INTO score_counts_in_order (game_id, level, score, players)"
+                   "  SELECT game_id, level, score, players FROM score_counts;"
+                   "DROP TABLE score_counts;"
+                   "ALTER TABLE score_counts_in_order RENAME TO score_counts;";
+    return counts +
            "CREATE TABLE store_health (id INTEGER PRIMARY KEY, probed TEXT NOT NULL);"
            "INSERT INTO store_health (id, probed) VALUES (1, '');";
 }
@@ -95,7 +106,7 @@ void migrate(Connection& connection) {
         connection.script(kSecretsAndRankCounts);
     }
     if (version < 3) {
-        connection.script(coveredCountsAndHealthRow(connection.postgres()));
+        connection.script(countsInKeyOrderAndHealthRow(connection.postgres()));
     }
     connection.query(kClearVersion, {});
     connection.query(kWriteVersion, {static_cast<long long>(kSchemaVersion)});

@@ -148,8 +148,11 @@ struct Handle {
 // Opens the file; null and `error` on failure.
 std::unique_ptr<Handle> openHandle(const std::string& path, std::string& error) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // Each connection is used by one thread at a time (the writer under its lock, a reader while
+    // checked out), so SQLite's own locking of it is not needed.
+    if (sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         error = "cannot open " + path + ": " + (db != nullptr ? sqlite3_errmsg(db) : "no memory");
         sqlite3_close(db);
         return nullptr;

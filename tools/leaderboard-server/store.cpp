@@ -35,11 +35,13 @@ const Statement kPlayerByID{"SELECT id, token_hash FROM players WHERE id = $1"};
 const Statement kRename{"UPDATE players SET name = $2 WHERE id = $1 RETURNING id"};
 const Statement kRenameWithToken{
     "UPDATE players SET name = $2, token_hash = $3 WHERE id = $1 RETURNING id"};
-// A score write holds its player's row, so the player's old best cannot change under it.
-const Statement kLockPlayer{"SELECT id FROM players WHERE id = $1",
-                            "SELECT id FROM players WHERE id = $1 FOR UPDATE"};
-const Statement kBest{
-    "SELECT score FROM scores WHERE player_id = $1 AND game_id = $2 AND level = $3"};
+// A score write reads its player and the player's best of the level in one statement; on
+// PostgreSQL it holds the player's row, so the old best cannot change under it.
+const Statement kPlayerAndBest{
+    "SELECT p.id, s.score FROM players p LEFT JOIN scores s ON s.player_id = p.id "
+    "AND s.game_id = $2 AND s.level = $3 WHERE p.id = $1",
+    "SELECT p.id, s.score FROM players p LEFT JOIN scores s ON s.player_id = p.id "
+    "AND s.game_id = $2 AND s.level = $3 WHERE p.id = $1 FOR UPDATE OF p"};
 const Statement kWriteBest{
     "INSERT INTO scores (player_id, game_id, level, score, stars, date) "
     "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (player_id, game_id, level) DO UPDATE SET "
@@ -123,13 +125,13 @@ constexpr auto kWriteProbeAge = std::chrono::seconds(5);
 Outcome GroupCommit::run(
     const Work& work,
     const std::function<std::vector<Outcome>(const std::vector<const Work*>&)>& commit) {
-    Pending mine{&work, {}, false};
+    Pending mine{&work, {}, false, {}};
     std::unique_lock<std::mutex> guard(lock_);
     queue_.push_back(&mine);
     while (!mine.done) {
         if (leaders_ >= maxLeaders_ || queue_.empty()) {
             // A leader has this write, or will take it once a slot is free.
-            finished_.wait(guard);
+            mine.wake.wait(guard);
             continue;
         }
         std::vector<Pending*> batch;
@@ -155,11 +157,18 @@ Outcome GroupCommit::run(
         outcomes.resize(batch.size(), Outcome{500, "store fault: a write had no answer"});
         guard.lock();
         --leaders_;
+        // Only the writes of this batch wake, and the first one still queued, to lead the next
+        // batch: not every waiting thread at every commit.
         for (std::size_t i = 0; i < batch.size(); ++i) {
             batch[i]->outcome = std::move(outcomes[i]);
             batch[i]->done = true;
+            if (batch[i] != &mine) {
+                batch[i]->wake.notify_one();
+            }
         }
-        finished_.notify_all();
+        if (!queue_.empty()) {
+            queue_.front()->wake.notify_one();
+        }
     }
     return std::move(mine.outcome);
 }
@@ -341,13 +350,13 @@ Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, i
                            bool force) {
     return perform(Access::write, [&](Connection& connection) {
         const long long id = playerID;
-        if (connection.query(kLockPlayer, {id}).empty()) {
+        const std::vector<Row> found = connection.query(kPlayerAndBest, {id, gameID, level});
+        if (found.empty()) {
             return Outcome{400, "no such player: " + std::to_string(playerID)};
         }
-        const std::vector<Row> best = connection.query(kBest, {id, gameID, level});
         std::optional<long long> old;
-        if (!best.empty() && best[0].at(0)) {
-            old = std::stoll(*best[0][0]);
+        if (found[0].at(1)) {
+            old = std::stoll(*found[0][1]);
         }
         if (old && !force && score <= *old) {
             return Outcome{200, "OK kept the better score"};

@@ -83,11 +83,12 @@ class GroupCommit {
         const Work* work;
         Outcome outcome;
         bool done = false;
+        // Woken alone: when its batch is done, or when it may lead the next one.
+        std::condition_variable wake;
     };
     const int maxLeaders_;
     const std::size_t maxBatch_;
     std::mutex lock_;
-    std::condition_variable finished_;
     std::deque<Pending*> queue_;
     int leaders_ = 0;
 };
