@@ -3,7 +3,7 @@
 // number of seconds; then one line of results. Used by bench/leaderboard/run.sh.
 //   leaderboard_load --port P [--host H] [--clients N] [--seconds S] [--op write|rank]
 //                    [--seed-levels L] [--name PREFIX] [--game ID]
-// write: add_score to level i % 260 with a score one higher than the client's last on that level,
+// write: add_score to the levels in turn with a score one higher than the client's last on each,
 // so that every write raises a stored best (a player of its own has 260 x 121 such writes before
 // it reaches the top); rank: get_scores_with_ranking of the client's player, after it has sent a
 // score on each of its first L levels (default 20). The result line counts the writes that did
@@ -158,10 +158,11 @@ int main(int argc, char** argv) {
                 const auto start = Clock::now();
                 bool ok = true;
                 if (options.op == "write") {
-                    // Level by level, each pass one point higher than the last.
-                    const int written =
-                        addScore(*clients[i], options, players[i], static_cast<int>(sent % 260),
-                                 static_cast<int>(std::min<long>(120, sent / 260)));
+                    // Level by level, each pass one point higher than the last; the clients
+                    // start on levels of their own, as players far apart in the game do.
+                    const int written = addScore(*clients[i], options, players[i],
+                                                 static_cast<int>((sent + i * 37) % 260),
+                                                 static_cast<int>(std::min<long>(120, sent / 260)));
                     ok = written >= 0;
                     kept += written == 0 ? 1 : 0;
                 } else {

@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # The leaderboard service under load, on SQLite and on PostgreSQL (one server process, and three
-# behind haproxy), with 1, 8 and 64 clients: requests a second and p50/p99 of writes (add_score)
-# and ranked reads (get_scores_with_ranking). Then the ranked read's time as the scores table
-# grows from 1 k to 1 M rows on both databases. Everything runs in a temporary folder (its own
+# behind haproxy), with 1, 8 and 64 clients: requests a second and p50/p99 of writes (add_score,
+# each raising a stored best) and ranked reads (get_scores_with_ranking). Beside SQLite's writes,
+# the disk's floor: single-row transactions a second at synchronous=FULL on the same disk,
+# measured before and after them. Then the ranked read's time as the scores table grows from 1 k
+# to 1 M rows on both databases. Everything runs in a temporary folder (its own
 # PostgreSQL cluster on a Unix socket, its own haproxy) that is removed at the end; it stops by
 # itself after a few minutes. Not part of CI.
 #   bench/leaderboard/run.sh [BUILD_DIR]     (default build/release; needs strokewise-leaderboard
 #                                            and leaderboard_load built there)
-# SECONDS_EACH=N changes the length of each measurement (default 4).
+# SECONDS_EACH=N changes the length of each measurement (default 4); PARTS="writes growth" picks
+# parts (default all: writes reads growth). HANDLER_THREADS="8 32" sets the service's handler
+# threads for the write runs (default "8 32": the default, and enough for batches to fill).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/release}
 server=$build/tools/leaderboard-server/strokewise-leaderboard
 load=$build/bench/leaderboard/leaderboard_load
+floor=$build/bench/leaderboard/leaderboard_sqlite_floor
 seconds=${SECONDS_EACH:-4}
-for program in "$server" "$load"; do
+parts=${PARTS:-writes reads growth}
+handler_threads=${HANDLER_THREADS:-8 32}
+for program in "$server" "$load" "$floor"; do
   [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 2; }
 done
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
@@ -49,11 +56,12 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 
 # Starts one service process on a database; sets `port` to its port. (Not run in a $(...)
 # subshell, so that the process lands in `pids` and is stopped.)
-start_server() {
+start_server() {  # start_server DATABASE [MORE OPTIONS]
   local db=$1 log=$work/server-$RANDOM.log
+  shift
   # The load comes from one address, and from haproxy's: no rate or per-address limits.
   "$server" --port 0 --db "$db" --address-rate 0 --player-rate 0 --connections-per-address 0 \
-    >"$log" 2>&1 &
+    "$@" >"$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     if grep -q "listening on" "$log"; then
@@ -108,43 +116,70 @@ start_haproxy() {
 
 results=$work/results.txt
 : >"$results"
-measure() {  # measure LABEL PORT
-  local label=$1 port=$2 op clients line
-  for op in write rank; do
-    for clients in 1 8 64; do
-      line=$(timeout 120 "$load" --port "$port" --clients "$clients" --seconds "$seconds" \
-        --op "$op" --name "$label-$op-$clients")
-      echo "$label $line" | tee -a "$results"
-    done
+measure() {  # measure LABEL PORT OP CLIENTS...
+  local label=$1 port=$2 op=$3 clients line
+  shift 3
+  for clients in "$@"; do
+    line=$(timeout 120 "$load" --port "$port" --clients "$clients" --seconds "$seconds" \
+      --op "$op" --name "$label-$op-$clients-$RANDOM")
+    echo "$label $line" | tee -a "$results"
   done
 }
+floors=$work/floors.txt
+: >"$floors"
+measure_floor() {  # measure_floor WHEN
+  local line
+  line=$("$floor" "$work/floor-$1.sqlite3" "$seconds")
+  echo "floor $1 $line" | tee -a "$floors"
+  rm -f "$work/floor-$1.sqlite3"*
+}
 
-echo "== throughput and latency ($seconds s each)"
-start_server "$work/bench.sqlite3"
-measure "SQLite,1-server" "$port"
-stop_servers
+if [[ " $parts " == *" writes "* ]]; then
+  echo "== writes, every one raising a stored best ($seconds s each)"
+  measure_floor before
+  for threads in $handler_threads; do
+    start_server "$work/bench-$threads.sqlite3" --handler-threads "$threads"
+    measure "SQLite,1-server,$threads-handlers" "$port" write 1 8 64
+    stop_servers
+  done
+  measure_floor after
 
-psql_run postgres "CREATE DATABASE one" >/dev/null
-start_server "postgresql://postgres@/one?host=$work"
-measure "PostgreSQL,1-server" "$port"
-stop_servers
+  for threads in $handler_threads; do
+    psql_run postgres "CREATE DATABASE one_$threads" >/dev/null
+    start_server "postgresql://postgres@/one_$threads?host=$work" --handler-threads "$threads"
+    measure "PostgreSQL,1-server,$threads-handlers" "$port" write 1 8 64
+    stop_servers
 
-psql_run postgres "CREATE DATABASE three" >/dev/null
-ports=()
-for _ in 1 2 3; do
-  start_server "postgresql://postgres@/three?host=$work"
-  ports+=("$port")
-done
-start_haproxy "${ports[@]}"
-measure "PostgreSQL,3-servers+haproxy" "$port"
-stop_servers
+    psql_run postgres "CREATE DATABASE three_$threads" >/dev/null
+    ports=()
+    for _ in 1 2 3; do
+      start_server "postgresql://postgres@/three_$threads?host=$work" --handler-threads "$threads"
+      ports+=("$port")
+    done
+    start_haproxy "${ports[@]}"
+    measure "PostgreSQL,3-servers+haproxy,$threads-handlers" "$port" write 1 8 64
+    stop_servers
+  done
+fi
+
+if [[ " $parts " == *" reads "* ]]; then
+  echo "== ranked reads ($seconds s each)"
+  start_server "$work/reads.sqlite3"
+  measure "SQLite,1-server" "$port" rank 1 8 64
+  stop_servers
+  psql_run postgres "CREATE DATABASE reads_one" >/dev/null
+  start_server "postgresql://postgres@/reads_one?host=$work"
+  measure "PostgreSQL,1-server" "$port" rank 1 8 64
+  stop_servers
+fi
 
 # Growth: other players' rows are loaded straight into the tables, with the per-score counts
 # the ranks read made again from them; the measured player registers and sends its scores
 # through the service (all 260 levels, so each ranked read answers 260 ranks).
-echo "== ranked read as the scores table grows"
 growth=$work/growth.txt
 : >"$growth"
+if [[ " $parts " == *" growth "* ]]; then
+echo "== ranked read as the scores table grows"
 sqlite_bulk() {  # sqlite_bulk FILE FROM TO: players bulk-FROM..bulk-TO with a score on every level
   python3 - "$1" "$2" "$3" <<'EOF'
 import random, sqlite3, sys
@@ -194,12 +229,15 @@ for backend in SQLite PostgreSQL; do
     stop_servers
   done
 done
+fi
 
 echo
-echo "| database, servers | op | clients | requests/s | p50 ms | p99 ms | failed |"
-echo "|---|---|---|---|---|---|---|"
-sed -E 's/^([^ ]*) op=([a-z]*) clients=([0-9]*) requests=[0-9]* failed=([0-9]*) rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*)/| \1 | \2 | \3 | \5 | \6 | \7 | \4 |/' "$results" | tr ',' ' '
+sed -E 's/^floor ([a-z]*) floor_tps=([0-9]*)/SQLite single-row floor (synchronous=FULL), \1 the SQLite writes: \2 transactions\/s/' "$floors"
+echo
+echo "| database, servers, handler threads | op | clients | requests/s | p50 ms | p99 ms | failed | kept |"
+echo "|---|---|---|---|---|---|---|---|"
+sed -E 's/^([^ ]*) op=([a-z]*) clients=([0-9]*) requests=[0-9]* failed=([0-9]*) rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*) kept=([0-9]*)/| \1 | \2 | \3 | \5 | \6 | \7 | \4 | \8 |/' "$results" | tr ',' ' '
 echo
 echo "| database | score rows | ranked reads/s (1 client) | p50 ms | p99 ms |"
 echo "|---|---|---|---|---|"
-sed -E 's/^([^ ]*) rows=([0-9]*) op=rank clients=1 requests=[0-9]* failed=[0-9]* rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*)/| \1 | \2 | \3 | \4 | \5 |/' "$growth"
+sed -E 's/^([^ ]*) rows=([0-9]*) op=rank clients=1 requests=[0-9]* failed=[0-9]* rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*).*/| \1 | \2 | \3 | \4 | \5 |/' "$growth"

@@ -605,6 +605,52 @@ TEST_F(PostgresStoreTest, ADatabaseThatGoesAwayAnswers503AndIsReconnectedWhenItI
     EXPECT_NE(store->getScores(id, "sw").body.find(R"("s":"30")"), std::string::npos);
 }
 
+// A database that turns read-only under the service (a standby after a switch-over, or set so by
+// its operator): writes are 503, the health check says why, and both recover once it takes
+// writes again.
+TEST_F(PostgresStoreTest, ADatabaseThatTurnsReadOnlyIs503UntilItTakesWritesAgain) {
+    std::string why;
+    const std::string uri = cluster_.createDatabase("readonly", why);
+    ASSERT_FALSE(uri.empty()) << why;
+    std::string error;
+    auto store = Store::open(uri, error);
+    ASSERT_NE(store, nullptr) << error;
+    const int id = store->createPlayer("1", "Ada", hashOf('a')).id;
+    ASSERT_EQ(store->addScore(id, "sw", 1, 10, 1, false).status, 200);
+    // Sessions opened from now on are read-only; the store's own are ended, so it opens new ones.
+    auto setReadOnly = [&](const char* on) {
+        std::string output;
+        ASSERT_TRUE(cluster_.psql("postgres",
+                                  std::string("ALTER DATABASE readonly SET "
+                                              "default_transaction_read_only = ") +
+                                      on +
+                                      "; SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                      "WHERE datname = 'readonly' AND pid <> pg_backend_pid();",
+                                  output))
+            << output;
+    };
+    setReadOnly("on");
+    Outcome refused;
+    for (int i = 0; i < 3 && refused.body.find("read-only") == std::string::npos; ++i) {
+        refused = store->addScore(id, "sw", 1, 20 + i, 1, false);  // the first may meet a lost link
+    }
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_NE(refused.body.find("read-only"), std::string::npos) << refused.body;
+    const Outcome sick = store->health();
+    EXPECT_EQ(sick.status, 503);
+    EXPECT_NE(sick.body.find("read-only"), std::string::npos) << sick.body;
+    EXPECT_NE(store->getScores(id, "sw").body.find(R"("s":"10")"), std::string::npos)
+        << "reads still answer";
+
+    setReadOnly("off");
+    Outcome healthy;
+    for (int i = 0; i < 3 && healthy.status != 200; ++i) {
+        healthy = store->health();
+    }
+    EXPECT_EQ(healthy.status, 200) << healthy.body;
+    EXPECT_EQ(store->addScore(id, "sw", 1, 30, 1, false).status, 200);
+}
+
 TEST(PostgresStore, ADatabaseItCannotReachIsAClearErrorWithoutThePassword) {
     std::string error;
     const auto started = std::chrono::steady_clock::now();

@@ -26,10 +26,6 @@ constexpr auto kRetryPause = std::chrono::milliseconds(250);
 constexpr auto kPoolWait = std::chrono::seconds(5);
 // A conflict between writers (a deadlock or serialisation failure) is tried again this often.
 constexpr int kAttempts = 3;
-// Write batches (group commits) of one process in flight at once. More than one keeps the
-// database busy while a batch waits for its commit; few keeps the batches large and the row
-// locks that batches of one process wait for each other on few.
-constexpr int kWriteBatchesAtOnce = 2;
 
 std::string trimmed(const char* message) {
     std::string text = message != nullptr ? message : "";
@@ -177,10 +173,13 @@ std::string describeUri(const std::string& uri) {
     return text;
 }
 
+// PostgreSQL commits transactions side by side and syncs their log together, so as many write
+// batches run at once as there are connections: writes are batched once every connection is
+// busy, which saves each a transaction of its own and sums the rank counts they share.
 class PostgresStore : public SqlStore {
   public:
     PostgresStore(std::string uri, const StoreSettings& settings)
-        : SqlStore(settings, kWriteBatchesAtOnce),
+        : SqlStore(settings, settings.poolSize),
           uri_(std::move(uri)),
           description_(describeUri(uri_)),
           settings_(settings) {}
@@ -201,9 +200,11 @@ class PostgresStore : public SqlStore {
         bool committing = false;
         try {
             connection->script("BEGIN");
+            connection->dropCountChanges();
             for (const Work* work : works) {
                 batch.outcomes.push_back((*work)(*connection));
             }
+            connection->writeCountChanges();
             committing = true;
             connection->script("COMMIT");
         } catch (const std::exception& fault) {
@@ -230,8 +231,15 @@ class PostgresStore : public SqlStore {
             connection->clearFlags();
             bool committing = false;
             try {
+                if (access == Access::oneRead) {
+                    Outcome outcome = work(*connection);
+                    release(std::move(connection));
+                    return outcome;
+                }
                 connection->script(access == Access::write ? "BEGIN" : "BEGIN READ ONLY");
+                connection->dropCountChanges();
                 Outcome outcome = work(*connection);
+                connection->writeCountChanges();
                 committing = true;
                 connection->script("COMMIT");
                 release(std::move(connection));

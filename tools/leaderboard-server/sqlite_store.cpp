@@ -223,6 +223,7 @@ class SqliteStore : public SqlStore {
         BatchOutcome batch;
         try {
             writer_->connection.script("BEGIN IMMEDIATE");
+            writer_->connection.dropCountChanges();
         } catch (const Fault& fault) {
             batch.kind = BatchOutcome::Kind::failed;
             batch.fault = {fault.status, fault.what()};
@@ -232,6 +233,14 @@ class SqliteStore : public SqlStore {
             for (const Work* work : works) {
                 batch.outcomes.push_back((*work)(writer_->connection));
             }
+        } catch (const std::exception& fault) {
+            sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            batch.kind = BatchOutcome::Kind::workFailed;
+            batch.fault = {500, fault.what()};
+            return batch;
+        }
+        try {
+            writer_->connection.writeCountChanges();
         } catch (const std::exception& fault) {
             sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
             batch.kind = BatchOutcome::Kind::workFailed;
@@ -274,7 +283,7 @@ class SqliteStore : public SqlStore {
                 return {503, error};
             }
         }
-        Outcome outcome = run(*reader, "BEGIN", work);
+        Outcome outcome = run(*reader, access == Access::oneRead ? nullptr : "BEGIN", work);
         {
             std::lock_guard<std::mutex> guard(readLock_);
             idle_.push_back(std::move(reader));
@@ -284,14 +293,26 @@ class SqliteStore : public SqlStore {
     }
 
   private:
+    // `begin` null: the work is one statement, a transaction by itself.
     static Outcome run(Handle& handle, const char* begin, const Work& work) {
+        if (begin == nullptr) {
+            try {
+                return work(handle.connection);
+            } catch (const Fault& fault) {
+                return {fault.status, fault.what()};
+            } catch (const std::exception& fault) {
+                return {500, std::string("store fault: ") + fault.what()};
+            }
+        }
         try {
             handle.connection.script(begin);
+            handle.connection.dropCountChanges();
         } catch (const Fault& fault) {
             return {fault.status, fault.what()};
         }
         try {
             Outcome outcome = work(handle.connection);
+            handle.connection.writeCountChanges();
             handle.connection.script("COMMIT");
             return outcome;
         } catch (const Fault& fault) {

@@ -46,12 +46,10 @@ const Statement kWriteBest{
     "INSERT INTO scores (player_id, game_id, level, score, stars, date) "
     "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (player_id, game_id, level) DO UPDATE SET "
     "score = excluded.score, stars = excluded.stars, date = excluded.date"};
-const Statement kCountIn{
-    "INSERT INTO score_counts (game_id, level, score, players) VALUES ($1, $2, $3, 1) "
-    "ON CONFLICT (game_id, level, score) DO UPDATE SET players = score_counts.players + 1"};
-const Statement kCountOut{
-    "UPDATE score_counts SET players = players - 1 "
-    "WHERE game_id = $1 AND level = $2 AND score = $3"};
+const Statement kChangeCount{
+    "INSERT INTO score_counts (game_id, level, score, players) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (game_id, level, score) DO UPDATE SET "
+    "players = score_counts.players + excluded.players"};
 const Statement kScores{
     "SELECT level, score, stars, date FROM scores "
     "WHERE player_id = $1 AND game_id = $2 ORDER BY level"};
@@ -109,6 +107,16 @@ PlayerOutcome failed(const Outcome& outcome) {
 }
 
 }  // namespace
+
+void Connection::writeCountChanges() {
+    for (const auto& [key, by] : countChanges_) {
+        if (by != 0) {
+            const auto& [gameID, level, score] = key;
+            query(kChangeCount, {gameID, level, score, by});
+        }
+    }
+    countChanges_.clear();
+}
 
 std::string utcNow() {
     const std::time_t now = std::time(nullptr);
@@ -185,7 +193,7 @@ void SqlStore::log(const std::string& line) const {
 }
 
 Outcome SqlStore::perform(Access access, const Work& work) {
-    if (access == Access::read) {
+    if (access != Access::write) {
         return transaction(access, work);
     }
     Outcome outcome = group_.run(
@@ -262,7 +270,7 @@ Outcome SqlStore::health() {
     if (!why.empty()) {
         return {503, why};
     }
-    const Outcome read = transaction(Access::read, [](Connection& connection) {
+    const Outcome read = transaction(Access::oneRead, [](Connection& connection) {
         connection.query(kPing, {});
         return Outcome{};
     });
@@ -316,7 +324,7 @@ PlayerOutcome SqlStore::createPlayer(const std::string& socialId, const std::str
 
 PlayerOutcome SqlStore::findPlayer(const std::string& socialId) {
     PlayerOutcome player;
-    const Outcome outcome = perform(Access::read, [&](Connection& connection) {
+    const Outcome outcome = perform(Access::oneRead, [&](Connection& connection) {
         player = playerFrom(connection.query(kPlayerBySocialId, {socialId}), 200);
         return Outcome{player.status, player.body};
     });
@@ -325,7 +333,7 @@ PlayerOutcome SqlStore::findPlayer(const std::string& socialId) {
 
 PlayerOutcome SqlStore::playerByID(int playerID) {
     PlayerOutcome player;
-    const Outcome outcome = perform(Access::read, [&](Connection& connection) {
+    const Outcome outcome = perform(Access::oneRead, [&](Connection& connection) {
         player = playerFrom(connection.query(kPlayerByID, {static_cast<long long>(playerID)}), 200);
         return Outcome{player.status, player.body};
     });
@@ -362,22 +370,16 @@ Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, i
             return Outcome{200, "OK kept the better score"};
         }
         connection.query(kWriteBest, {id, gameID, level, score, stars, utcNow()});
-        // The two counts are changed lower score first, so that two writers that move between
-        // the same two scores in opposite directions wait for each other rather than deadlock.
-        const long long now = score;
-        if (old && *old < now) {
-            connection.query(kCountOut, {gameID, level, *old});
+        if (old) {
+            connection.changeCount(gameID, level, *old, -1);
         }
-        connection.query(kCountIn, {gameID, level, now});
-        if (old && *old >= now) {
-            connection.query(kCountOut, {gameID, level, *old});
-        }
+        connection.changeCount(gameID, level, score, +1);
         return Outcome{200, "OK"};
     });
 }
 
 Outcome SqlStore::getScores(int playerID, const std::string& gameID) {
-    return perform(Access::read, [&](Connection& connection) {
+    return perform(Access::oneRead, [&](Connection& connection) {
         return Outcome{200,
                        reply(connection.query(kScores, {static_cast<long long>(playerID), gameID}),
                              {"l", "s", "x", "d"})};
@@ -385,7 +387,7 @@ Outcome SqlStore::getScores(int playerID, const std::string& gameID) {
 }
 
 Outcome SqlStore::getScoresWithRanking(int playerID, const std::string& gameID) {
-    return perform(Access::read, [&](Connection& connection) {
+    return perform(Access::oneRead, [&](Connection& connection) {
         return Outcome{200, reply(connection.query(kScoresWithRanking,
                                                    {static_cast<long long>(playerID), gameID}),
                                   {"p", "g", "l", "s", "x", "d", "r", "c"})};
@@ -396,7 +398,7 @@ Outcome SqlStore::getLeaderboard(const std::string& gameID, int level, int limit
     if (limit < 0) {
         return {400, "the limit is negative"};
     }
-    return perform(Access::read, [&](Connection& connection) {
+    return perform(Access::oneRead, [&](Connection& connection) {
         return Outcome{200, reply(connection.query(kLeaderboard, {gameID, level, limit}),
                                   {"p", "f", "n", "s"})};
     });

@@ -8,10 +8,12 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -49,9 +51,26 @@ class Connection {
     // Runs schema text (several statements, no parameters, never outside input). Throws Fault.
     virtual void script(const std::string& text) = 0;
     virtual bool postgres() const = 0;
+
+    // A change of the number of players counted at one score of a level. The changes of a
+    // transaction are summed and written just before it commits, in key order, so that
+    // transactions of many writes lock the count rows they share in one order (no deadlock) and
+    // write each of them once.
+    void changeCount(const std::string& gameID, long long level, long long score, long long by) {
+        countChanges_[{gameID, level, score}] += by;
+    }
+    // Writes the changes (the back end calls it right before COMMIT). Throws Fault.
+    void writeCountChanges();
+    // Forgets them (the back end calls it when a transaction begins).
+    void dropCountChanges() { countChanges_.clear(); }
+
+  private:
+    std::map<std::tuple<std::string, long long, long long>, long long> countChanges_;
 };
 
-enum class Access { read, write };
+// What a transaction does: reads, reads with a single statement (which is a transaction by
+// itself, with no BEGIN and COMMIT around it), or writes.
+enum class Access { read, oneRead, write };
 
 using Work = std::function<Outcome(Connection&)>;
 
