@@ -173,9 +173,9 @@ if [[ " $parts " == *" reads "* ]]; then
   stop_servers
 fi
 
-# Growth: other players' rows are loaded straight into the tables, with the per-score counts
-# the ranks read made again from them; the measured player registers and sends its scores
-# through the service (all 260 levels, so each ranked read answers 260 ranks).
+# Growth: other players' rows are loaded straight into the tables, with the per-score and
+# per-level counts the ranks read made again from them; the measured player registers and sends
+# its scores through the service (all 260 levels, so each ranked read answers 260 ranks).
 growth=$work/growth.txt
 : >"$growth"
 if [[ " $parts " == *" growth "* ]]; then
@@ -195,6 +195,9 @@ with db:
     db.execute("DELETE FROM score_counts")
     db.execute("INSERT INTO score_counts SELECT game_id, level, score, COUNT(*) FROM scores "
                "GROUP BY game_id, level, score")
+    db.execute("DELETE FROM level_counts")
+    db.execute("INSERT INTO level_counts SELECT game_id, level, COUNT(*) FROM scores "
+               "GROUP BY game_id, level")
 db.close()
 EOF
 }
@@ -208,7 +211,10 @@ postgres_bulk() {  # postgres_bulk DATABASE FROM TO
       WHERE p.facebook_id LIKE 'bulk-%' AND substr(p.facebook_id, 6)::int BETWEEN $2 AND $3;
     TRUNCATE score_counts;
     INSERT INTO score_counts SELECT game_id, level, score, COUNT(*) FROM scores
-      GROUP BY game_id, level, score;" >/dev/null
+      GROUP BY game_id, level, score;
+    TRUNCATE level_counts;
+    INSERT INTO level_counts SELECT game_id, level, COUNT(*) FROM scores
+      GROUP BY game_id, level;" >/dev/null
   psql_run "$1" "VACUUM ANALYZE" >/dev/null
 }
 psql_run postgres "CREATE DATABASE growth" >/dev/null

@@ -23,7 +23,8 @@ namespace sql {
 namespace {
 
 // The statements of the operations. Ranks read the per-score player counts, at most one row per
-// possible score of a level, so their cost does not grow with the number of players.
+// possible score of a level, and the number of players of the level from a row of its own, so
+// their cost does not grow with the number of players.
 const Statement kPing{"SELECT 1"};
 // The health check's write: one row that exists for it.
 const Statement kProbe{"UPDATE store_health SET probed = $1 WHERE id = 1"};
@@ -50,6 +51,9 @@ const Statement kChangeCount{
     "INSERT INTO score_counts (game_id, level, score, players) VALUES ($1, $2, $3, $4) "
     "ON CONFLICT (game_id, level, score) DO UPDATE SET "
     "players = score_counts.players + excluded.players"};
+const Statement kChangeLevelCount{
+    "INSERT INTO level_counts (game_id, level, players) VALUES ($1, $2, $3) "
+    "ON CONFLICT (game_id, level) DO UPDATE SET players = level_counts.players + excluded.players"};
 const Statement kScores{
     "SELECT level, score, stars, date FROM scores "
     "WHERE player_id = $1 AND game_id = $2 ORDER BY level"};
@@ -57,8 +61,8 @@ const Statement kScoresWithRanking{
     "SELECT s.player_id, s.game_id, s.level, s.score, s.stars, s.date, "
     "1 + COALESCE((SELECT SUM(c.players) FROM score_counts c WHERE c.game_id = s.game_id "
     "AND c.level = s.level AND c.score > s.score), 0), "
-    "COALESCE((SELECT SUM(c.players) FROM score_counts c WHERE c.game_id = s.game_id "
-    "AND c.level = s.level), 0) "
+    "COALESCE((SELECT t.players FROM level_counts t WHERE t.game_id = s.game_id "
+    "AND t.level = s.level), 0) "
     "FROM scores s WHERE s.player_id = $1 AND s.game_id = $2 ORDER BY s.level"};
 const Statement kLeaderboard{
     "SELECT p.id, p.facebook_id, p.name, s.score FROM scores s "
@@ -115,7 +119,13 @@ void Connection::writeCountChanges() {
             query(kChangeCount, {gameID, level, score, by});
         }
     }
-    countChanges_.clear();
+    for (const auto& [key, by] : levelChanges_) {
+        if (by != 0) {
+            const auto& [gameID, level] = key;
+            query(kChangeLevelCount, {gameID, level, by});
+        }
+    }
+    dropCountChanges();
 }
 
 std::string utcNow() {
@@ -372,6 +382,8 @@ Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, i
         connection.query(kWriteBest, {id, gameID, level, score, stars, utcNow()});
         if (old) {
             connection.changeCount(gameID, level, *old, -1);
+        } else {
+            connection.changeLevelCount(gameID, level, +1);
         }
         connection.changeCount(gameID, level, score, +1);
         return Outcome{200, "OK"};

@@ -53,19 +53,28 @@ class Connection {
     virtual bool postgres() const = 0;
 
     // A change of the number of players counted at one score of a level. The changes of a
-    // transaction are summed and written just before it commits, in key order, so that
+    // transaction are summed and written just before it commits, in key order (the score counts,
+    // then the level counts), so that
     // transactions of many writes lock the count rows they share in one order (no deadlock) and
     // write each of them once.
     void changeCount(const std::string& gameID, long long level, long long score, long long by) {
         countChanges_[{gameID, level, score}] += by;
     }
+    // The same for the number of players with a score on a level at all.
+    void changeLevelCount(const std::string& gameID, long long level, long long by) {
+        levelChanges_[{gameID, level}] += by;
+    }
     // Writes the changes (the back end calls it right before COMMIT). Throws Fault.
     void writeCountChanges();
     // Forgets them (the back end calls it when a transaction begins).
-    void dropCountChanges() { countChanges_.clear(); }
+    void dropCountChanges() {
+        countChanges_.clear();
+        levelChanges_.clear();
+    }
 
   private:
     std::map<std::tuple<std::string, long long, long long>, long long> countChanges_;
+    std::map<std::tuple<std::string, long long>, long long> levelChanges_;
 };
 
 // What a transaction does: reads, reads with a single statement (which is a transaction by
