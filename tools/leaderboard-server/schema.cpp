@@ -64,6 +64,10 @@ std::string countsInKeyOrderAndHealthRow(bool postgres) {
                    "  level INTEGER NOT NULL,"
                    "  players INTEGER NOT NULL,"
                    "  PRIMARY KEY (game_id, level) INCLUDE (players));"
+                   // A player's own scores straight from the key's index too.
+                   "ALTER TABLE scores DROP CONSTRAINT scores_pkey;"
+                   "ALTER TABLE scores ADD CONSTRAINT scores_pkey "
+                   "  PRIMARY KEY (player_id, game_id, level) INCLUDE (score, stars, date);"
                  : "CREATE TABLE score_counts_in_order ("
                    "  game_id TEXT NOT NULL,"
                    "  level INTEGER NOT NULL,"
