@@ -12,6 +12,8 @@
 # SECONDS_EACH=N changes the length of each measurement (default 4); PARTS="writes growth" picks
 # parts (default all: writes reads growth). HANDLER_THREADS="8 32" sets the service's handler
 # threads for the write runs (default "8 32": the default, and enough for batches to fill).
+# BASELINE_SERVER=PATH runs another build of the service (an older commit's, say) beside this
+# one in every write and growth measurement, labelled "baseline".
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,7 +24,13 @@ floor=$build/bench/leaderboard/leaderboard_sqlite_floor
 seconds=${SECONDS_EACH:-4}
 parts=${PARTS:-writes reads growth}
 handler_threads=${HANDLER_THREADS:-8 32}
-for program in "$server" "$load" "$floor"; do
+builds=("$server")
+names=(this)
+if [ -n "${BASELINE_SERVER:-}" ]; then
+  builds+=("$BASELINE_SERVER")
+  names+=(baseline)
+fi
+for program in "${builds[@]}" "$load" "$floor"; do
   [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 2; }
 done
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
@@ -56,7 +64,7 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 
 # Starts one service process on a database; sets `port` to its port. (Not run in a $(...)
 # subshell, so that the process lands in `pids` and is stopped.)
-start_server() {  # start_server DATABASE [MORE OPTIONS]
+start_server() {  # start_server DATABASE [MORE OPTIONS]; runs $server
   local db=$1 log=$work/server-$RANDOM.log
   shift
   # The load comes from one address, and from haproxy's: no rate or per-address limits.
@@ -138,28 +146,36 @@ if [[ " $parts " == *" writes "* ]]; then
   echo "== writes, every one raising a stored best ($seconds s each)"
   measure_floor before
   for threads in $handler_threads; do
-    start_server "$work/bench-$threads.sqlite3" --handler-threads "$threads"
-    measure "SQLite,1-server,$threads-handlers" "$port" write 1 8 64
-    stop_servers
+    for b in "${!builds[@]}"; do
+      server=${builds[$b]}
+      start_server "$work/bench-$threads-$b.sqlite3" --handler-threads "$threads"
+      measure "SQLite,1-server,$threads-handlers,${names[$b]}" "$port" write 1 8 64
+      stop_servers
+    done
   done
   measure_floor after
 
   for threads in $handler_threads; do
-    psql_run postgres "CREATE DATABASE one_$threads" >/dev/null
-    start_server "postgresql://postgres@/one_$threads?host=$work" --handler-threads "$threads"
-    measure "PostgreSQL,1-server,$threads-handlers" "$port" write 1 8 64
-    stop_servers
+    for b in "${!builds[@]}"; do
+      server=${builds[$b]}
+      psql_run postgres "CREATE DATABASE one_${threads}_$b" >/dev/null
+      start_server "postgresql://postgres@/one_${threads}_$b?host=$work" --handler-threads "$threads"
+      measure "PostgreSQL,1-server,$threads-handlers,${names[$b]}" "$port" write 1 8 64
+      stop_servers
 
-    psql_run postgres "CREATE DATABASE three_$threads" >/dev/null
-    ports=()
-    for _ in 1 2 3; do
-      start_server "postgresql://postgres@/three_$threads?host=$work" --handler-threads "$threads"
-      ports+=("$port")
+      psql_run postgres "CREATE DATABASE three_${threads}_$b" >/dev/null
+      ports=()
+      for _ in 1 2 3; do
+        start_server "postgresql://postgres@/three_${threads}_$b?host=$work" \
+          --handler-threads "$threads"
+        ports+=("$port")
+      done
+      start_haproxy "${ports[@]}"
+      measure "PostgreSQL,3-servers+haproxy,$threads-handlers,${names[$b]}" "$port" write 1 8 64
+      stop_servers
     done
-    start_haproxy "${ports[@]}"
-    measure "PostgreSQL,3-servers+haproxy,$threads-handlers" "$port" write 1 8 64
-    stop_servers
   done
+  server=${builds[0]}
 fi
 
 if [[ " $parts " == *" reads "* ]]; then
@@ -195,9 +211,10 @@ with db:
     db.execute("DELETE FROM score_counts")
     db.execute("INSERT INTO score_counts SELECT game_id, level, score, COUNT(*) FROM scores "
                "GROUP BY game_id, level, score")
-    db.execute("DELETE FROM level_counts")
-    db.execute("INSERT INTO level_counts SELECT game_id, level, COUNT(*) FROM scores "
-               "GROUP BY game_id, level")
+    if db.execute("SELECT 1 FROM sqlite_master WHERE name = 'level_counts'").fetchone():
+        db.execute("DELETE FROM level_counts")
+        db.execute("INSERT INTO level_counts SELECT game_id, level, COUNT(*) FROM scores "
+                   "GROUP BY game_id, level")
 db.close()
 EOF
 }
@@ -212,38 +229,46 @@ postgres_bulk() {  # postgres_bulk DATABASE FROM TO
     TRUNCATE score_counts;
     INSERT INTO score_counts SELECT game_id, level, score, COUNT(*) FROM scores
       GROUP BY game_id, level, score;
-    TRUNCATE level_counts;
-    INSERT INTO level_counts SELECT game_id, level, COUNT(*) FROM scores
-      GROUP BY game_id, level;" >/dev/null
+    DO \$\$ BEGIN
+      IF to_regclass('level_counts') IS NOT NULL THEN
+        TRUNCATE level_counts;
+        INSERT INTO level_counts SELECT game_id, level, COUNT(*) FROM scores
+          GROUP BY game_id, level;
+      END IF;
+    END \$\$;" >/dev/null
   psql_run "$1" "VACUUM ANALYZE" >/dev/null
 }
-psql_run postgres "CREATE DATABASE growth" >/dev/null
-for backend in SQLite PostgreSQL; do
-  if [ "$backend" = SQLite ]; then db=$work/growth.sqlite3; else db="postgresql://postgres@/growth?host=$work"; fi
-  loaded=0
-  for players in 4 39 385 3847; do  # about 1 k, 10 k, 100 k and 1 M score rows
-    start_server "$db"  # makes the schema on the first round
-    if [ "$backend" = SQLite ]; then
-      sqlite_bulk "$db" $((loaded + 1)) "$players"
-    else
-      postgres_bulk growth $((loaded + 1)) "$players"
-    fi
-    loaded=$players
-    line=$(timeout 120 "$load" --port "$port" --clients 1 --seconds "$seconds" --op rank \
-      --seed-levels 260 --name "growth-$backend-$players")
-    echo "$backend rows=$((players * 260 + 260)) $line" | tee -a "$growth"
-    stop_servers
+for b in "${!builds[@]}"; do
+  server=${builds[$b]}
+  psql_run postgres "CREATE DATABASE growth_$b" >/dev/null
+  for backend in SQLite PostgreSQL; do
+    if [ "$backend" = SQLite ]; then db=$work/growth-$b.sqlite3; else db="postgresql://postgres@/growth_$b?host=$work"; fi
+    loaded=0
+    for players in 4 39 385 3847; do  # about 1 k, 10 k, 100 k and 1 M score rows
+      start_server "$db"  # makes the schema on the first round
+      if [ "$backend" = SQLite ]; then
+        sqlite_bulk "$db" $((loaded + 1)) "$players"
+      else
+        postgres_bulk "growth_$b" $((loaded + 1)) "$players"
+      fi
+      loaded=$players
+      line=$(timeout 120 "$load" --port "$port" --clients 1 --seconds "$seconds" --op rank \
+        --seed-levels 260 --name "growth-$backend-$players")
+      echo "$backend,${names[$b]} rows=$((players * 260 + 260)) $line" | tee -a "$growth"
+      stop_servers
+    done
   done
 done
+server=${builds[0]}
 fi
 
 echo
 sed -E 's/^floor ([a-z]*) floor_tps=([0-9]*)/SQLite single-row floor (synchronous=FULL), \1 the SQLite writes: \2 transactions\/s/' "$floors"
 echo
-echo "| database, servers, handler threads | op | clients | requests/s | p50 ms | p99 ms | failed | kept |"
+echo "| database, servers, handler threads, build | op | clients | requests/s | p50 ms | p99 ms | failed | kept |"
 echo "|---|---|---|---|---|---|---|---|"
 sed -E 's/^([^ ]*) op=([a-z]*) clients=([0-9]*) requests=[0-9]* failed=([0-9]*) rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*) kept=([0-9]*)/| \1 | \2 | \3 | \5 | \6 | \7 | \4 | \8 |/' "$results" | tr ',' ' '
 echo
-echo "| database | score rows | ranked reads/s (1 client) | p50 ms | p99 ms |"
+echo "| database, build | score rows | ranked reads/s (1 client) | p50 ms | p99 ms |"
 echo "|---|---|---|---|---|"
-sed -E 's/^([^ ]*) rows=([0-9]*) op=rank clients=1 requests=[0-9]* failed=[0-9]* rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*).*/| \1 | \2 | \3 | \4 | \5 |/' "$growth"
+sed -E 's/^([^ ]*) rows=([0-9]*) op=rank clients=1 requests=[0-9]* failed=[0-9]* rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*).*/| \1 | \2 | \3 | \4 | \5 |/' "$growth" | tr ',' ' '

@@ -105,6 +105,11 @@ class GroupCommit {
     // Runs `work` in some batch; `commit` is called by the leader of each batch with its works.
     Outcome run(const Work& work,
                 const std::function<std::vector<Outcome>(const std::vector<const Work*>&)>& commit);
+    // Writes waiting for a leader to take them.
+    std::size_t queued() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return queue_.size();
+    }
 
   private:
     struct Pending {
