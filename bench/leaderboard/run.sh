@@ -129,7 +129,7 @@ measure() {  # measure LABEL PORT OP CLIENTS...
   shift 3
   for clients in "$@"; do
     line=$(timeout 120 "$load" --port "$port" --clients "$clients" --seconds "$seconds" \
-      --op "$op" --name "$label-$op-$clients-$RANDOM")
+      --op "$op" --name "m$RANDOM$RANDOM-$op$clients")
     echo "$label $line" | tee -a "$results"
   done
 }

@@ -105,7 +105,9 @@ TEST(GroupCommit, WritesArrivingDuringACommitGoTogetherIntoBatchesOfAtMostTheLim
         };
         std::vector<Outcome> answers(c.waiting + 1);
         std::vector<std::thread> writers;
-        writers.emplace_back([&] { answers[0] = call([](Connection&) { return Outcome{200, "0"}; }); });
+        writers.emplace_back([&] {
+            answers[0] = call([](Connection&) { return Outcome{200, "0"}; });
+        });
         ASSERT_TRUE(commit.waitRunning(1));
         for (int i = 1; i <= c.waiting; ++i) {
             writers.emplace_back([&, i] {
@@ -134,9 +136,11 @@ TEST(GroupCommit, RunsAsManyBatchesAtOnceAsItsLeadersAndNoMore) {
         std::vector<std::thread> writers;
         for (int i = 0; i < leaders + 2; ++i) {
             writers.emplace_back([&] {
-                const Outcome outcome =
-                    group.run([](Connection&) { return Outcome{200, "OK"}; },
-                              [&](const auto& works) { return commit(works); });
+                const Outcome outcome = group.run(
+                    [](Connection&) {
+                        return Outcome{200, "OK"};
+                    },
+                    [&](const auto& works) { return commit(works); });
                 answered += outcome.body == "OK" ? 1 : 0;
             });
         }
@@ -153,10 +157,13 @@ TEST(GroupCommit, RunsAsManyBatchesAtOnceAsItsLeadersAndNoMore) {
 
 TEST(GroupCommit, ACommitThatThrowsAnswersEveryWriteOfItsBatch) {
     GroupCommit group(1, 64);
-    const Outcome outcome = group.run([](Connection&) { return Outcome{200, "OK"}; },
-                                      [](const std::vector<const Work*>&) -> std::vector<Outcome> {
-                                          throw std::runtime_error("no memory");
-                                      });
+    const Outcome outcome = group.run(
+        [](Connection&) {
+            return Outcome{200, "OK"};
+        },
+        [](const std::vector<const Work*>&) -> std::vector<Outcome> {
+            throw std::runtime_error("no memory");
+        });
     EXPECT_EQ(outcome.status, 500);
     EXPECT_NE(outcome.body.find("no memory"), std::string::npos) << outcome.body;
 }

@@ -54,9 +54,8 @@ class Connection {
 
     // A change of the number of players counted at one score of a level. The changes of a
     // transaction are summed and written just before it commits, in key order (the score counts,
-    // then the level counts), so that
-    // transactions of many writes lock the count rows they share in one order (no deadlock) and
-    // write each of them once.
+    // then the level counts), so that transactions of many writes lock the count rows they share
+    // in one order (no deadlock) and write each of them once.
     void changeCount(const std::string& gameID, long long level, long long score, long long by) {
         countChanges_[{gameID, level, score}] += by;
     }
