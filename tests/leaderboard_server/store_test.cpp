@@ -2,8 +2,11 @@
 // registrations racing for one social id, one best score per player, game and level, ranks with
 // ties, the board, the highest levels of friends, the schema made and migrated in place, and
 // faults answered as statuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -765,6 +768,45 @@ TEST_F(SqliteFullDisk, WritesAre503AndTheHealthCheckFailsUntilThereIsRoom) {
         EXPECT_EQ(store->findPlayer("full-" + std::to_string(i)).status, 200) << i;
     }
     EXPECT_NE(store->getScores(id, "sw").body.find(R"("s":"2")"), std::string::npos);
+}
+
+// Files made immutable under the service (chattr +i, where the test may set the flag): writes
+// are 503, the health check fails, and both recover once the flag is gone.
+TEST(SqliteStore, FilesThatRefuseWritesAre503UntilTheyTakeThemAgain) {
+    SqliteBackend backend;
+    std::string error;
+    auto store = Store::open(backend.location(), error);
+    ASSERT_NE(store, nullptr) << error;
+    const int id = store->createPlayer("1", "Ada", hashOf('a')).id;
+    ASSERT_EQ(store->addScore(id, "sw", 0, 1, 1, false).status, 200);
+    auto immutable = [&](bool on) {
+        for (const std::string& path : {backend.location(), backend.location() + "-wal"}) {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            int flags = 0;
+            const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                             (flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL,
+                              ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            if (!set) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!immutable(true)) {
+        immutable(false);
+        GTEST_SKIP() << "cannot make files immutable here (needs root on a file system that can)";
+    }
+    const Outcome refused = store->addScore(id, "sw", 0, 2, 1, false);
+    const Outcome sick = store->health();
+    immutable(false);
+    EXPECT_EQ(refused.status, 503) << refused.body;
+    EXPECT_EQ(sick.status, 503) << sick.body;
+    EXPECT_EQ(store->health().status, 200);
+    EXPECT_EQ(store->addScore(id, "sw", 0, 3, 1, false).status, 200);
+    EXPECT_NE(store->getScores(id, "sw").body.find(R"("s":"3")"), std::string::npos);
 }
 
 }  // namespace
