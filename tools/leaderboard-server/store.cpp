@@ -57,10 +57,18 @@ const Statement kChangeLevelCount{
 const Statement kScores{
     "SELECT level, score, stars, date FROM scores "
     "WHERE player_id = $1 AND game_id = $2 ORDER BY level"};
+// The players with a better score are summed from the counts above the score, or, for a score
+// in the lower half of the game's 0-120, are the level's players less the counts up to the
+// score: either way at most about half of a level's counts are read.
 const Statement kScoresWithRanking{
     "SELECT s.player_id, s.game_id, s.level, s.score, s.stars, s.date, "
-    "1 + COALESCE((SELECT SUM(c.players) FROM score_counts c WHERE c.game_id = s.game_id "
-    "AND c.level = s.level AND c.score > s.score), 0), "
+    "1 + CASE WHEN s.score >= 60 THEN "
+    "COALESCE((SELECT SUM(c.players) FROM score_counts c WHERE c.game_id = s.game_id "
+    "AND c.level = s.level AND c.score > s.score), 0) "
+    "ELSE COALESCE((SELECT t.players FROM level_counts t WHERE t.game_id = s.game_id "
+    "AND t.level = s.level), 0) - "
+    "COALESCE((SELECT SUM(c.players) FROM score_counts c WHERE c.game_id = s.game_id "
+    "AND c.level = s.level AND c.score <= s.score), 0) END, "
     "COALESCE((SELECT t.players FROM level_counts t WHERE t.game_id = s.game_id "
     "AND t.level = s.level), 0) "
     "FROM scores s WHERE s.player_id = $1 AND s.game_id = $2 ORDER BY s.level"};
