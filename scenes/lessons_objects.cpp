@@ -91,9 +91,10 @@ void placeBoardLessons(sw::Runtime& runtime, sw::GameObject& canvas) {
     style::makeButton(runtime, "btnSkipLesson", caption, {278, 0}, {104, 46}, "Skip",
                       style::kButton, 28)
         .addListener([](sw::GameObject& self) {
-            sw::GameObject* layer = self.runtime().find("Lessons");
-            if (BoardLessons* owner =
-                    layer != nullptr ? layer->getComponent<BoardLessons>() : nullptr) {
+            sw::GameObject* lessonsObject = self.runtime().find("Lessons");
+            if (BoardLessons* owner = lessonsObject != nullptr
+                                          ? lessonsObject->getComponent<BoardLessons>()
+                                          : nullptr) {
                 owner->skip();
             }
         });
