@@ -10,6 +10,7 @@
 #include "engine/routine.h"
 #include "engine/ui.h"
 #include "engine/weak.h"
+#include "puzzle/level_board.h"
 #include "screens/fade.h"
 
 class WinPanel;
@@ -18,13 +19,7 @@ class WinPanel;
 // the level loader's level text, runs the 120-second clock, scores the win, and leaves the screen.
 class MainScript : public FadingScreen<MainScript> {
   public:
-    struct Node {
-        std::int32_t index = 0;
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        Node() = default;
-        Node(std::int32_t index_, std::int32_t x_, std::int32_t y_) : index(index_), x(x_), y(y_) {}
-    };
+    using Node = BoardNode;  // one dot of the level text (puzzle/level_board.h)
 
     std::int32_t timeCount = 120;
     sw::Weak<sw::Text> timeTxt;
