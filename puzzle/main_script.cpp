@@ -97,19 +97,6 @@ void MainScript::startUp() {
     fadeOut();
 }
 
-bool MainScript::receive(std::string_view method, const sw::Value& arg) {
-    if (FadingScreen::receive(method, arg)) {
-        return true;
-    }
-    if (method == "levelDataCallBack") {
-        if (const std::string* text = std::get_if<std::string>(&arg)) {
-            levelDataCallBack(*text);
-        }
-        return true;
-    }
-    return false;
-}
-
 void MainScript::onKey(std::string_view key) {
     if (key == "escape") {
         navigate("btnMenu");
@@ -125,7 +112,9 @@ void MainScript::initData() {
     data.main = this;
     canvas = gameObject().getComponentInParent<sw::Canvas>();
     if (sw::GameObject* loader = runtime().find("LevelData")) {
-        loader->sendMessage("GetLevelData", static_cast<int>(data.cLevel));
+        if (auto* levels = loader->getComponent<LevelData::LevelData>()) {
+            levels->GetLevelData(data.cLevel);
+        }
     } else {
         runtime().log().info(levelName() + ": there is no level loader \"LevelData\"");
     }

@@ -23,8 +23,6 @@ class PyloNode : public sw::ComponentOf<PyloNode> {
     void changeState(std::int32_t state_);
     void OnUpdateTween(sw::Color value);
 
-    bool receive(std::string_view method, const sw::Value& arg) override;
-
   private:
     void showRing(bool shown);
 };
