@@ -1,8 +1,10 @@
 #include "ads/advertisement_manager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "engine/runtime.h"
 
@@ -20,6 +22,16 @@ std::string scaleText(float scale) {
         text.pop_back();
     }
     return text;
+}
+
+// An epoch second saved as decimal text; none for anything else.
+std::optional<long long> epochSecondOf(const std::string& text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 }  // namespace
@@ -42,7 +54,8 @@ std::vector<sw::SettingMember> AdvertisementManager::settingMembers() {
     return {{"AdvertisementManager.enableInterstitial", sw::SettingKind::Bool},
             {"AdvertisementManager.usePrimesSelector", sw::SettingKind::Bool},
             {"AdvertisementManager.level", sw::SettingKind::Integer},
-            {"AdvertisementManager.enableRewardedVideo", sw::SettingKind::Bool}};
+            {"AdvertisementManager.enableRewardedVideo", sw::SettingKind::Bool},
+            {"AdvertisementManager.interstitialGapSeconds", sw::SettingKind::Number}};
 }
 
 void AdvertisementManager::applySettings(const sw::Settings& settings) {
@@ -53,6 +66,9 @@ void AdvertisementManager::applySettings(const sw::Settings& settings) {
     level = settings.getInt("AdvertisementManager.level", level);
     enableRewardedVideo =
         settings.getBool("AdvertisementManager.enableRewardedVideo", enableRewardedVideo);
+    interstitialGapSeconds = std::max(
+        0.0,
+        settings.getDouble("AdvertisementManager.interstitialGapSeconds", interstitialGapSeconds));
 }
 
 AdvertisementManager* AdvertisementManager::Instance() {
@@ -103,6 +119,31 @@ bool AdvertisementManager::IsPrimeNumber(std::int32_t number) const {
         }
     }
     return true;
+}
+
+double AdvertisementManager::gapLeft() const {
+    if (interstitialGapSeconds <= 0) {
+        return 0;
+    }
+    const std::string saved = runtime().prefs().getString(kLastInterstitialEndKey);
+    const auto end = epochSecondOf(saved);
+    if (!end) {
+        if (!saved.empty()) {
+            runtime().log().info(std::string("AdvertisementManager: the saved ") +
+                                 kLastInterstitialEndKey + " is not a time; no gap is kept");
+        }
+        return 0;
+    }
+    const auto since = static_cast<double>(runtime().time().wallClock() - *end);
+    // An end ahead of the clock (the clock was set back) keeps no gap: it would hold for as long
+    // as the clock was moved.
+    return since < 0 ? 0 : std::max(0.0, interstitialGapSeconds - since);
+}
+
+void AdvertisementManager::interstitialEnded() {
+    sw::PrefsStore& prefs = runtime().prefs();
+    prefs.setString(kLastInterstitialEndKey, std::to_string(runtime().time().wallClock()));
+    prefs.save();
 }
 
 void AdvertisementManager::pauseGameTime(const char* operation) {
@@ -162,8 +203,23 @@ bool AdvertisementManager::ShowInterstitial(std::int32_t currentLevel,
     } else if (currentLevel < manager->level) {
         return false;
     }
+    if (const double left = manager->gapLeft(); left > 0) {
+        manager->runtime().log().info("AdvertisementManager.ShowInterstitial: " +
+                                      std::to_string(static_cast<long long>(std::ceil(left))) +
+                                      " s left of the gap since the last interstitial");
+        return false;
+    }
     manager->pauseGameTime("ShowInterstitial");
-    InterstitialCallback done = manager->completion("ShowInterstitial", std::move(callback));
+    // An interstitial that was on screen (to its end or skipped) starts the gap when it ends.
+    sw::Weak<AdvertisementManager> front(manager);
+    InterstitialCallback done = manager->completion(
+        "ShowInterstitial", InterstitialCallback([front, callback](AdResult result) {
+            AdvertisementManager* alive = front.get();
+            if (alive != nullptr && (result == AdResult::Finished || result == AdResult::Skipped)) {
+                alive->interstitialEnded();
+            }
+            callback(result);
+        }));
     for (IAdManager* adapter : manager->_adManagers) {
         if (adapter->isInterstitialReady()) {
             adapter->ShowInterstitial(done);

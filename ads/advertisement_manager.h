@@ -73,6 +73,12 @@ class AdvertisementManager : public sw::ComponentOf<AdvertisementManager> {
     // count of interstitial requests (starting from the configured value).
     std::int32_t level = 0;
     bool enableRewardedVideo = false;
+    // Wall-clock seconds from the end of one interstitial to the next one being asked for; 0: no
+    // gap. The end is saved, so the gap holds across a restart.
+    double interstitialGapSeconds = 0;
+    // Saved: the wall-clock second (epoch, decimal text) at which the last interstitial ended.
+    static constexpr const char* kLastInterstitialEndKey =
+        "AdvertisementManager::lastInterstitialEnd";
 
     // The settings this component reads, for the start-up check.
     static std::vector<sw::SettingMember> settingMembers();
@@ -94,7 +100,8 @@ class AdvertisementManager : public sw::ComponentOf<AdvertisementManager> {
     // question: the ad button shows itself by it.
     static bool IsInterstitialReady();
     static bool IsRewardedVideoReady();
-    // True when an adapter took the request. Refused by the policy: false, no callback, no pause.
+    // True when an adapter took the request. Refused by the policy or the gap since the last
+    // interstitial: false, no callback, no pause.
     static bool ShowInterstitial(std::int32_t currentLevel, InterstitialCallback callback = {});
     static bool ShowRewardedVideo(RewardedAdCallback callback);
 
@@ -107,6 +114,9 @@ class AdvertisementManager : public sw::ComponentOf<AdvertisementManager> {
 
   private:
     bool IsPrimeNumber(std::int32_t number) const;
+    // Seconds of the gap still to run; 0 when an interstitial may come now.
+    double gapLeft() const;
+    void interstitialEnded();
     bool anyRewardedVideoReady() const;
     // Stops game time for one more request; the first remembers the scale it found.
     void pauseGameTime(const char* operation);

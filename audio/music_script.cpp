@@ -22,8 +22,8 @@ void musicScript::start() {
     }
 }
 
-sw::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<sw::AudioClip>& clip,
-                                            bool isloop) {
+sw::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<sw::AudioClip>& clip, bool isloop,
+                                            float volume) {
     if (!clip) {
         return nullptr;
     }
@@ -31,6 +31,7 @@ sw::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<sw::AudioClip>
     gameObject().getComponentsInChildren<sw::AudioSource>(sources, true);
     for (sw::AudioSource* source : sources) {
         if (source->clip && source->clip->name() == clip->name()) {
+            source->volume = volume;
             source->play();
             return source;
         }
@@ -41,6 +42,7 @@ sw::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<sw::AudioClip>
     source.maxDistance = 50;
     source.rolloff = sw::RolloffMode::Linear;
     source.loop = isloop;
+    source.volume = volume;
     source.play();
     return &source;
 }

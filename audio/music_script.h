@@ -14,6 +14,8 @@ class musicScript : public sw::ComponentOf<musicScript> {
     // The first music object is kept across scene loads. The background music is started by the
     // game manager once the saved progress (and with it the mute flag) is loaded.
     void start() override;
-    // Restarts the source that already has this clip, or adds one; none for no clip.
-    sw::AudioSource* PlayAudioClip(const std::shared_ptr<sw::AudioClip>& clip, bool isloop);
+    // Restarts the source that already has this clip, or adds one, at the volume (1 is full);
+    // none for no clip.
+    sw::AudioSource* PlayAudioClip(const std::shared_ptr<sw::AudioClip>& clip, bool isloop,
+                                   float volume = 1);
 };

@@ -10,6 +10,22 @@ struct LiveFacebookManager {
     sw::Weak<FacebookManager> instance;
 };
 
+// Registers the social user with the leaderboard, then brings the player's progress on the
+// service into the saved progress.
+void registerAndSync(LeaderboardManager& board, const std::string& userId, const std::string& name,
+                     const std::string& accessToken) {
+    sw::Weak<LeaderboardManager> registering(&board);
+    board.AddPlayer(
+        userId, name,
+        [registering] {
+            LeaderboardManager* done = registering.get();
+            if (done != nullptr && done->IsValidPlayer()) {
+                done->SyncProgress();
+            }
+        },
+        accessToken);
+}
+
 const std::vector<std::string> kReadPermissions = {"public_profile", "email", "user_friends"};
 
 }  // namespace
@@ -172,18 +188,37 @@ void FacebookManager::OnInitComplete() {
         runtime().log().info("User cancelled login");
         return;
     }
+    // A restored login keeps the leaderboard player signed in: the saved player when it is this
+    // social user's on this service (its progress elsewhere comes in), else a registration, so
+    // one that failed in an earlier run is tried again and a changed user or service registers
+    // anew.
+    const std::optional<sw::SocialAccessToken> token = network->currentAccessToken();
+    const std::string userId = token ? token->userId : std::string();
+    const std::string accessToken = token ? token->tokenString : std::string();
+    if (LeaderboardManager* board = LeaderboardManager::Instance();
+        board != nullptr && board->IsPlayerOf(userId)) {
+        board->SyncProgress();
+    }
     sw::Weak<FacebookManager> self(this);
-    network->graphRequest("/me?fields=first_name", [self](const sw::SocialGraphResult& result) {
-        FacebookManager* manager = self.get();
-        if (manager == nullptr) {
-            return;
-        }
-        if (auto name = manager->firstNameOf(result)) {
-            sw::PrefsStore& prefs = manager->runtime().prefs();
-            prefs.setString("userName", *name);
-            prefs.save();
-        }
-    });
+    network->graphRequest("/me?fields=first_name",
+                          [self, userId, accessToken](const sw::SocialGraphResult& result) {
+                              FacebookManager* manager = self.get();
+                              if (manager == nullptr) {
+                                  return;
+                              }
+                              auto name = manager->firstNameOf(result);
+                              if (!name) {
+                                  return;
+                              }
+                              sw::PrefsStore& prefs = manager->runtime().prefs();
+                              prefs.setString("userName", *name);
+                              prefs.save();
+                              LeaderboardManager* board = LeaderboardManager::Instance();
+                              if (board != nullptr && !userId.empty() &&
+                                  !board->IsPlayerOf(userId) && !board->isAddingPlayerToDB) {
+                                  registerAndSync(*board, userId, *name, accessToken);
+                              }
+                          });
     sw::PrefsStore& prefs = runtime().prefs();
     prefs.setInt("loginfb", 1);
     prefs.save();
@@ -243,7 +278,7 @@ void FacebookManager::AuthCallback(const sw::SocialLoginResult&) {
             prefs.setString("userName", *name);
             prefs.save();
             if (LeaderboardManager* board = LeaderboardManager::Instance()) {
-                board->AddPlayer(userId, *name, nullptr, accessToken);
+                registerAndSync(*board, userId, *name, accessToken);
             } else {
                 manager->runtime().log().info("No leaderboard to register the player with");
             }

@@ -1,8 +1,13 @@
 #include "online/leaderboard_manager.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "core/game_data.h"
 #include "engine/numbers.h"
 #include "engine/runtime.h"
 
@@ -50,24 +55,35 @@ std::string realTimeText(double seconds) {
 }  // namespace
 
 std::optional<std::int32_t> decodePlayerID(std::string_view reply) {
-    if (reply.size() >= 2 && reply.front() == '"' && reply.back() == '"') {
-        reply = reply.substr(1, reply.size() - 2);
-    }
-    // Digits only: no sign, no space, at most the ten of 2147483647.
-    if (reply.empty() || reply.size() > 10) {
-        return std::nullopt;
-    }
-    long long value = 0;
+    // The id, bare or as a JSON string: every double quote goes, then white space around it and
+    // one leading sign are allowed.
+    std::string text;
     for (char c : reply) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
+        if (c != '"') {
+            text += c;
         }
-        value = value * 10 + (c - '0');
     }
-    if (value < 1 || value > INT32_MAX) {
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && space(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && space(text[end - 1])) {
+        --end;
+    }
+    if (begin < end && text[begin] == '+') {
+        ++begin;  // a '-' stays, and fails the range below
+    }
+    // Only a positive 32-bit number is a player's id.
+    const std::optional<long long> value = sw::parseDecimalInteger(
+        std::string_view(text).substr(begin, end - begin), 1, INT32_MAX);
+    if (!value) {
         return std::nullopt;
     }
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(*value);
 }
 
 bool acceptablePlayerToken(std::string_view token) {
@@ -144,6 +160,159 @@ std::string describeScores(const GetScoresWithRanking_Response& response) {
                                                    nlohmann::json::error_handler_t::replace);
 }
 
+std::string serviceOrigin(std::string_view url) {
+    const std::size_t colon = url.find("://");
+    if (colon == std::string_view::npos) {
+        return "";
+    }
+    std::string scheme(url.substr(0, colon));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https") {
+        return "";
+    }
+    std::string_view rest = url.substr(colon + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) {
+        rest = rest.substr(at + 1);  // no user or password in an origin
+    }
+    std::string host(rest);
+    std::string port = scheme == "https" ? "443" : "80";
+    const std::size_t bracket = host.rfind(']');
+    const std::size_t portColon = host.rfind(':');
+    if (portColon != std::string::npos && (bracket == std::string::npos || portColon > bracket)) {
+        const std::string written = host.substr(portColon + 1);
+        host.resize(portColon);
+        if (!written.empty()) {
+            if (written.size() > 5 || !std::all_of(written.begin(), written.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; })) {
+                return "";
+            }
+            port = std::to_string(std::stoi(written));
+        }
+    }
+    if (host.empty()) {
+        return "";
+    }
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme + "://" + host + ":" + port;
+}
+
+namespace {
+
+bool withinGame(const LevelResult& result) {
+    return result.level >= 0 && result.level < GameData::totalLevel && result.score >= 0 &&
+           result.score <= GameData::maxScore && result.stars >= 0 &&
+           result.stars <= GameData::maxStars;
+}
+
+// A JSON number that is a whole 32-bit value, or a text member holding one.
+std::optional<std::int32_t> wholeNumber(const nlohmann::json& value) {
+    if (value.is_number_integer()) {
+        const auto number = value.get<long long>();
+        if (number >= INT32_MIN && number <= INT32_MAX) {
+            return static_cast<std::int32_t>(number);
+        }
+        return std::nullopt;
+    }
+    if (value.is_string()) {
+        return decodeRecordNumber(value.get<std::string>());
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string encodePendingScores(const std::vector<LevelResult>& queue) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const LevelResult& win : queue) {
+        list.push_back({win.level, win.score, win.stars});
+    }
+    return list.dump();
+}
+
+std::vector<LevelResult> decodePendingScores(const std::string& text) {
+    std::vector<LevelResult> queue;
+    const nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
+    if (!list.is_array()) {
+        return queue;
+    }
+    for (const auto& entry : list) {
+        if (!entry.is_array() || entry.size() != 3) {
+            continue;
+        }
+        const auto level = wholeNumber(entry[0]);
+        const auto score = wholeNumber(entry[1]);
+        const auto stars = wholeNumber(entry[2]);
+        if (level && score && stars && withinGame({*level, *score, *stars})) {
+            queueWin(queue, {*level, *score, *stars});
+        }
+    }
+    return queue;
+}
+
+void queueWin(std::vector<LevelResult>& queue, LevelResult win) {
+    for (LevelResult& queued : queue) {
+        if (queued.level == win.level) {
+            if (win.score > queued.score ||
+                (win.score == queued.score && win.stars > queued.stars)) {
+                queued = win;
+            }
+            return;
+        }
+    }
+    queue.push_back(win);
+}
+
+std::optional<std::vector<LevelResult>> decodeOwnScores(const std::string& reply) {
+    const nlohmann::json list = nlohmann::json::parse(reply, nullptr, false);
+    if (!list.is_array()) {
+        return std::nullopt;
+    }
+    std::vector<LevelResult> levels;
+    for (const auto& record : list) {
+        if (!record.is_object()) {
+            return std::nullopt;
+        }
+        const auto member = [&record](const char* name) -> std::optional<std::int32_t> {
+            auto found = record.find(name);
+            return found != record.end() ? wholeNumber(*found) : std::nullopt;
+        };
+        const auto level = member("l");
+        const auto score = member("s");
+        const auto stars = member("x");
+        if (level && score && stars && withinGame({*level, *score, *stars})) {
+            levels.push_back({*level, *score, *stars});
+        }
+    }
+    return levels;
+}
+
+int mergeServiceProgress(sw::PrefsStore& prefs, const std::vector<LevelResult>& levels) {
+    int raised = 0;
+    const auto raise = [&prefs, &raised](const std::string& key, std::int32_t value) {
+        if (prefs.getInt(key, 0) < value) {
+            prefs.setInt(key, value);
+            ++raised;
+        }
+    };
+    std::int32_t open = -1;
+    for (const LevelResult& level : levels) {
+        if (!withinGame(level)) {
+            continue;
+        }
+        const std::string index = std::to_string(level.level);
+        raise("levelScore_" + index, level.score);
+        raise("levelStar_" + index, level.stars);
+        open = std::max(open, std::min(level.level + 1, GameData::totalLevel - 1));
+    }
+    if (open >= 0) {
+        raise("levelPassed", open);
+    }
+    return raised;
+}
+
 // --- the component
 
 LeaderboardManager* LeaderboardManager::Instance() {
@@ -158,7 +327,8 @@ std::vector<sw::SettingMember> LeaderboardManager::settingMembers() {
     return {{"LeaderboardManager.serverURL", sw::SettingKind::Text},
             {"LeaderboardManager.gameID", sw::SettingKind::Text},
             {"LeaderboardManager.requestTimeout", sw::SettingKind::Number},
-            {"LeaderboardManager.graphURL", sw::SettingKind::Text}};
+            {"LeaderboardManager.graphURL", sw::SettingKind::Text},
+            {"LeaderboardManager.retrySeconds", sw::SettingKind::Number}};
 }
 
 void LeaderboardManager::awake() {
@@ -173,16 +343,50 @@ void LeaderboardManager::awake() {
     gameID = settings.getString("LeaderboardManager.gameID", gameID);
     requestTimeout = settings.getDouble("LeaderboardManager.requestTimeout", requestTimeout);
     graphURL = settings.getString("LeaderboardManager.graphURL", graphURL);
-    // The player of an earlier run, with its secret when the service issued one.
+    retrySeconds =
+        std::max(1.0, settings.getDouble("LeaderboardManager.retrySeconds", retrySeconds));
+    // The player of an earlier run, with its secret when the service issued one, if it was
+    // registered with this service.
     const sw::PrefsStore& prefs = rt.prefs();
     if (const int saved = prefs.getInt(kPlayerIDKey, -1); saved > 0) {
+        const std::string origin = serviceOrigin(serverURL);
+        if (origin.empty() || prefs.getString(kOriginKey) != origin) {
+            rt.log().info(
+                "Leaderboard: the saved player was registered with another service; the next "
+                "sign-in registers again");
+            return;
+        }
         playerID = saved;
+        origin_ = origin;
         facebookId_ = prefs.getString(kFacebookIdKey);
         token_ = prefs.getString(kTokenKey);
         if (!acceptablePlayerToken(token_)) {
             token_.clear();
         }
     }
+}
+
+bool LeaderboardManager::IsPlayerOf(const std::string& facebookId) const {
+    return IsValidPlayer() && !facebookId.empty() && facebookId == facebookId_ &&
+           origin_ == serviceOrigin(serverURL);
+}
+
+std::size_t LeaderboardManager::PendingScoreCount() const {
+    return savedQueue().size();
+}
+
+std::vector<LevelResult> LeaderboardManager::savedQueue() const {
+    return decodePendingScores(runtime().prefs().getString(kPendingScoresKey, "[]"));
+}
+
+void LeaderboardManager::saveQueue(const std::vector<LevelResult>& queue) {
+    sw::PrefsStore& prefs = runtime().prefs();
+    if (queue.empty()) {
+        prefs.deleteKey(kPendingScoresKey);
+    } else {
+        prefs.setString(kPendingScoresKey, encodePendingScores(queue));
+    }
+    prefs.save();
 }
 
 void LeaderboardManager::onDestroy() {
@@ -200,7 +404,8 @@ std::shared_ptr<sw::HttpRequest> LeaderboardManager::POST(const std::string& url
     if (runtime().developmentBuild()) {
         fields.emplace_back("test", "TRUE");
     }
-    if (!proof || token_.empty()) {
+    // The secret goes only to the service it belongs to.
+    if (!proof || token_.empty() || serviceOrigin(url) != origin_) {
         return runtime().http().postFormWithTimeout(url, std::move(fields), requestTimeout);
     }
     return runtime().http().postFormWithHeaders(
@@ -216,9 +421,11 @@ void LeaderboardManager::keepPlayer(const std::string& facebookId, std::int32_t 
     }
     playerID = id;
     facebookId_ = facebookId;
+    origin_ = serviceOrigin(serverURL);
     sw::PrefsStore& prefs = runtime().prefs();
     prefs.setInt(kPlayerIDKey, id);
     prefs.setString(kFacebookIdKey, facebookId);
+    prefs.setString(kOriginKey, origin_);
     if (token_.empty()) {
         prefs.deleteKey(kTokenKey);
     } else {
@@ -274,8 +481,40 @@ void LeaderboardManager::AddPlayer(const std::string& facebookId, const std::str
     runtime().startRoutine(*this, AddUserToDB(facebookId, name, accessToken, std::move(onDone)));
 }
 
+void LeaderboardManager::RegisterAgainIfFailed() {
+    if (retry_ && !IsValidPlayer() && !isAddingPlayerToDB) {
+        const Registration again = *retry_;
+        runtime().log().info("Leaderboard: registering again");
+        sw::Weak<LeaderboardManager> self(this);
+        AddPlayer(
+            again.facebookId, again.name,
+            [self] {
+                LeaderboardManager* board = self.get();
+                if (board != nullptr && board->IsValidPlayer()) {
+                    board->SyncProgress();
+                }
+            },
+            again.accessToken);
+    }
+}
+
+void LeaderboardManager::SendWin(std::int32_t level, std::int32_t score, std::int32_t stars,
+                                 Continue onDone) {
+    std::vector<LevelResult> queue = savedQueue();
+    queueWin(queue, {level, std::clamp(score, 0, GameData::maxScore),
+                     std::clamp(stars, 0, GameData::maxStars)});
+    saveQueue(queue);
+    RegisterAgainIfFailed();
+    runtime().startRoutine(*this, syncRoutine(false, std::move(onDone)));
+}
+
+void LeaderboardManager::SyncProgress(Continue onDone) {
+    runtime().startRoutine(*this, syncRoutine(true, std::move(onDone)));
+}
+
 void LeaderboardManager::SendScore(std::int32_t level, std::int32_t score, std::int32_t stars,
                                    Continue onDone) {
+    RegisterAgainIfFailed();
     runtime().startRoutine(*this, AddScoreToDB(level, score, stars, std::move(onDone)));
 }
 
@@ -316,7 +555,8 @@ sw::Routine LeaderboardManager::AddUserToDB(std::string facebookId, std::string 
     // knows the id and not the secret (a reinstalled game) answers 401, and then the social
     // network's token of this login proves it. So that token reaches the service only when it is
     // needed, and a service that takes no "accessToken" is never sent one.
-    const bool proof = !token_.empty() && facebookId == facebookId_;
+    const bool proof =
+        !token_.empty() && facebookId == facebookId_ && origin_ == serviceOrigin(serverURL);
     std::shared_ptr<sw::HttpRequest> request =
         POST(serverURL + "/players/add", {{"facebookId", facebookId}, {"name", name}}, proof);
     double deadline = deadlineFromNow(requestTimeout);
@@ -330,17 +570,24 @@ sw::Routine LeaderboardManager::AddUserToDB(std::string facebookId, std::string 
         co_await replyOrDeadline(request, deadline);
     }
     const Reply reply = replyOf(*request);
+    bool registered = false;
     if (reply.failed) {
         runtime().log().info("WWW Error: " + reply.error);
-        playerID = -1;
-        playerName = "YOU";
     } else if (auto id = decodePlayerID(reply.body)) {
         keepPlayer(facebookId, *id, request->replyHeader("X-Player-Token"), sentProof);
+        registered = true;
     } else {
         // Not a whole number: the registration did not take, as with a failed request.
         runtime().log().info("WWW Error: the registration reply is not a player id");
+    }
+    if (registered) {
+        retry_.reset();
+    } else {
         playerID = -1;
         playerName = "YOU";
+        retry_ = Registration{facebookId, name, accessToken};
+        runtime().log().info(
+            "Leaderboard: the registration did not take; it is tried again before the next score");
     }
     isAddingPlayerToDB = false;
     if (onDone) {
@@ -500,6 +747,122 @@ sw::Routine LeaderboardManager::GetMaxLevelForFacebookUsersFromDB(std::string fa
     runtime().log().info("WWW OK get Friends levels:");
     runtime().log().info(reply.body);
     callback(reply.body);
+}
+
+sw::Routine LeaderboardManager::syncRoutine(bool fetch, Continue onDone) {
+    if (isAddingPlayerToDB) {
+        const double waitUntil = deadlineFromNow(waitingTimeout);
+        while (isAddingPlayerToDB && !pastDeadline(waitUntil)) {
+            co_await sw::endOfFrame();
+        }
+    }
+    // One round sends at a time: a win queued meanwhile is sent by the round under way, which
+    // reads the queue again for each request.
+    const bool waited = sending_;
+    while (sending_) {
+        co_await sw::endOfFrame();
+    }
+    // The round just ended found the service away: its retry sends this win too.
+    if (waited && retryWaiting_) {
+        if (onDone) {
+            onDone();
+        }
+        co_return;
+    }
+    if (!IsValidPlayer()) {
+        // No player yet: a registration that failed is tried again with the queue.
+        if (retry_ && PendingScoreCount() > 0 && !retryWaiting_) {
+            runtime().startRoutine(*this, retryLater());
+        }
+        if (onDone) {
+            onDone();
+        }
+        co_return;
+    }
+    sending_ = true;
+    bool answered = true;
+    for (std::vector<LevelResult> queue = savedQueue(); !queue.empty(); queue = savedQueue()) {
+        const LevelResult win = queue.front();
+        runtime().log().info("Sending Score for playerID=" + std::to_string(playerID));
+        FormFields fields = playerFields();
+        fields.emplace_back("level", std::to_string(win.level));
+        fields.emplace_back("score", std::to_string(win.score));
+        fields.emplace_back("stars", std::to_string(win.stars));
+        std::shared_ptr<sw::HttpRequest> request =
+            POST(serverURL + "/players/add_score", std::move(fields), true);
+        double deadline = deadlineFromNow(requestTimeout);
+        co_await replyOrDeadline(request, deadline);
+        const Reply reply = replyOf(*request);
+        // Sent: the service has it. Refused as data (400): sending it again would not help.
+        // Anything else (no answer, a busy or failing service, a refused secret) keeps it.
+        const bool sent = !reply.failed;
+        const bool refused = request->done && request->status == 400;
+        if (sent) {
+            runtime().log().info("WWW Ok Add Score!:" + reply.body);
+        } else {
+            runtime().log().info("WWW Error: " + reply.error);
+        }
+        if (!sent && !refused) {
+            answered = false;
+            break;
+        }
+        if (refused) {
+            runtime().log().info("Leaderboard: the service refused the win of level " +
+                                 std::to_string(win.level + 1) + "; it is not sent again");
+        }
+        // A better win of that level queued meanwhile stays for the next request.
+        std::vector<LevelResult> now = savedQueue();
+        std::erase(now, win);
+        saveQueue(now);
+    }
+    sending_ = false;
+    failedRounds_ = answered ? 0 : failedRounds_ + 1;
+    if (!answered) {
+        runtime().log().info("Leaderboard: " + std::to_string(PendingScoreCount()) +
+                             " win(s) kept to send when the service answers again");
+        if (!retryWaiting_) {
+            runtime().startRoutine(*this, retryLater());
+        }
+    }
+    if (fetch && answered && IsValidPlayer()) {
+        runtime().log().info("Getting Scores for playerID = " + std::to_string(playerID));
+        std::shared_ptr<sw::HttpRequest> request =
+            POST(serverURL + "/players/get_scores", playerFields(), true);
+        double deadline = deadlineFromNow(requestTimeout);
+        co_await replyOrDeadline(request, deadline);
+        const Reply reply = replyOf(*request);
+        const auto levels = reply.failed ? std::nullopt : decodeOwnScores(reply.body);
+        if (reply.failed) {
+            runtime().log().info("WWW Error: " + reply.error);
+        } else if (!levels) {
+            runtime().log().info("Leaderboard: the scores reply is not a JSON array of records");
+        } else {
+            sw::PrefsStore& prefs = runtime().prefs();
+            const int raised = mergeServiceProgress(prefs, *levels);
+            if (raised > 0) {
+                prefs.save();
+                GameData::getInstance().takeMergedProgress();
+            }
+            runtime().log().info("Leaderboard: progress from the service merged (" +
+                                 std::to_string(levels->size()) + " level(s), " +
+                                 std::to_string(raised) + " saved value(s) raised)");
+        }
+    }
+    if (onDone) {
+        onDone();
+    }
+}
+
+sw::Routine LeaderboardManager::retryLater() {
+    retryWaiting_ = true;
+    // Longer waits while the service stays away, at most ten times the first.
+    const double wait = retrySeconds * std::min(10, std::max(1, failedRounds_));
+    co_await sw::waitRealSeconds(wait);
+    retryWaiting_ = false;
+    if (PendingScoreCount() > 0) {
+        RegisterAgainIfFailed();
+        runtime().startRoutine(*this, syncRoutine(false, nullptr));
+    }
 }
 
 // --- utilities

@@ -11,6 +11,7 @@
 
 #include "engine/http.h"
 #include "engine/object.h"
+#include "engine/prefs.h"
 #include "engine/routine.h"
 #include "engine/settings.h"
 
@@ -35,8 +36,9 @@ struct GetScoresWithRanking_Response {
 };
 
 // Reply decoding, pure functions of the reply text. A registration reply is the new id, bare or
-// quoted, and only a positive 32-bit number is one; the two list replies are JSON arrays of
-// records. None when the text is not that.
+// quoted (every double quote is dropped), with white space around it and a sign allowed, and only
+// a positive 32-bit number is one; the two list replies are JSON arrays of records. None when
+// the text is not that.
 std::optional<std::int32_t> decodePlayerID(std::string_view reply);
 // A player's secret as the service issues it in "X-Player-Token": printable, no spaces, of a
 // sane length. Anything else is not kept.
@@ -49,6 +51,34 @@ std::optional<GetScoresWithRanking_Response> decodeScoresWithRanking(const std::
 // The record as JSON text, for the log.
 std::string describeScores(const GetScoresWithRanking_Response& response);
 
+// The origin of a service address, "scheme://host:port" in lower case with the port always
+// written; empty for anything that is not an http or https address. A saved player belongs to
+// the origin it was registered with.
+std::string serviceOrigin(std::string_view url);
+
+// One level's result: a win waiting to be sent, or the player's best as the service keeps it.
+struct LevelResult {
+    std::int32_t level = 0;
+    std::int32_t score = 0;
+    std::int32_t stars = 0;
+    bool operator==(const LevelResult&) const = default;
+};
+// The saved queue of wins not yet sent, as a JSON array of [level, score, stars], and back.
+// Entries that are not three whole numbers within the game's ranges are dropped.
+std::string encodePendingScores(const std::vector<LevelResult>& queue);
+std::vector<LevelResult> decodePendingScores(const std::string& text);
+// Adds a win to the queue: one entry a level, holding the better of two wins (the higher score,
+// then the more stars).
+void queueWin(std::vector<LevelResult>& queue, LevelResult win);
+// The reply of "/players/get_scores": a JSON array of records whose "l", "s" and "x" are the
+// level, best score and stars; records outside the game's ranges are skipped. None when the
+// text is not such an array.
+std::optional<std::vector<LevelResult>> decodeOwnScores(const std::string& reply);
+// Raises the saved progress to the service's as a maximum: each level's best score and stars,
+// and the open level to the one after the highest level with a result. Answers how many saved
+// values went up.
+int mergeServiceProgress(sw::PrefsStore& prefs, const std::vector<LevelResult>& levels);
+
 // The client of the game's leaderboard web service: form POSTs under `serverURL`, one routine a
 // call. The registration is driven by a social login, the score of a win and the ranks by the
 // screens that show them.
@@ -59,7 +89,17 @@ std::string describeScores(const GetScoresWithRanking_Response& response);
 // later registration of the same social id, and never logged, shown or dumped. A reinstalled
 // game has lost the secret: when the service refuses its registration (401), it registers once
 // more with the social network's access token of the login ("accessToken"), which the service
-// checks with the network.
+// checks with the network. The saved player, secret and social id belong to one service origin:
+// with another `serverURL` they are not used (nor the secret sent), and the player registers
+// again.
+//
+// A registration that did not take is tried again before the next score and, through the social
+// login restored at the next start, then. Wins go through a queue in the saved data
+// ("LeaderboardManager::pendingScores"): each is sent until the service has answered it with 200,
+// and the queue is tried again while the service does not answer. SyncProgress sends the queue
+// and merges the player's scores on the service into the saved progress as a maximum; the social
+// login calls it after each registration and at each start while signed in, so progress follows
+// the player to a new device.
 class LeaderboardManager : public sw::ComponentOf<LeaderboardManager> {
   public:
     using Continue = std::function<void()>;
@@ -97,6 +137,26 @@ class LeaderboardManager : public sw::ComponentOf<LeaderboardManager> {
     void GetMaxLevelForFacebookUsers(const std::vector<std::string>& facebookIDs,
                                      TextCallback callback);
 
+    // A won level: queued in the saved data, then every queued win is sent once a player is
+    // registered (a registration that failed is tried again first). `onDone` runs when this
+    // round of sending has ended, sent or not.
+    void SendWin(std::int32_t level, std::int32_t score, std::int32_t stars,
+                 Continue onDone = nullptr);
+    // Sends the queued wins, then merges the player's scores on the service into the saved
+    // progress; `onDone` when that has ended, merged or not.
+    void SyncProgress(Continue onDone = nullptr);
+    // A player is signed in for the service: registered, registering, or to register again.
+    bool SignedIn() const { return IsValidPlayer() || isAddingPlayerToDB || retry_.has_value(); }
+    // The registered player is this social user's, on this service.
+    bool IsPlayerOf(const std::string& facebookId) const;
+    std::size_t PendingScoreCount() const;
+    // Starts the registration again when the last one did not take and none is under way; then
+    // the player's progress is brought in.
+    void RegisterAgainIfFailed();
+
+    // Real seconds before queued wins that did not reach the service are tried again.
+    double retrySeconds = 30;
+
     void awake() override;
     void onDestroy() override;
 
@@ -107,6 +167,9 @@ class LeaderboardManager : public sw::ComponentOf<LeaderboardManager> {
     static constexpr const char* kPlayerIDKey = "LeaderboardManager::playerID";
     static constexpr const char* kFacebookIdKey = "LeaderboardManager::facebookId";
     static constexpr const char* kTokenKey = "LeaderboardManager::token";
+    // The origin of the service the saved player is registered with, and the wins not yet sent.
+    static constexpr const char* kOriginKey = "LeaderboardManager::serverOrigin";
+    static constexpr const char* kPendingScoresKey = "LeaderboardManager::pendingScores";
 
   private:
     struct Reply {
@@ -148,11 +211,30 @@ class LeaderboardManager : public sw::ComponentOf<LeaderboardManager> {
     sw::Routine GetLeaderboardFromDB(std::int32_t level, BoardCallback callback,
                                      std::int32_t limit);
     sw::Routine GetMaxLevelForFacebookUsersFromDB(std::string facebookIDs, TextCallback callback);
+    // Sends the queue and, with `fetch`, merges the service's progress.
+    sw::Routine syncRoutine(bool fetch, Continue onDone);
+    sw::Routine retryLater();
+    std::vector<LevelResult> savedQueue() const;
+    void saveQueue(const std::vector<LevelResult>& queue);
+
+    // A registration to try again: the last one did not take.
+    struct Registration {
+        std::string facebookId;
+        std::string name;
+        std::string accessToken;
+    };
+    std::optional<Registration> retry_;
+    // One round sends the queue at a time; one retry waits at a time.
+    bool sending_ = false;
+    bool retryWaiting_ = false;
+    int failedRounds_ = 0;  // rounds in a row that the service did not answer
 
     bool duplicate_ = false;
     // The secret of `playerID`, and the social id it was registered under; never logged.
     std::string token_;
     std::string facebookId_;
+    // The origin `playerID` and `token_` belong to.
+    std::string origin_;
 };
 
 namespace TarnelGames {

@@ -5,11 +5,11 @@
 #include "core/game_data.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
+#include "online/facebook_manager.h"
 
 namespace {
 
-const char* const kSignedOut =
-    "You are not signed in. Sign in from the main menu to see your ranks.";
+const char* const kSignedOut = "You are not signed in. Sign in to see your ranks.";
 const char* const kOffline = "The leaderboard cannot be reached right now. Try again later.";
 const char* const kLoading = "Loading…";
 
@@ -118,7 +118,19 @@ std::string rowName(std::string_view name, std::size_t length) {
 
 // --- the view
 
+// What the level menu under the view shows of the progress: the open level, the total score and
+// the stars.
+std::tuple<std::int32_t, std::int32_t, std::int32_t> RanksPanel::shownProgress() {
+    const GameData& data = GameData::getInstance();
+    std::int32_t stars = 0;
+    for (const std::int32_t star : data.lvStar) {
+        stars += star;
+    }
+    return {data.levelPassed, data.bestScore, stars};
+}
+
 void RanksPanel::open() {
+    progressAtOpen_ = shownProgress();
     gameObject().setActive(true);
     runtime().setKeyFocus(this);
     const std::int32_t passed = GameData::getInstance().levelPassed;
@@ -133,6 +145,12 @@ void RanksPanel::close() {
         runtime().setKeyFocus(nullptr);
     }
     gameObject().setActive(false);
+    // Progress from the service came in while the view was open (a sign-in here): the level menu
+    // under it is built again, so its buttons show it.
+    if (shownProgress() != progressAtOpen_ && runtime().sceneName() == "LevelMenu") {
+        runtime().log().info("Ranks: progress changed while open; the level menu is built again");
+        runtime().loadScene("LevelMenu");
+    }
 }
 
 void RanksPanel::onKey(std::string_view key) {
@@ -150,10 +168,14 @@ void RanksPanel::askBest() {
         setBestStatus(kOffline);
         return;
     }
+    // Signed in, but the registration did not take (the service was away): it is tried again.
+    board->RegisterAgainIfFailed();
     if (!board->IsValidPlayer() && !board->isAddingPlayerToDB) {
         setBestStatus(kSignedOut);
+        showSignIn(true);
         return;
     }
+    showSignIn(false);
     setBestStatus(kLoading);
     sw::Weak<RanksPanel> self(this);
     board->GetScoresWithRanking([self, asked](auto response) {
@@ -167,7 +189,10 @@ void RanksPanel::askBest() {
 void RanksPanel::showBest(const std::optional<GetScoresWithRanking_Response>& response) {
     const LeaderboardManager* board = LeaderboardManager::Instance();
     if (board == nullptr || !response) {
-        setBestStatus(board != nullptr && !board->IsValidPlayer() ? kSignedOut : kOffline);
+        // A player still to register is signed in: the service is what is missing.
+        const bool signedOut = board != nullptr && !board->IsValidPlayer() && !board->SignedIn();
+        setBestStatus(signedOut ? kSignedOut : kOffline);
+        showSignIn(signedOut);
         return;
     }
     best_ = bestRanks(*response, board->gameID, kBestRows);
@@ -184,6 +209,36 @@ void RanksPanel::showBest(const std::optional<GetScoresWithRanking_Response>& re
         }
     }
     markSelectedBest();
+}
+
+void RanksPanel::signIn() {
+    FacebookManager* social = FacebookManager::Instance();
+    if (social == nullptr || runtime().service<sw::SocialNetwork>() == nullptr) {
+        setBestStatus("Signing in is not available right now.");
+        return;
+    }
+    social->Login(false);
+    // The sign-in sheet is the social network's; once the player is signing in with the
+    // leaderboard, the ranks are asked for (and wait for the registration).
+    runtime().startRoutine(*this, waitForSignIn(bestAsked_));
+}
+
+sw::Routine RanksPanel::waitForSignIn(int asked) {
+    const double until = runtime().time().realTime() + kSignInWait;
+    while (runtime().time().realTime() < until && bestAsked_ == asked) {
+        const LeaderboardManager* board = LeaderboardManager::Instance();
+        if (board != nullptr && (board->IsValidPlayer() || board->isAddingPlayerToDB)) {
+            askBest();
+            co_return;
+        }
+        co_await sw::nextFrame();
+    }
+}
+
+void RanksPanel::showSignIn(bool shown) {
+    if (sw::GameObject* button = gameObject().findDescendant("btnRanksSignIn")) {
+        button->setActive(shown);
+    }
 }
 
 void RanksPanel::bestRowPressed(sw::GameObject& row) {

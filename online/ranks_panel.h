@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/object.h"
+#include "engine/routine.h"
 #include "engine/types.h"
 #include "online/leaderboard_manager.h"
 
@@ -46,7 +48,8 @@ std::string rowName(std::string_view name, std::size_t length);
 // since it was asked is dropped.
 //
 // The builder makes the rows: "bestRow<i>" with the labels "level" and "rank", "topRow<i>" with
-// "place", "name" and "score"; and the labels "lb_bestStatus", "lb_topTitle", "lb_topStatus".
+// "place", "name" and "score"; the labels "lb_bestStatus", "lb_topTitle", "lb_topStatus"; and
+// the button "btnRanksSignIn".
 class RanksPanel : public sw::ComponentOf<RanksPanel> {
   public:
     static constexpr std::size_t kBestRows = 5;
@@ -65,6 +68,10 @@ class RanksPanel : public sw::ComponentOf<RanksPanel> {
     void nextLevel() { showLevel(level_ + 1); }
     // A tap on a row of the best ranks.
     void bestRowPressed(sw::GameObject& row);
+    // The view's own "Sign in" ("btnRanksSignIn"), shown while signed out: the social login,
+    // then the ranks once the player is registering.
+    void signIn();
+    static constexpr double kSignInWait = 180;  // real seconds the view waits for the login
     std::int32_t level() const { return level_; }
 
     void onKey(std::string_view key) override;
@@ -79,10 +86,14 @@ class RanksPanel : public sw::ComponentOf<RanksPanel> {
     void clearBestRows();
     void clearTopRows();
     void markSelectedBest();
+    void showSignIn(bool shown);
+    sw::Routine waitForSignIn(int asked);
 
     std::int32_t level_ = 0;
     // Bumped by every request and by closing; a reply that carries an older number is dropped.
     int bestAsked_ = 0;
     int topAsked_ = 0;
     std::vector<BestRank> best_;
+    static std::tuple<std::int32_t, std::int32_t, std::int32_t> shownProgress();
+    std::tuple<std::int32_t, std::int32_t, std::int32_t> progressAtOpen_;
 };

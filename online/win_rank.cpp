@@ -39,14 +39,15 @@ std::optional<std::string> bestRankLine(const GetScoresWithRanking_Response& res
 void WinRank::levelWon(sw::Runtime& runtime, std::int32_t level, std::int32_t score,
                        std::int32_t stars) {
     LeaderboardManager* board = LeaderboardManager::Instance();
-    if (board == nullptr || (!board->IsValidPlayer() && !board->isAddingPlayerToDB)) {
+    if (board == nullptr || !board->SignedIn()) {
         return;
     }
     sw::Weak<WinRank> target;
     if (runtime.hasSingleton<LiveWinRank>()) {
         target = runtime.singleton<LiveWinRank>().instance;
     }
-    board->SendScore(level, score, stars, [target, level] {
+    // Through the queue: a win that cannot reach the service now is sent when it answers again.
+    board->SendWin(level, score, stars, [target, level] {
         LeaderboardManager* sent = LeaderboardManager::Instance();
         if (sent == nullptr || target.get() == nullptr || !sent->IsValidPlayer()) {
             return;  // the panel has gone, or the player with it: nobody to show a rank to

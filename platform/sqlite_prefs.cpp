@@ -418,6 +418,11 @@ class SqlitePrefsStore final : public PrefsStore {
         if (code != SQLITE_OK) {
             sqlite3_busy_timeout(db, kFrameWaitMs);
             lastFailure_ = now;
+            if (progressOnly && (code == SQLITE_BUSY || code == SQLITE_LOCKED)) {
+                // The other copy is writing at this moment: the progress waits for the next
+                // try, and the banner goes on saying why only progress is saved.
+                return nullptr;
+            }
             fail("could not begin writing", code);
             return nullptr;
         }

@@ -54,13 +54,15 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-// The dump's "online" member: the leaderboard player and the social login, for scripts.
+// The dump's "online" member: the leaderboard player, its wins not yet sent and the social
+// login, for scripts.
 std::string onlineState(sw::Runtime& runtime) {
     std::string text = "{";
     if (LeaderboardManager* board = LeaderboardManager::Instance()) {
         text += "\"playerID\":" + std::to_string(board->playerID) +
                 ",\"playerName\":" + quoted(board->playerName) +
-                ",\"isAddingPlayerToDB\":" + (board->isAddingPlayerToDB ? "true" : "false") + ",";
+                ",\"isAddingPlayerToDB\":" + (board->isAddingPlayerToDB ? "true" : "false") +
+                ",\"pendingScores\":" + std::to_string(board->PendingScoreCount()) + ",";
     }
     const sw::SocialNetwork* network = runtime.service<sw::SocialNetwork>();
     text += std::string("\"socialLoggedIn\":") +

@@ -114,6 +114,14 @@ void placeRanksView(sw::Runtime& runtime, sw::GameObject& menuPanel, sw::GameObj
     style::makeLabel(runtime, "lb_bestStatus", content, {0, 290}, {kRowWidth - 40, 130}, "", 28,
                      sw::Text::Weight::Regular, style::kInkSoft);
     makeBestRows(runtime, content);
+    sw::Button& signIn = style::makeButton(runtime, "btnRanksSignIn", content, {0, 190}, {260, 76},
+                                           "Sign in", style::kAccent, 32);
+    signIn.addListener([](sw::GameObject& self) {
+        if (RanksPanel* owner = panelOf(self)) {
+            owner->signIn();
+        }
+    });
+    signIn.gameObject().setActive(false);
 
     style::makeShape(runtime, "divider", content, {0, 130}, {kRowWidth, 2}, sw::Shape::Rect,
                      {1, 1, 1, 0.10f});

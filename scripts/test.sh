@@ -13,6 +13,14 @@ ctest --preset ci -j"$(nproc)"
 # Fuzzing: every target for a short while.
 bash scripts/fuzz.sh 30
 
+# The leaderboard service against hostile clients, short form (the long one is a bench): a 2.9-s
+# token check, 1,000 trickling connections from 16 addresses, header floods, 24 token claimers and
+# the framing cases, against a release build of the service; real requests' p99 under 50 ms.
+cmake --preset release
+cmake --build --preset release -j"$(nproc)" --target strokewise-leaderboard
+timeout 170 python3 bench/leaderboard/hostile_clients.py --slow 1000 --addresses 16 \
+  --token-clients 24 --seconds 5
+
 # The kill-9 soak.
 bash scripts/soak.sh 30 build/ci/app/strokewise
 
@@ -32,5 +40,6 @@ cmake --build --preset web -j"$(nproc)"
   PUPPETEER_SKIP_DOWNLOAD=1 npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
   STROKEWISE_DESKTOP="$PWD/../../build/ci/app/strokewise" \
     STROKEWISE_LEADERBOARD="$PWD/../../build/ci/tools/leaderboard-server/strokewise-leaderboard" \
-    node --test --test-concurrency=1 --test-timeout=180000 browser.test.mjs phone.test.mjs
+    node --test --test-concurrency=1 --test-timeout=180000 browser.test.mjs phone.test.mjs \
+      progress.test.mjs
 )

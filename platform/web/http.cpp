@@ -19,17 +19,20 @@ constexpr std::size_t kBodyLimit = 8 * 1024 * 1024;
 constexpr unsigned kTotalTimeoutMs = 30'000;
 constexpr std::size_t kHeaderLimit = 100;
 
-// The browser follows redirects itself and cannot be told not to. What the page can do is
-// refuse a reply that came from another origin than the one asked: 1 when the final address has
-// the origin of `url`, 0 when it has another, -1 when the browser does not say.
+// The browser follows redirects itself and cannot be told not to (a 301, 302 or 303 even turns
+// a POST into a GET without its form). What the page can do is refuse a reply whose final address
+// is not the one asked: 1 when it is that address, 0 when it is another, -1 when the browser does
+// not say.
 // clang-format off
-EM_JS(int, fetchStayedOnOrigin, (int id, const char* url), {
+EM_JS(int, fetchStayedAtAddress, (int id, const char* url), {
     try {
         var xhr = (typeof Fetch != 'undefined' && Fetch.xhrs) ? Fetch.xhrs[id - 1] : null;
         if (!xhr || !xhr.responseURL) {
             return -1;
         }
-        return new URL(xhr.responseURL).origin == new URL(UTF8ToString(url)).origin ? 1 : 0;
+        var asked = new URL(UTF8ToString(url));
+        asked.hash = "";
+        return new URL(xhr.responseURL).href == asked.href ? 1 : 0;
     } catch (e) {
         return -1;
     }
@@ -89,11 +92,9 @@ void finished(emscripten_fetch_t* fetch) {
             fail(request, "no reply (refused, unreachable, blocked by the browser or timed out)");
         } else if (fetch->numBytes > kBodyLimit) {
             fail(request, "the reply is larger than 8 MiB");
-        } else if (fetchStayedOnOrigin(static_cast<int>(fetch->id), request.url.c_str()) == 0) {
-            request.status = fetch->status;
-            request.httpError = true;
-            request.error = "the reply came from another origin after a redirect; not used";
-            request.done = true;
+        } else if (fetchStayedAtAddress(static_cast<int>(fetch->id), request.url.c_str()) == 0) {
+            // Neither its text nor its headers are read: the request did not reach its address.
+            fail(request, "the reply came from another address after a redirect; not used");
         } else {
             request.status = fetch->status;
             request.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));

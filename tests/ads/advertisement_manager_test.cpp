@@ -301,4 +301,83 @@ TEST_F(AdFront, AnAdapterReportingTwiceDoesNotEndAnotherAdsPause) {
     EXPECT_FLOAT_EQ(scale(), 1);
 }
 
+// The gap after an interstitial: only one that was on screen starts it, it is counted on the
+// wall clock from the saved end, and so it holds for a new run on the same saved data.
+TEST_F(AdFront, AnInterstitialOnScreenStartsAGapThatTheSavedEndKeeps) {
+    struct Case {
+        AdResult result;
+        bool startsGap;
+    };
+    const std::vector<Case> cases = {{AdResult::Finished, true},
+                                     {AdResult::Skipped, true},
+                                     {AdResult::Failed, false},
+                                     {AdResult::NotReady, false}};
+    for (const Case& c : cases) {
+        sw::Runtime run;
+        run.log().setCapture(true);
+        run.log().setEchoToStderr(false);
+        auto& front = run.createObject("AdvertisementManager").addComponent<AdvertisementManager>();
+        front.enableInterstitial = true;
+        front.usePrimesSelector = false;
+        front.interstitialGapSeconds = 150;
+        FakeAdapter adapter;
+        front.RegisterAdManager(&adapter);
+        ASSERT_TRUE(AdvertisementManager::ShowInterstitial(0));
+        adapter.interstitials.back()(c.result);
+        run.time().moveWallClock(149);
+        EXPECT_EQ(AdvertisementManager::ShowInterstitial(0), !c.startsGap)
+            << adResultName(c.result);
+        if (!c.startsGap) {
+            continue;
+        }
+        EXPECT_TRUE(
+            run.log().contains("AdvertisementManager.ShowInterstitial: 1 s left of the gap since "
+                               "the last interstitial"));
+        EXPECT_EQ(adapter.interstitials.size(), 1u) << "a refused request reaches no adapter";
+        EXPECT_FLOAT_EQ(run.time().timeScale(), 1);
+        run.time().moveWallClock(1);
+        EXPECT_TRUE(AdvertisementManager::ShowInterstitial(0)) << adResultName(c.result);
+    }
+}
+
+TEST(AdFrontRestart, TheSavedEndOfTheLastInterstitialHoldsTheGap) {
+    struct Case {
+        const char* name;
+        std::string savedEnd;  // relative to now when a number: seconds ago
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"ended 10 s ago", "10", false},
+        {"ended 149 s ago", "149", false},
+        {"ended 150 s ago", "150", true},
+        {"ended a day ago", "86400", true},
+        {"ahead of the clock", "-3600", true},
+        {"not a time", "soon", true},
+        {"never", "", true},
+    };
+    for (const Case& c : cases) {
+        sw::Runtime run;
+        run.log().setCapture(true);
+        run.log().setEchoToStderr(false);
+        if (!c.savedEnd.empty()) {
+            const bool number = c.savedEnd != "soon";
+            run.prefs().setString(
+                AdvertisementManager::kLastInterstitialEndKey,
+                number ? std::to_string(run.time().wallClock() - std::stoll(c.savedEnd))
+                       : c.savedEnd);
+        }
+        run.settings().mergeText(
+            R"({"AdvertisementManager": {"enableInterstitial": true, "usePrimesSelector": false,
+                "interstitialGapSeconds": 150}})",
+            "test settings");
+        auto& front = run.createObject("AdvertisementManager").addComponent<AdvertisementManager>();
+        front.applySettings(run.settings());
+        EXPECT_EQ(front.interstitialGapSeconds, 150) << c.name;
+        FakeAdapter adapter;
+        front.RegisterAdManager(&adapter);
+        EXPECT_EQ(AdvertisementManager::ShowInterstitial(0), c.shown) << c.name;
+        EXPECT_EQ(adapter.interstitials.size(), c.shown ? 1u : 0u) << c.name;
+    }
+}
+
 }  // namespace

@@ -297,6 +297,10 @@ TEST_P(InterstitialSpacing, InterstitialsKeepTheirSpacingAndRewardedVideosDoNotW
     AdvertisementManager::Instance()->enableInterstitial = true;
     AdvertisementManager::Instance()->usePrimesSelector = true;
     AdvertisementManager::Instance()->level = 0;
+    if (c.spacing >= 0) {
+        // The front's own gap after an interstitial is set alike, so the network's shows here.
+        AdvertisementManager::Instance()->interstitialGapSeconds = c.spacing;
+    }
     std::vector<double> starts;
     int requests = 0;
     bool rewardedChecked = false;

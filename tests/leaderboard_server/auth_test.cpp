@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <regex>
 
 #include "player_token.h"
+#include "raw_client.h"
 #include "running_server.h"
 
 namespace {
@@ -156,9 +158,11 @@ class StandInVerifier {
 
 TEST(PlayerSecrets, AKnownSocialIDRegistersAgainOnlyWithItsSecretOrAVerifiedAccessToken) {
     StandInVerifier verifier;
-    RunningServer server("reregister",
-                         [&](leaderboard::ServerOptions& o) { o.verifyURL = verifier.url(); });
-    const auto ada = server.join("1001", "Ada");
+    RunningServer server("reregister", [&](leaderboard::ServerOptions& o) {
+        o.verifyURL = verifier.url();
+        o.tokenChecks.perAddress = {100, 100};
+    });
+    const auto ada = server.join("1001", "Ada", "token-of-1001");
     ASSERT_EQ(server.form("/players/add_score", scoreOf(ada.id, 90), ada.token).first, 200);
     auto add = [&](const std::string& name, const std::string& accessToken,
                    const std::string& bearer) {
@@ -218,6 +222,125 @@ TEST(PlayerSecrets, AKnownSocialIDRegistersAgainOnlyWithItsSecretOrAVerifiedAcce
     EXPECT_EQ(boardOfLevel4(server), R"([{"f":"1001","n":"Ada R","p":"1","s":"100"}])");
 }
 
+TEST(PlayerSecrets, WithAVerifierANewSocialIDNeedsItsAccessTokenUnlessRegistrationIsOpen) {
+    StandInVerifier verifier;
+    struct Case {
+        const char* what;
+        bool open;
+        const char* accessToken;
+        int status;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"no token", false, "", 401, "only with the social network's access token"},
+        {"another id's token", false, "token-of-2002", 401, "not this social id's"},
+        {"a token the network does not know", false, "forged", 401, "not this social id's"},
+        {"a network that is down", false, "down", 503, "cannot be checked just now"},
+        {"its own token", false, "token-of-1001", 200, ""},
+        {"open, no token", true, "", 200, ""},
+        {"open, another id's token", true, "token-of-2002", 200, ""},
+    };
+    for (const Case& c : cases) {
+        RunningServer server("first-claim", [&](leaderboard::ServerOptions& o) {
+            o.verifyURL = verifier.url();
+            o.rules.openRegistration = c.open;
+        });
+        httplib::Params fields = {{"facebookId", "1001"}, {"name", "Ada"}};
+        if (*c.accessToken != '\0') {
+            fields.emplace("accessToken", c.accessToken);
+        }
+        const auto reply =
+            server.request("/players/add", httplib::detail::params_to_query_str(fields));
+        EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body;
+        EXPECT_NE(reply.body.find(c.reason), std::string::npos) << c.what << ": " << reply.body;
+        EXPECT_EQ(reply.header("X-Player-Token").size(), c.status == 200 ? 64u : 0u) << c.what;
+        if (c.status == 503) {
+            EXPECT_FALSE(reply.header("Retry-After").empty()) << c.what;
+        }
+        if (c.status == 200) {
+            EXPECT_EQ(server.request("/players/add", "facebookId=1001&name=Eve").status, 401)
+                << c.what << ": the id is taken";
+        } else {
+            EXPECT_EQ(server.join("1001", "Ada", "token-of-1001").id, 1)
+                << c.what << ": the refused claim left the id free";
+        }
+    }
+}
+
+// The token checks run beside the handlers: a slow social network holds up no other request,
+// each social id has one check at a time, an address gets few of them, a full queue is a fast
+// 503, and a client that has gone is not checked at all.
+TEST(TokenChecks, ASlowSocialNetworkHoldsNoHandlerAndIsAskedOnlyForWhoWaits) {
+    StandInVerifier verifier;  // "slow" takes a second and then refuses
+    RunningServer server("slow-checks", [&](leaderboard::ServerOptions& o) {
+        o.verifyURL = verifier.url();
+        o.http.handlerThreads = 1;
+        o.tokenChecks.threads = 1;
+        o.tokenChecks.maxQueued = 1;
+        o.tokenChecks.perAddress = {100, 100};
+    });
+    auto slowClaim = [&](const std::string& id) {
+        return std::async(std::launch::async, [&server, id] {
+            return server.request("/players/add", "facebookId=" + id + "&name=A&accessToken=slow");
+        });
+    };
+    auto first = slowClaim("1001");
+    for (int i = 0; i < 200 && verifier.asked == 0; ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(verifier.asked, 1);
+    // The only handler thread is free: the board is read while the check runs.
+    EXPECT_EQ(boardOfLevel4(server), "[]");
+    EXPECT_EQ(first.wait_for(0ms), std::future_status::timeout) << "the check is still running";
+    // The same id again: refused at once while its check runs.
+    const auto again = server.request("/players/add", "facebookId=1001&name=B&accessToken=slow");
+    EXPECT_EQ(again.status, 429) << again.body;
+    EXPECT_EQ(again.header("Retry-After"), "2");
+
+    // A client that leaves while its check waits for the one check thread is never checked.
+    {
+        leaderboard_test::RawClient leaver(server.port());
+        const std::string body = "facebookId=2002&name=C&accessToken=token-of-2002";
+        leaver.send(
+            "POST /players/add HTTP/1.1\r\nHost: x\r\nContent-Type: "
+            "application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body);
+        std::this_thread::sleep_for(100ms);
+    }
+    // The queue (one place) is taken by the leaver: another id is a fast 503.
+    const auto crowded = server.request("/players/add", "facebookId=3003&name=D&accessToken=slow");
+    EXPECT_EQ(crowded.status, 503) << crowded.body;
+    EXPECT_EQ(crowded.header("Retry-After"), "2");
+
+    EXPECT_EQ(first.get().status, 401);
+    EXPECT_EQ(server.join("4004", "E", "token-of-4004").id, 1) << "the queue is free again";
+    EXPECT_EQ(verifier.asked, 2) << "the slow check and the last one; not the leaver's";
+}
+
+TEST(TokenChecks, AnAddressGetsFewChecksAndAnotherAddressIsNotHeldByIt) {
+    StandInVerifier verifier;
+    RunningServer server("check-rate", [&](leaderboard::ServerOptions& o) {
+        o.verifyURL = verifier.url();
+        o.tokenChecks.perAddress = {0.01, 2};
+        o.rules.trustedProxies = {"127.0.0.1"};
+    });
+    auto claim = [&](const std::string& id, const std::string& from) {
+        return server.request("/players/add",
+                              "facebookId=" + id + "&name=A&accessToken=token-of-" + id,
+                              {{"X-Forwarded-For", from}});
+    };
+    EXPECT_EQ(claim("1", "198.51.100.1").status, 200);
+    EXPECT_EQ(claim("2", "198.51.100.1").status, 200);
+    const auto third = claim("3", "198.51.100.1");
+    EXPECT_EQ(third.status, 429) << third.body;
+    EXPECT_NE(third.body.find("access token"), std::string::npos) << third.body;
+    EXPECT_FALSE(third.header("Retry-After").empty());
+    EXPECT_EQ(claim("3", "198.51.100.2").status, 200);
+    EXPECT_EQ(verifier.asked, 3);
+    // Requests without a check are not counted against it.
+    EXPECT_EQ(boardOfLevel4(server), "[]");
+}
+
 TEST(PlayerSecrets, WithoutAVerifierAnAccessTokenProvesNothing) {
     RunningServer server("no-verifier");
     ASSERT_EQ(server.join("1001", "Ada").id, 1);
@@ -233,10 +356,10 @@ TEST(PlayerSecrets, AVerifierThatKeepsQuietIsAFastRefusalNotAHang) {
         o.verifyURL = verifier.url();
         o.verifyTimeout = 200ms;
     });
-    ASSERT_EQ(server.join("1001", "Ada").id, 1);
+    ASSERT_EQ(server.join("1001", "Ada", "token-of-1001").id, 1);
     const auto reply = server.request("/players/add", "facebookId=1001&name=Eve&accessToken=slow");
     EXPECT_EQ(reply.status, 503) << reply.body;
-    EXPECT_EQ(verifier.asked, 1);
+    EXPECT_EQ(verifier.asked, 2);
 }
 
 TEST(RateLimits, AnAddressAndAPlayerEachGetABucketAndAnEmptyOneIs429WithRetryAfter) {
@@ -317,7 +440,7 @@ TEST(AccessLog, OneLinePerRequestWithNoSecretAndNoForm) {
         o.verifyURL = verifier.url();
         o.rules.trustedProxies = {"127.0.0.1"};
     });
-    const auto ada = server.join("1001", "Zoë");
+    const auto ada = server.join("1001", "Zoë", "token-of-1001");
     server.form("/players/add_score", scoreOf(ada.id, 90), ada.token);
     server.request("/players/add_score", "playerID=1&gameID=sw&level=4&score=9&stars=1",
                    {{"Authorization", "Bearer " + ada.token}, {"X-Forwarded-For", "203.0.113.9"}});

@@ -41,4 +41,22 @@ TEST(Form, WholeNumbersOnly) {
     }
 }
 
+TEST(Form, TheFormTypeAloneOrWithParametersAndNothingThatMerelyBeginsLikeIt) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"application/x-www-form-urlencoded", true},
+        {"Application/X-WWW-Form-URLEncoded", true},
+        {"application/x-www-form-urlencoded; charset=UTF-8", true},
+        {"application/x-www-form-urlencoded;charset=utf-8", true},
+        {" application/x-www-form-urlencoded ", true},
+        {"application/x-www-form-urlencodedXYZ", false},
+        {"application/x-www-form-urlencoded,text/plain", false},
+        {"application/x-www-form", false},
+        {"multipart/form-data; boundary=x", false},
+        {"", false},
+    };
+    for (const auto& [type, taken] : cases) {
+        EXPECT_EQ(leaderboard::isFormType(type), taken) << type;
+    }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "http_server.h"
+#include "raw_client.h"
 
 namespace {
 
@@ -23,59 +24,7 @@ using leaderboard::HttpLimits;
 using leaderboard::HttpReply;
 using leaderboard::HttpRequest;
 using leaderboard::HttpServer;
-
-// A raw TCP connection to the loopback port, for clients no HTTP library would be.
-class RawClient {
-  public:
-    explicit RawClient(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        // A server that neither reads nor closes fails the test instead of hanging it.
-        timeval limit{5, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    }
-    ~RawClient() { ::close(fd_); }
-    RawClient(const RawClient&) = delete;
-    RawClient& operator=(const RawClient&) = delete;
-
-    bool connected() const { return connected_; }
-    // Sends all of it; false once the server has closed the connection.
-    bool send(const std::string& bytes) {
-        std::size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) {
-                return false;
-            }
-            sent += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    // What the server sends until it closes or goes quiet for `quiet`.
-    std::string receive(std::chrono::milliseconds quiet = 2000ms) {
-        std::string text;
-        char buffer[4096];
-        while (true) {
-            pollfd wait{fd_, POLLIN, 0};
-            if (::poll(&wait, 1, static_cast<int>(quiet.count())) <= 0) {
-                return text;
-            }
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                return text;
-            }
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-
-  private:
-    int fd_ = -1;
-    bool connected_ = false;
-};
+using leaderboard_test::RawClient;
 
 // An HttpServer on a free loopback port whose handler echoes the body's size; the path "/hold"
 // waits until the test lets it go.
@@ -253,8 +202,9 @@ TEST(HttpLayer, TheBodyLimitIsExactForDeclaredAndChunkedBodies) {
         {postHead("/x", 1001) + std::string(1001, 'b'), "HTTP/1.1 413"},
         {postHead("/x", 1ull << 40), "HTTP/1.1 413"},
         {chunked + "3e8\r\n" + std::string(1000, 'b') + "\r\n0\r\n\r\n", "HTTP/1.1 200"},
-        // A chunked body is cut as soon as it outgrows the limit: the connection is closed.
-        {chunked + "3e8\r\n" + std::string(1000, 'b') + "\r\n1\r\nb\r\n0\r\n\r\n", ""},
+        // A chunked body is refused as soon as it outgrows the limit.
+        {chunked + "3e8\r\n" + std::string(1000, 'b') + "\r\n1\r\nb\r\n0\r\n\r\n", "HTTP/1.1 413"},
+        {chunked + "7d0\r\n" + std::string(2000, 'b'), "HTTP/1.1 413"},
     };
     for (const Case& c : cases) {
         RawClient client(echo.port());
@@ -296,6 +246,190 @@ TEST(HttpLayer, AStopLetsTheRequestInFlightFinishAndTakesNoNewConnection) {
     echo->release();
     EXPECT_EQ(inFlight.get(), 200) << "the request in flight got its reply";
     stopped.get();
+}
+
+// What a proxy in front would read differently from us is refused at once, with the connection
+// closed; what is merely unusual but unambiguous is served.
+TEST(HttpLayer, FramingThatTwoReadersCouldReadTwoWaysIsRefusedAtOnce) {
+    EchoServer echo(small());
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* status;
+    };
+    const std::string nul = std::string("X-Odd: a") + '\0' + "b\r\n";
+    const std::vector<Case> cases = {
+        {"two lengths that differ",
+         "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc",
+         "HTTP/1.1 400"},
+        {"the same length twice",
+         "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nab",
+         "HTTP/1.1 200"},
+        {"a length that is no number",
+         "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 2x\r\n\r\nab", "HTTP/1.1 400"},
+        {"an unknown transfer coding",
+         "POST /x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\nab", "HTTP/1.1 501"},
+        {"chunked beside a length",
+         "POST /x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n"
+         "\r\n2\r\nab\r\n0\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"HTTP/1.1 without Host", "POST /x HTTP/1.1\r\nContent-Length: 2\r\n\r\nab",
+         "HTTP/1.1 400"},
+        {"two Hosts", "POST /x HTTP/1.1\r\nHost: a\r\nHost: b\r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"HTTP/1.0 without Host", "POST /x HTTP/1.0\r\nContent-Length: 2\r\n\r\nab",
+         "HTTP/1.1 200"},
+        {"a NUL in a header", "POST /x HTTP/1.1\r\nHost: x\r\n" + nul + "Content-Length: 0\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"a NUL in the last header", "POST /x HTTP/1.1\r\nHost: x\r\n" + nul + "\r\n",
+         "HTTP/1.1 400"},
+        {"spaces after a value", "POST /x HTTP/1.1\r\nHost: x  \r\nContent-Length: 0\r\n\r\n",
+         "HTTP/1.1 200"},
+    };
+    for (const Case& c : cases) {
+        RawClient client(echo.port());
+        ASSERT_TRUE(client.connected());
+        client.send(c.request);
+        const std::string reply = client.receive(1000ms);
+        EXPECT_EQ(reply.substr(0, 12), c.status) << c.what << "\n-> " << reply;
+        if (std::string(c.status).find("200") == std::string::npos) {
+            EXPECT_NE(reply.find("Connection: close"), std::string::npos) << c.what;
+        }
+    }
+}
+
+TEST(HttpLayer, AClientThatHalfClosesAfterItsRequestStillGetsItsReply) {
+    EchoServer echo(small());
+    for (const char* path : {"/x", "/hold"}) {
+        RawClient client(echo.port());
+        ASSERT_TRUE(client.connected());
+        client.send(postHead(path, 3) + "abc");
+        client.finishSending();
+        if (std::string(path) == "/hold") {
+            echo.waitForHeld(1);  // the handler sees the request while the client is half-closed
+            echo.release();
+        }
+        const std::string reply = client.receive(2000ms);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << path << ": " << reply;
+        EXPECT_EQ(reply.substr(reply.size() < 1 ? 0 : reply.size() - 1), "3") << path;
+    }
+}
+
+// A connection that trickles is closed at its deadline, however steadily the bytes come.
+TEST(HttpLayer, EveryConnectionHasADeadlineThatTricklingDoesNotMove) {
+    HttpLimits limits = small();
+    limits.idleTimeoutSeconds = 2;
+    limits.headTimeoutSeconds = 1;
+    limits.bodyBaseSeconds = 1;
+    limits.bodyBytesPerSecond = 1000;  // a 900-byte body may take 1.9 s
+    EchoServer echo(limits);
+    struct Trickle {
+        const char* what;
+        std::string start;
+        std::string drip;
+    };
+    const std::vector<Trickle> trickles = {
+        {"a request line", "POST /", "a"},
+        {"a head", "POST /x HTTP/1.1\r\n", "X-A: b\r\n"},
+        {"a body", postHead("/x", 900), "b"},
+    };
+    for (const Trickle& t : trickles) {
+        RawClient client(echo.port());
+        ASSERT_TRUE(client.connected());
+        client.send(t.start);
+        // A byte every 100 ms, for at most 8 s: far longer than any of its deadlines.
+        const auto began = std::chrono::steady_clock::now();
+        bool open = true;
+        for (int i = 0; i < 80 && open; ++i) {
+            std::this_thread::sleep_for(100ms);
+            open = client.send(t.drip) && client.receive(1ms).empty();
+        }
+        EXPECT_FALSE(open) << t.what << " kept its connection";
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 6s) << t.what;
+    }
+}
+
+TEST(HttpLayer, AFullTableDropsItsStalestUnfinishedConnectionsForNewClients) {
+    HttpLimits limits = small();
+    limits.maxConnections = 40;
+    limits.crowdedPerMille = 500;  // crowded at 20 open
+    EchoServer echo(limits);
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 60; ++i) {
+        idle.push_back(std::make_unique<RawClient>(echo.port()));
+        idle.back()->send("POST /x HTTP/1.1\r\nHost: x\r\n");
+    }
+    // The table never stays full: new clients keep being served.
+    for (int i = 0; i < 10; ++i) {
+        httplib::Client client("127.0.0.1", echo.port());
+        client.set_connection_timeout(3, 0);
+        client.set_read_timeout(3, 0);
+        auto reply = client.Post("/real", "hello", "text/plain");
+        ASSERT_TRUE(reply) << "request " << i << ": " << httplib::to_string(reply.error());
+        EXPECT_EQ(reply->status, 200);
+    }
+    EXPECT_LE(echo.server().load().connections, 40u);
+    // The first ones in were the stalest, and are gone.
+    EXPECT_FALSE(idle.front()->send("X-A: b\r\n") && idle.front()->receive(200ms).empty() &&
+                 idle.front()->send("X-A: b\r\n"));
+}
+
+// A handler may keep a request's responder and answer from another thread, leaving its own
+// thread free; one it drops answers 500; and what the event loop answers at once never waits for
+// a handler thread at all.
+TEST(HttpLayer, RepliesCanComeLaterFromAnyThreadOrAtOnceFromTheEventLoop) {
+    HttpLimits limits = small();
+    limits.handlerThreads = 1;
+    std::mutex mutex;
+    std::vector<leaderboard::HttpResponder> parked;
+    HttpServer server(limits,
+                      HttpServer::LaterHandler(
+                          [&](const HttpRequest& request, leaderboard::HttpResponder responder) {
+                              if (request.path == "/later") {
+                                  std::lock_guard lock(mutex);
+                                  parked.push_back(std::move(responder));
+                              } else if (request.path == "/dropped") {
+                                  return;  // the responder goes unanswered
+                              } else {
+                                  responder.send({200, "now " + request.path});
+                              }
+                          }),
+                      nullptr);
+    server.answerAtOnce([](const HttpRequest& request) -> std::optional<HttpReply> {
+        if (request.path == "/quick") {
+            return HttpReply{200, "at once"};
+        }
+        return std::nullopt;
+    });
+    std::string error;
+    ASSERT_TRUE(server.listen("127.0.0.1", 0, error)) << error;
+    auto get = [&](const std::string& path) {
+        httplib::Client client("127.0.0.1", server.port());
+        client.set_read_timeout(5, 0);
+        auto reply = client.Get(path.c_str());
+        return reply ? std::to_string(reply->status) + " " + reply->body : std::string("none");
+    };
+    auto later = std::async(std::launch::async, [&] { return get("/later"); });
+    for (int i = 0; i < 200; ++i) {
+        std::lock_guard lock(mutex);
+        if (!parked.empty()) {
+            break;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    // The only handler thread has let the parked request go.
+    EXPECT_EQ(get("/other"), "200 now /other");
+    EXPECT_EQ(get("/quick"), "200 at once");
+    EXPECT_EQ(get("/dropped"), "500 internal fault");
+    EXPECT_EQ(later.wait_for(0ms), std::future_status::timeout);
+    std::thread answerer([&] {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(parked.size(), 1u);
+        parked.front().send({200, "later"});
+    });
+    answerer.join();
+    EXPECT_EQ(later.get(), "200 later");
+    server.stop(1000ms);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -176,6 +177,63 @@ TEST(Program, SigtermLetsTheRequestInFlightFinishThenExitsCleanly) {
         << errors;
     EXPECT_NE(errors.find("POST /players/add_score 200"), std::string::npos) << errors;
     EXPECT_EQ(errors.find(token), std::string::npos) << "no secret in the log";
+}
+
+// A social network that answers every token check after three seconds.
+class SlowNetwork {
+  public:
+    SlowNetwork() {
+        server_.Post("/verify", [](const httplib::Request&, httplib::Response& reply) {
+            std::this_thread::sleep_for(3s);
+            reply.status = 401;
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    ~SlowNetwork() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/verify"; }
+
+  private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(Program, AtTheDrainDeadlineWhatStillWaitsIsAnswered503AndTheProgramEnds) {
+    SlowNetwork network;
+    Program program(
+        {"--verify-url", network.url(), "--drain-seconds", "1", "--trusted-proxy", "127.0.0.1"});
+    ASSERT_GT(program.port(), 0) << program.errors();
+    // More slow registrations than there are check threads: some run, the rest wait.
+    std::vector<std::future<int>> claims;
+    for (int i = 0; i < 12; ++i) {
+        claims.push_back(std::async(std::launch::async, [&program, i] {
+            httplib::Client client("127.0.0.1", program.port());
+            client.set_read_timeout(10, 0);
+            const std::string id = std::to_string(1000 + i);
+            auto reply = client.Post("/players/add",
+                                     {{"X-Forwarded-For", "198.51.100." + std::to_string(i + 1)}},
+                                     "facebookId=" + id + "&name=A&accessToken=t" + id,
+                                     "application/x-www-form-urlencoded");
+            return reply ? reply->status : -1;
+        }));
+    }
+    std::this_thread::sleep_for(300ms);
+    const auto signalled = std::chrono::steady_clock::now();
+    program.signal(SIGTERM);
+    for (auto& claim : claims) {
+        EXPECT_EQ(claim.get(), 503) << "every waiting registration is told to come back";
+    }
+    EXPECT_EQ(program.waitForExit(5000ms), 0) << program.errors();
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    // The drain's second, and at most about one more: not the checks' three.
+    EXPECT_LT(took, 2500ms) << std::chrono::duration<double>(took).count() << " s";
 }
 
 TEST(Program, ConnectionsPerAddressAreLimitedUnlessTheyComeFromATrustedProxy) {

@@ -115,14 +115,19 @@ class RunningServer {
         return {result->status, result->body};
     }
 
-    // Registers a new social id: its player id and secret (id -1 when refused).
+    // Registers a new social id, with the social network's access token when one is given: its
+    // player id and secret (id -1 when refused).
     struct Player {
         int id = -1;
         std::string token;
     };
-    Player join(const std::string& facebookId, const std::string& name) {
-        Reply reply = request("/players/add", httplib::detail::params_to_query_str(
-                                                  {{"facebookId", facebookId}, {"name", name}}));
+    Player join(const std::string& facebookId, const std::string& name,
+                const std::string& accessToken = "") {
+        httplib::Params fields = {{"facebookId", facebookId}, {"name", name}};
+        if (!accessToken.empty()) {
+            fields.emplace("accessToken", accessToken);
+        }
+        Reply reply = request("/players/add", httplib::detail::params_to_query_str(fields));
         if (reply.status != 200) {
             return {};
         }

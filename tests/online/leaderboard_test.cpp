@@ -2,6 +2,7 @@
 // registration, the replies it decodes and the failures it survives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,7 +189,7 @@ TEST_F(LeaderboardTest, WithNoPlayerTheRoutinesEndAtOnceAndGetLeaderboardNeedsNo
     EXPECT_TRUE(boardValue);
 }
 
-TEST_F(LeaderboardTest, OnlyAPositive32BitNumberIsAPlayerId) {
+TEST_F(LeaderboardTest, ARegistrationReplyIsAPositive32BitNumberWithSpaceAndSignAllowed) {
     struct Case {
         std::string reply;
         std::int32_t id;  // -1: the failure path
@@ -202,9 +203,15 @@ TEST_F(LeaderboardTest, OnlyAPositive32BitNumberIsAPlayerId) {
         {"0", -1},
         {"2147483648", -1},
         {"12abc", -1},
-        {" 5", -1},
-        {"5\n", -1},
-        {"+8", -1},
+        {" 42", 42},
+        {"5\n", 5},
+        {"\t\"9\" ", 9},
+        {"+42", 42},
+        {"\"+8\"", 8},
+        {"+-8", -1},
+        {"+", -1},
+        {"  ", -1},
+        {"- 3", -1},
         {"-1", -1},
         {"", -1},
         {"\"\"", -1},
@@ -212,7 +219,7 @@ TEST_F(LeaderboardTest, OnlyAPositive32BitNumberIsAPlayerId) {
         {"4 2", -1},
         {"99999999999", -1},
         {"{\"id\":3}", -1},
-        {"\"7", -1},
+        {"\"7", 7},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decodePlayerID(c.reply).value_or(-1), c.id) << c.reply;
@@ -224,13 +231,43 @@ TEST_F(LeaderboardTest, OnlyAPositive32BitNumberIsAPlayerId) {
     }
 }
 
-TEST_F(LeaderboardTest, ARefusedIdSendsNoScore) {
+// A registration that did not take is tried again before the next score; while it still does not
+// take, no score goes out and the continue action runs.
+TEST_F(LeaderboardTest, AFailedRegistrationIsTriedAgainBeforeTheNextScore) {
     registerAs("-5");
     EXPECT_TRUE(logged("WWW Error: the registration reply is not a player id"));
+    EXPECT_TRUE(board->SignedIn()) << "still a player to register";
     int continued = 0;
     board->SendScore(1, 10, 1, [&] { ++continued; });
-    EXPECT_EQ(requests(), 1u);
+    ASSERT_EQ(requests(), 2u);
+    EXPECT_EQ(http->last().url, "http://board.test/players/add");
+    EXPECT_EQ(http->last().form, (FormFields{{"facebookId", "1001"}, {"name", "Ada"}}));
+    EXPECT_EQ(continued, 0) << "the score waits for the registration";
+    FakeHttpClient::refuse(http->last());
+    frames(2);
+    EXPECT_EQ(requests(), 2u) << "no player: no score";
     EXPECT_EQ(continued, 1);
+
+    board->SendScore(2, 20, 2, [&] { ++continued; });
+    ASSERT_EQ(requests(), 3u);
+    FakeHttpClient::reply(http->last(), "12");
+    frames(2);
+    // The score, and the progress of the player now registered.
+    std::vector<std::string> paths;
+    for (std::size_t i = 3; i < requests(); ++i) {
+        const sw::HttpRequest& request = *http->sent()[i];
+        paths.push_back(request.url);
+        EXPECT_EQ(request.form.at(0), (std::pair<std::string, std::string>{"playerID", "12"}));
+        FakeHttpClient::reply(*http->sent()[i], request.url.ends_with("get_scores") ? "[]" : "OK");
+    }
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"http://board.test/players/add_score",
+                                               "http://board.test/players/get_scores"}));
+    frames(1);
+    EXPECT_EQ(continued, 2);
+    const std::size_t before = requests();
+    board->SendScore(3, 30, 3);
+    EXPECT_EQ(requests(), before + 1) << "registered: no registration before this score";
 }
 
 TEST_F(LeaderboardTest, AFailedRegistrationResetsTheNameButKeepsThePictureAddress) {

@@ -53,6 +53,14 @@ class PlayerTokenTest : public ::testing::Test {
         }
         return "";
     }
+    // Player 7 of social id "1001" with its secret, as an earlier run registered it with the
+    // service at `origin`.
+    void savePlayer(const std::string& origin) {
+        runtime.prefs().setInt(LeaderboardManager::kPlayerIDKey, 7);
+        runtime.prefs().setString(LeaderboardManager::kFacebookIdKey, "1001");
+        runtime.prefs().setString(LeaderboardManager::kTokenKey, kSecret);
+        runtime.prefs().setString(LeaderboardManager::kOriginKey, origin);
+    }
     bool logMentions(const std::string& text) {
         for (const auto& line : runtime.log().captured()) {
             if (line.text.find(text) != std::string::npos) {
@@ -105,9 +113,7 @@ TEST_F(PlayerTokenTest, TheSecretIsKeptAndGoesOnlyWithRequestsThatNameThePlayer)
 }
 
 TEST_F(PlayerTokenTest, TheNextRunIsTheSamePlayerAndProvesItselfOnALaterLogin) {
-    runtime.prefs().setInt(LeaderboardManager::kPlayerIDKey, 7);
-    runtime.prefs().setString(LeaderboardManager::kFacebookIdKey, "1001");
-    runtime.prefs().setString(LeaderboardManager::kTokenKey, kSecret);
+    savePlayer("http://board.test:80");
     LeaderboardManager& board = makeBoard();
     EXPECT_EQ(board.playerID, 7) << "registered in an earlier run";
     EXPECT_TRUE(board.IsValidPlayer());
@@ -132,6 +138,71 @@ TEST_F(PlayerTokenTest, TheNextRunIsTheSamePlayerAndProvesItselfOnALaterLogin) {
     EXPECT_FALSE(runtime.prefs().hasKey(LeaderboardManager::kTokenKey));
     board.SendScore(1, 50, 1);
     EXPECT_EQ(authorizationOf(http->last()), "");
+}
+
+// The saved player belongs to the service it was registered with: under another origin (or none
+// saved, from an older run) it is not used, its secret goes nowhere, and the next registration
+// starts without it and keeps the new origin.
+TEST_F(PlayerTokenTest, ASavedPlayerOfAnotherServiceRegistersAgainWithoutItsSecret) {
+    struct Case {
+        const char* saved;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"http://board.test:80", true},
+        {"http://board.test:8080", false},
+        {"https://board.test:443", false},
+        {"http://other.test:80", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        sw::Runtime run;
+        run.log().setEchoToStderr(false);
+        run.log().setCapture(true);
+        auto client = std::make_unique<FakeHttpClient>();
+        FakeHttpClient* sent = client.get();
+        run.setHttp(std::move(client));
+        run.settings().mergeText(
+            R"({"LeaderboardManager": {"serverURL": "http://Board.test/", "gameID": "sw1"}})",
+            "test settings");
+        run.prefs().setInt(LeaderboardManager::kPlayerIDKey, 7);
+        run.prefs().setString(LeaderboardManager::kFacebookIdKey, "1001");
+        run.prefs().setString(LeaderboardManager::kTokenKey, kSecret);
+        if (*c.saved != '\0') {
+            run.prefs().setString(LeaderboardManager::kOriginKey, c.saved);
+        }
+        auto& board = run.createObject("LeaderboardManager").addComponent<LeaderboardManager>();
+        EXPECT_EQ(board.IsValidPlayer(), c.kept) << c.saved;
+        EXPECT_EQ(board.IsPlayerOf("1001"), c.kept) << c.saved;
+        EXPECT_FALSE(board.IsPlayerOf("2002")) << c.saved;
+        board.AddPlayer("1001", "Ada");
+        EXPECT_EQ(authorizationOf(sent->last()), c.kept ? "Bearer " + kSecret : "") << c.saved;
+        FakeHttpClient::reply(sent->last(), "9", 200, {{"X-Player-Token", kNewSecret}});
+        run.runFrame(1.0 / 60);
+        EXPECT_EQ(board.playerID, 9);
+        EXPECT_EQ(run.prefs().getString(LeaderboardManager::kOriginKey), "http://board.test:80");
+        EXPECT_EQ(run.prefs().getString(LeaderboardManager::kTokenKey), kNewSecret);
+    }
+}
+
+TEST(ServiceOrigin, IsSchemeHostAndPortInLowerCase) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"http://127.0.0.1:8765", "http://127.0.0.1:8765"},
+        {"HTTP://Board.Test/base/", "http://board.test:80"},
+        {"https://board.test", "https://board.test:443"},
+        {"https://board.test:0443/x?y#z", "https://board.test:443"},
+        {"http://user:pw@board.test:81", "http://board.test:81"},
+        {"http://[::1]:9000/p", "http://[::1]:9000"},
+        {"http://board.test:", "http://board.test:80"},
+        {"http://board.test:99999999", ""},
+        {"http://board.test:8x", ""},
+        {"ftp://board.test", ""},
+        {"board.test", ""},
+        {"http://", ""},
+    };
+    for (const auto& [url, origin] : cases) {
+        EXPECT_EQ(serviceOrigin(url), origin) << url;
+    }
 }
 
 TEST_F(PlayerTokenTest, AReinstalledGameProvesItselfWithTheSocialToken) {

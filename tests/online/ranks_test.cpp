@@ -13,6 +13,7 @@
 #include "online/win_rank.h"
 #include "scenes/scenes.h"
 #include "tests/online/fake_http.h"
+#include "tests/online/fake_social_network.h"
 #include "tests/puzzle/puzzle_fixture.h"
 
 namespace {
@@ -118,6 +119,7 @@ class RanksPlay : public ::testing::Test {
             prefs().setInt(LeaderboardManager::kPlayerIDKey, 7);
             prefs().setString(LeaderboardManager::kFacebookIdKey, "fb-7");
             prefs().setString(LeaderboardManager::kTokenKey, kSecret);
+            prefs().setString(LeaderboardManager::kOriginKey, "http://board.test:80");
         }
     }
 
@@ -341,12 +343,74 @@ TEST_F(RanksViewPlay, SignedInItShowsTheBestRanksAndALevelsTopTenWithTheOwnRowMa
 
 TEST_F(SignedOutRanksViewPlay, SignedOutItSaysSoAndStillShowsTheBoard) {
     openRanks();
-    EXPECT_EQ(text("lb_bestStatus"),
-              "You are not signed in. Sign in from the main menu to see your ranks.");
+    EXPECT_EQ(text("lb_bestStatus"), "You are not signed in. Sign in to see your ranks.");
+    EXPECT_NE(find("btnRanksSignIn"), nullptr) << "the view's own sign-in";
     EXPECT_EQ(sentTo("/players/get_scores_with_ranking"), 0);
     answer(pending("/levels/get_leaderboard"), kBoard);
     EXPECT_EQ(textIn("topRow1", "name"), "Me") << "no row is the player's";
     EXPECT_FALSE(rowShown("bestRow0"));
+}
+
+// The view's Sign in: the social login, the registration, then the ranks, without leaving it;
+// a cancelled login leaves it signed out with its button.
+TEST_F(SignedOutRanksViewPlay, ItsSignInButtonSignsInAndShowsTheRanks) {
+    auto social = std::make_unique<online_test::FakeSocialNetwork>();
+    online_test::FakeSocialNetwork* sdk = social.get();
+    runtime().provideService<sw::SocialNetwork>(std::move(social));
+    openRanks();
+    ASSERT_TRUE(tap("btnRanksSignIn"));
+    ASSERT_EQ(sdk->pendingLogins.size(), 1u);
+    sdk->finishLogin(false);
+    frames(3);
+    EXPECT_NE(find("btnRanksSignIn"), nullptr);
+    EXPECT_EQ(text("lb_bestStatus"), "You are not signed in. Sign in to see your ranks.");
+
+    ASSERT_TRUE(tap("btnRanksSignIn"));
+    sdk->finishLogin(true);
+    sdk->answer("/me?fields=first_name", R"({"first_name":"Ada","id":"4242"})");
+    frames(2);
+    EXPECT_EQ(find("btnRanksSignIn"), nullptr) << "signing in: the button goes";
+    EXPECT_EQ(text("lb_bestStatus"), "Loading…");
+    answer(pending("/players/add"), "7");
+    answer(pending("/players/get_scores_with_ranking"), kRanked);
+    EXPECT_TRUE(rowShown("bestRow0"));
+    EXPECT_EQ(text("lb_bestStatus"), "");
+
+    // The player's progress on the service came with the sign-in: closing the view builds the
+    // level menu again with it.
+    answer(pending("/players/get_scores"), R"([{"l":"9","s":"80","x":"2","d":"d"}])");
+    EXPECT_EQ(data().levelPassed, 10);
+    ASSERT_TRUE(tap("btnRanksClose"));
+    frames(2);
+    EXPECT_TRUE(runtime().log().contains(
+        "Ranks: progress changed while open; the level menu is built again"));
+    EXPECT_EQ(runtime().sceneName(), "LevelMenu");
+}
+
+// Signed in while the service was away: the view says the service is missing (not that the player
+// is signed out), and opening it again registers again and shows the ranks.
+TEST_F(SignedOutRanksViewPlay, ARegistrationThatDidNotTakeIsTriedAgainWhenTheViewOpens) {
+    auto social = std::make_unique<online_test::FakeSocialNetwork>();
+    online_test::FakeSocialNetwork* sdk = social.get();
+    runtime().provideService<sw::SocialNetwork>(std::move(social));
+    openRanks();
+    ASSERT_TRUE(tap("btnRanksSignIn"));
+    sdk->finishLogin(true);
+    sdk->answer("/me?fields=first_name", R"({"first_name":"Ada","id":"4242"})");
+    frames(2);
+    refuse(pending("/players/add"));
+    frames(2);
+    EXPECT_EQ(text("lb_bestStatus"),
+              "The leaderboard cannot be reached right now. Try again later.");
+    EXPECT_EQ(find("btnRanksSignIn"), nullptr);
+
+    ASSERT_TRUE(tap("btnRanksClose"));
+    frames(1);
+    openRanks();
+    EXPECT_EQ(text("lb_bestStatus"), "Loading…");
+    answer(pending("/players/add"), "7");
+    answer(pending("/players/get_scores_with_ranking"), kRanked);
+    EXPECT_TRUE(rowShown("bestRow0"));
 }
 
 TEST_F(RanksViewPlay, OfflineBothPartsSaySoAndAnEmptyBoardSaysSoToo) {

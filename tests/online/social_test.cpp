@@ -111,7 +111,7 @@ class SocialTest : public ::testing::Test {
     RecordedAnalytics recorded;
 };
 
-TEST_F(SocialTest, ARestoredLoginAtStartStoresTheNameAndFriendsButRegistersNothing) {
+TEST_F(SocialTest, ARestoredLoginAtStartStoresTheNameAndFriendsAndReportsNoLogin) {
     sdk->loggedIn = true;
     FacebookManager& manager = place();
     ASSERT_EQ(sdk->pendingInit.size(), 1u);
@@ -129,9 +129,70 @@ TEST_F(SocialTest, ARestoredLoginAtStartStoresTheNameAndFriendsButRegistersNothi
     EXPECT_TRUE(manager.texture.has_value());
     EXPECT_EQ(manager.texture->name, "userProfileImage");
     EXPECT_TRUE(runtime.log().contains("Facebook URL"));
-    EXPECT_EQ(http->sent().size(), 0u) << "no registration on a restored login";
     EXPECT_EQ(calls("TrackLogin FB"), 0);
     EXPECT_FALSE(runtime.prefs().hasKey("loginfbrw"));
+}
+
+// A restored login keeps the leaderboard player: the saved player of this social user on this
+// service is used as it is (its progress is asked for at once); with none, or another user's,
+// or one of another service, the login registers, and its progress comes after.
+TEST_F(SocialTest, ARestoredLoginRegistersUnlessItsPlayerIsSavedForThisService) {
+    struct Case {
+        const char* name;
+        const char* savedUser;  // "": no saved player
+        const char* savedOrigin;
+        bool registers;
+    };
+    const std::vector<Case> cases = {
+        {"this user's player", "4242", "http://board.test:80", false},
+        {"no player", "", "", true},
+        {"another user's player", "999", "http://board.test:80", true},
+        {"a player of another service", "4242", "http://old.test:80", true},
+    };
+    for (const Case& c : cases) {
+        sw::Runtime run;
+        run.log().setEchoToStderr(false);
+        run.log().setCapture(true);
+        run.settings().mergeText(
+            R"({"LeaderboardManager": {"serverURL": "http://board.test", "gameID": "sw"}})",
+            "test settings");
+        auto client = std::make_unique<FakeHttpClient>();
+        FakeHttpClient* sent = client.get();
+        run.setHttp(std::move(client));
+        auto fake = std::make_unique<FakeSocialNetwork>();
+        FakeSocialNetwork* network = fake.get();
+        network->loggedIn = true;
+        network->userId = "4242";
+        run.provideService<sw::SocialNetwork>(std::move(fake));
+        if (*c.savedUser != '\0') {
+            run.prefs().setInt(LeaderboardManager::kPlayerIDKey, 7);
+            run.prefs().setString(LeaderboardManager::kFacebookIdKey, c.savedUser);
+            run.prefs().setString(LeaderboardManager::kOriginKey, c.savedOrigin);
+        }
+        auto& board = run.createObject("LeaderboardManager").addComponent<LeaderboardManager>();
+        run.createObject("FacebookManager").addComponent<FacebookManager>();
+        run.runFrame(1.0 / 60);
+        network->completeInit();
+        network->answer(kFirstName, kAda);
+        run.runFrame(1.0 / 60);
+        ASSERT_EQ(sent->sent().size(), 1u) << c.name;
+        if (!c.registers) {
+            EXPECT_EQ(sent->last().url, "http://board.test/players/get_scores") << c.name;
+            EXPECT_EQ(board.playerID, 7) << c.name;
+            continue;
+        }
+        EXPECT_EQ(sent->last().url, "http://board.test/players/add") << c.name;
+        EXPECT_EQ(sent->last().form, (FormFields{{"facebookId", "4242"}, {"name", "Ada"}}))
+            << c.name;
+        FakeHttpClient::reply(sent->last(), "31");
+        run.runFrame(1.0 / 60);
+        run.runFrame(1.0 / 60);
+        EXPECT_EQ(board.playerID, 31) << c.name;
+        EXPECT_TRUE(board.IsPlayerOf("4242")) << c.name;
+        ASSERT_EQ(sent->sent().size(), 2u) << c.name;
+        EXPECT_EQ(sent->last().url, "http://board.test/players/get_scores") << c.name;
+        EXPECT_EQ(sent->last().form, (FormFields{{"playerID", "31"}, {"gameID", "sw"}})) << c.name;
+    }
 }
 
 TEST_F(SocialTest, AnExplicitLoginStoresTheNameRegistersThePlayerAndReportsOnce) {

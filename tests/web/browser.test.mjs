@@ -264,7 +264,7 @@ function leaderboardStandIn(port, route) {
     request.resume();
     request.on('end', () => {
       const { status = 200, headers = {}, body = '' } = route(new URL(request.url, 'http://x').pathname,
-        request.headers.authorization || '');
+        request.headers.authorization || '', request.method);
       response.writeHead(status, { 'Content-Type': 'text/plain', ...headers });
       response.end(body);
     });
@@ -278,20 +278,28 @@ function leaderboardStandIn(port, route) {
 // The line on the win panel's rank pill; empty while it shows none.
 const rankText = (state) => state.objects.find((object) => object.path.endsWith('/lb_rank/text'))?.text ?? '';
 
-test('signed in, the win panel shows the rank through fetch, with the secret, and no reply from another origin', async (t) => {
+test('signed in, the win panel shows the rank through fetch, with the secret, and no reply from another address', async (t) => {
   // The shipped settings name this address for the leaderboard.
   const secret = 'ab'.repeat(32);
   const seen = [];
-  let redirect = true;
+  // Where the ranked query is sent on: another origin, another path of this one (a 302, after
+  // which the browser asks again with a GET), or nowhere.
+  let redirect = 'elsewhere';
   const elsewhere = await leaderboardStandIn(0, (where, authorization) => {
     seen.push({ server: 'elsewhere', where, authorization });
     return { body: '[{"p":"7","g":"strokewise","l":"0","s":"100","x":"3","d":"d","r":"1"}]' };
   });
-  const board = await leaderboardStandIn(8765, (where, authorization) => {
-    seen.push({ server: 'board', where, authorization });
+  const board = await leaderboardStandIn(8765, (where, authorization, method) => {
+    seen.push({ server: 'board', where, authorization, method });
     if (where === '/players/add') return { headers: { 'X-Player-Token': secret }, body: '7' };
-    if (where === '/players/get_scores_with_ranking' && redirect) {
+    if (where === '/players/get_scores_with_ranking' && redirect === 'elsewhere') {
       return { status: 307, headers: { Location: `http://127.0.0.1:${elsewhere.address().port}${where}` } };
+    }
+    if (where === '/players/get_scores_with_ranking' && redirect === 'same') {
+      return { status: 302, headers: { Location: '/moved/get_scores_with_ranking' } };
+    }
+    if (where === '/moved/get_scores_with_ranking') {
+      return { body: '[{"p":"7","g":"strokewise","l":"0","s":"100","x":"3","d":"d","r":"5"}]' };
     }
     if (where === '/players/get_scores_with_ranking') {
       return { body: '[{"p":"7","g":"strokewise","l":"0","s":"100","x":"3","d":"d","r":"2"}]' };
@@ -334,7 +342,18 @@ test('signed in, the win panel shows the rank through fetch, with the secret, an
     const followed = seen.find((s) => s.server === 'elsewhere');
     console.log(`# a redirect to another origin: the browser sent it there with Authorization "${followed.authorization}"; the page used none of its reply`);
 
-    redirect = false;
+    // A 302 to another path of the same origin: the browser asks there with a GET, without the
+    // form; the page refuses that reply too.
+    redirect = 'same';
+    await new Promise((resolve) => setTimeout(resolve, 1200));  // the panel's entrance
+    await tap('btnRetry');
+    await winLevelOne();
+    await waitFor('the moved ranked query', () => seen.some((s) => s.where === '/moved/get_scores_with_ranking'));
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(rankText(await dump()), '', 'no rank from a reply of another address');
+    assert.equal(seen.find((s) => s.where === '/moved/get_scores_with_ranking').method, 'GET');
+
+    redirect = null;
     await new Promise((resolve) => setTimeout(resolve, 1200));  // the panel's entrance
     await tap('btnRetry');
     await winLevelOne();

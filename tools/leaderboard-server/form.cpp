@@ -1,5 +1,7 @@
 #include "form.h"
 
+#include <strings.h>
+
 #include <charconv>
 
 namespace leaderboard {
@@ -128,6 +130,23 @@ std::optional<Form> parseForm(std::string_view body, std::string& error) {
         start = end + 1;
     }
     return form;
+}
+
+bool isFormType(std::string_view contentType) {
+    constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
+    auto space = [](char c) { return c == ' ' || c == '\t'; };
+    while (!contentType.empty() && space(contentType.front())) {
+        contentType.remove_prefix(1);
+    }
+    if (contentType.size() < kFormType.size() ||
+        strncasecmp(contentType.data(), kFormType.data(), kFormType.size()) != 0) {
+        return false;
+    }
+    std::string_view rest = contentType.substr(kFormType.size());
+    while (!rest.empty() && space(rest.front())) {
+        rest.remove_prefix(1);
+    }
+    return rest.empty() || rest.front() == ';';
 }
 
 std::optional<int> parseInt32(std::string_view text) {

@@ -19,6 +19,10 @@ struct Form {
 // no name appears twice, and the decoded text is UTF-8. On a fault answers none and says why.
 std::optional<Form> parseForm(std::string_view body, std::string& error);
 
+// True for the form type, "application/x-www-form-urlencoded" in any case, alone or followed by
+// parameters (";charset=utf-8"); false for anything that merely begins like it.
+bool isFormType(std::string_view contentType);
+
 // A decimal 32-bit integer, nothing else around it.
 std::optional<int> parseInt32(std::string_view text);
 

@@ -1,14 +1,12 @@
 #include "handlers.h"
 
-#include <arpa/inet.h>
-#include <strings.h>
-
 #include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "client_address.h"
 #include "form.h"
 #include "metrics.h"
 #include "player_token.h"
@@ -29,8 +27,6 @@ constexpr std::size_t kMaxNameCharacters = 64;
 constexpr std::size_t kMaxAccessToken = 4096;
 constexpr std::size_t kMaxFacebookIDs = 500;
 constexpr std::size_t kMaxTextField = 256;
-
-const char* const kFormType = "application/x-www-form-urlencoded";
 
 bool printableAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
@@ -198,51 +194,10 @@ HttpReply unauthorized(std::string why) {
     return out;
 }
 
-// A player's bucket, an address's bucket: IPv6 clients get a /64 each, as a home network does.
-std::string addressKey(const std::string& address) {
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, address.c_str(), &v6) != 1) {
-        return address;
-    }
-    std::fill(v6.s6_addr + 8, v6.s6_addr + 16, 0);
-    char text[INET6_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET6, &v6, text, sizeof text);
-    return std::string(text) + "/64";
-}
-
-bool numericAddress(const std::string& text) {
-    in_addr v4{};
-    in6_addr v6{};
-    return inet_pton(AF_INET, text.c_str(), &v4) == 1 ||
-           inet_pton(AF_INET6, text.c_str(), &v6) == 1;
-}
-
 const std::set<std::string> kScoreFields = {"playerID", "gameID", "level", "score", "stars"};
 const std::set<std::string> kPlayerFields = {"playerID", "gameID"};
 
 }  // namespace
-
-std::string clientAddress(const HttpRequest& request, const std::vector<std::string>& proxies) {
-    if (std::find(proxies.begin(), proxies.end(), request.peerAddress) == proxies.end()) {
-        return request.peerAddress;
-    }
-    // Several header lines read as one list: the proxy's own hop is in the last of them.
-    const std::string* forwarded = nullptr;
-    for (const auto& [name, value] : request.headers) {
-        if (strcasecmp(name.c_str(), "X-Forwarded-For") == 0) {
-            forwarded = &value;
-        }
-    }
-    if (forwarded == nullptr) {
-        return request.peerAddress;
-    }
-    // The proxy appends the address it saw; whatever comes before it the client wrote itself.
-    const std::size_t comma = forwarded->rfind(',');
-    std::string last = comma == std::string::npos ? *forwarded : forwarded->substr(comma + 1);
-    last.erase(0, last.find_first_not_of(" \t"));
-    last.erase(last.find_last_not_of(" \t") + 1);
-    return numericAddress(last) ? last : request.peerAddress;
-}
 
 std::string knownPath(const std::string& path) {
     static const std::set<std::string> kPaths = {"/players/add",
@@ -263,22 +218,33 @@ struct Handlers::Impl {
     Verifier* verifier;
     Metrics& metrics;
     std::function<HttpLoad()> load;
+    TokenChecks* checks;
     RateLimiter addresses;
     RateLimiter players;
 
-    using Route = HttpReply (Impl::*)(const HttpRequest&, Fields&);
+    // One request on its way through: its responder when it may be answered later.
+    struct Call {
+        const HttpRequest& request;
+        HttpResponder* later = nullptr;
+        bool passedAtOnce = false;  // atOnce() has let it through already
+        bool handedOn = false;      // the responder went to a token check
+    };
+
+    using Route = HttpReply (Impl::*)(Call&, Fields&);
     struct Path {
         std::set<std::string> fields;
         Route route;
     };
     std::map<std::string, Path> paths;
 
-    Impl(Store& s, ServiceRules r, Verifier* v, Metrics& m, std::function<HttpLoad()> f)
+    Impl(Store& s, ServiceRules r, Verifier* v, Metrics& m, std::function<HttpLoad()> f,
+         TokenChecks* c)
         : store(s),
           rules(std::move(r)),
           verifier(v),
           metrics(m),
           load(std::move(f)),
+          checks(c),
           addresses(rules.perAddress),
           players(rules.perPlayer) {
         paths["/players/add"] = {{"facebookId", "name", "accessToken"}, &Impl::addPlayer};
@@ -293,7 +259,18 @@ struct Handlers::Impl {
     }
 
     HttpReply handle(const HttpRequest& request) {
-        HttpReply out = dispatch(request);
+        Call call{request};
+        return decorated(dispatch(call));
+    }
+    void handle(const HttpRequest& request, HttpResponder responder) {
+        Call call{request, &responder, true};
+        HttpReply out = dispatch(call);
+        if (!call.handedOn) {
+            responder.send(decorated(std::move(out)));
+        }
+    }
+
+    HttpReply decorated(HttpReply out) {
         if (!rules.allowOrigin.empty()) {
             out.headers.emplace_back("Access-Control-Allow-Origin", rules.allowOrigin);
             out.headers.emplace_back("Vary", "Origin");
@@ -302,21 +279,18 @@ struct Handlers::Impl {
         return out;
     }
 
-    HttpReply dispatch(const HttpRequest& request) {
+    // What needs neither the store nor a token check: the operator's metrics, a path or method
+    // the service does not take, a client over its rate, a body that is not a form.
+    std::optional<HttpReply> atOnce(const HttpRequest& request) {
         if (request.method == "GET" && request.path == "/healthz") {
-            const bool up = store.ping();
-            if (!up) {
-                metrics.databaseError();
-            }
-            return up ? reply(200, "ok") : reply(503, "the database does not answer");
+            return std::nullopt;
         }
         if (request.method == "GET" && request.path == "/metrics") {
             HttpReply out = reply(200, metrics.render(load()));
             out.contentType = "text/plain; version=0.0.4; charset=utf-8";
             return out;
         }
-        const auto path = paths.find(request.path);
-        if (path == paths.end()) {
+        if (paths.find(request.path) == paths.end()) {
             return reply(404, "no such path");
         }
         if (request.method == "OPTIONS" && !rules.allowOrigin.empty()) {
@@ -337,9 +311,27 @@ struct Handlers::Impl {
             return tooMany(wait);
         }
         const std::string* type = request.header("Content-Type");
-        if (type == nullptr || type->rfind(kFormType, 0) != 0) {
+        if (type == nullptr || !isFormType(*type)) {
             return reply(400, "the body must be an application/x-www-form-urlencoded form");
         }
+        return std::nullopt;
+    }
+
+    HttpReply dispatch(Call& call) {
+        const HttpRequest& request = call.request;
+        if (!call.passedAtOnce) {
+            if (auto out = atOnce(request)) {
+                return std::move(*out);
+            }
+        }
+        if (request.method == "GET" && request.path == "/healthz") {
+            const bool up = store.ping();
+            if (!up) {
+                metrics.databaseError();
+            }
+            return up ? reply(200, "ok") : reply(503, "the database does not answer");
+        }
+        const auto path = paths.find(request.path);
         std::string why;
         auto form = parseForm(request.body, why);
         if (!form) {
@@ -350,7 +342,7 @@ struct Handlers::Impl {
         if (!fields.error.empty()) {
             return reply(400, fields.error);
         }
-        HttpReply out = (this->*path->second.route)(request, fields);
+        HttpReply out = (this->*path->second.route)(call, fields);
         if (!fields.error.empty()) {
             return reply(400, fields.error);
         }
@@ -398,7 +390,8 @@ struct Handlers::Impl {
         return out;
     }
 
-    HttpReply addPlayer(const HttpRequest& request, Fields& f) {
+    HttpReply addPlayer(Call& call, Fields& f) {
+        const HttpRequest& request = call.request;
         const std::string socialID = f.socialID("facebookId");
         const std::string name = f.playerName();
         const std::string* accessToken = f.optional("accessToken", kMaxAccessToken);
@@ -408,31 +401,28 @@ struct Handlers::Impl {
         if (accessToken != nullptr && !printableAscii(*accessToken)) {
             return reply(400, "field \"accessToken\" must be printable ASCII");
         }
+        const bool proofForNewIds = verifier != nullptr && !rules.openRegistration;
         PlayerOutcome known = store.findPlayer(socialID);
-        if (known.status == 404) {
-            const std::string token = newPlayerToken();
-            if (token.empty()) {
-                return reply(500, "no secret could be made");
-            }
-            PlayerOutcome created = store.createPlayer(socialID, name, tokenHash(token));
-            if (created.status == 200) {
-                return registered(created.id, token);
-            }
-            known = std::move(created);  // 409: registered a moment ago by another request
-            if (known.status == 409) {
-                known.status = 200;
-            }
+        if (known.status == 404 && !proofForNewIds) {
+            return create(socialID, name);
         }
-        if (known.status != 200) {
+        if (known.status != 200 && known.status != 404) {
             return fromStore(known.status, known.body);
         }
         // A known social id: only its player may register it again.
-        if (const auto bearer = bearerToken(request.header("Authorization"));
-            bearer && sameHash(known.tokenHash, tokenHash(*bearer))) {
-            const Outcome renamed = store.updatePlayer(known.id, name, "");
-            return renamed.status == 200 ? registered(known.id, "") : fromStore(renamed);
+        if (known.status == 200) {
+            if (const auto bearer = bearerToken(request.header("Authorization"));
+                bearer && sameHash(known.tokenHash, tokenHash(*bearer))) {
+                const Outcome renamed = store.updatePlayer(known.id, name, "");
+                return renamed.status == 200 ? registered(known.id, "") : fromStore(renamed);
+            }
         }
         if (accessToken == nullptr || accessToken->empty()) {
+            if (known.status == 404) {
+                return unauthorized(
+                    "this service registers a social id only with the social network's access "
+                    "token (accessToken), which it checks");
+            }
             return unauthorized(
                 "this social id is registered: send its player's secret (Authorization: Bearer)" +
                 std::string(verifier != nullptr ? " or the social network's access token" : ""));
@@ -442,13 +432,71 @@ struct Handlers::Impl {
                 "this social id is registered and this service checks no access tokens: send "
                 "its player's secret (Authorization: Bearer)");
         }
-        switch (verifier->verify(*accessToken, socialID)) {
+        if (checks == nullptr || call.later == nullptr) {
+            return proven(verifier->verify(*accessToken, socialID), socialID, name);
+        }
+        // The check goes to threads of its own; this request is answered from there.
+        auto responder = std::make_shared<HttpResponder>(std::move(*call.later));
+        auto refused = checks->submit(
+            addressKey(clientAddress(request, rules.trustedProxies)), socialID, *accessToken,
+            [responder] { return !responder->clientGone(); },
+            [this, responder, socialID, name](Verifier::Verdict verdict) {
+                HttpReply out;
+                try {
+                    out = proven(verdict, socialID, name);
+                } catch (const std::exception&) {
+                    out = reply(500, "internal fault");
+                }
+                responder->send(decorated(std::move(out)));
+            });
+        if (refused) {
+            *call.later = std::move(*responder);
+            HttpReply out = reply(refused->status, refused->why);
+            out.headers.emplace_back("Retry-After", std::to_string(refused->retryAfterSeconds));
+            return out;
+        }
+        call.handedOn = true;
+        return {};
+    }
+
+    HttpReply create(const std::string& socialID, const std::string& name) {
+        const std::string token = newPlayerToken();
+        if (token.empty()) {
+            return reply(500, "no secret could be made");
+        }
+        PlayerOutcome created = store.createPlayer(socialID, name, tokenHash(token));
+        if (created.status == 200) {
+            return registered(created.id, token);
+        }
+        if (created.status == 409) {
+            // Registered a moment ago by another request, which has the secret.
+            return unauthorized(
+                "this social id is registered: send its player's secret (Authorization: Bearer)");
+        }
+        return fromStore(created.status, created.body);
+    }
+
+    // After the social network has said whose the access token is.
+    HttpReply proven(Verifier::Verdict verdict, const std::string& socialID,
+                     const std::string& name) {
+        switch (verdict) {
             case Verifier::Verdict::refused:
                 return unauthorized("the access token is not this social id's");
-            case Verifier::Verdict::unavailable:
-                return reply(503, "the access token cannot be checked just now");
+            case Verifier::Verdict::unavailable: {
+                HttpReply out = reply(503, "the access token cannot be checked just now");
+                out.headers.emplace_back("Retry-After", "5");
+                return out;
+            }
             case Verifier::Verdict::confirmed:
                 break;
+        }
+        // Looked up again: the id may have registered while the check ran.
+        const PlayerOutcome known = store.findPlayer(socialID);
+        if (known.status == 404) {
+            return create(socialID, name);
+        }
+        if (known.status != 200) {
+            return fromStore(known.status, known.body);
         }
         const std::string token = newPlayerToken();
         if (token.empty()) {
@@ -458,7 +506,8 @@ struct Handlers::Impl {
         return replaced.status == 200 ? registered(known.id, token) : fromStore(replaced);
     }
 
-    HttpReply score(const HttpRequest& request, Fields& f, bool force) {
+    HttpReply score(Call& call, Fields& f, bool force) {
+        const HttpRequest& request = call.request;
         const int player = f.playerID();
         const std::string game = f.gameID();
         const int level = f.level();
@@ -472,12 +521,12 @@ struct Handlers::Impl {
         }
         return fromStore(store.addScore(player, game, level, points, stars, force));
     }
-    HttpReply addScore(const HttpRequest& request, Fields& f) { return score(request, f, false); }
-    HttpReply setScore(const HttpRequest& request, Fields& f) { return score(request, f, true); }
+    HttpReply addScore(Call& call, Fields& f) { return score(call, f, false); }
+    HttpReply setScore(Call& call, Fields& f) { return score(call, f, true); }
 
     // A read of the player's own scores: `read` is the store's getScores or getScoresWithRanking.
-    HttpReply playerRead(const HttpRequest& request, Fields& f,
-                         Outcome (Store::*read)(int, const std::string&)) {
+    HttpReply playerRead(Call& call, Fields& f, Outcome (Store::*read)(int, const std::string&)) {
+        const HttpRequest& request = call.request;
         const int player = f.playerID();
         const std::string game = f.gameID();
         if (!f.error.empty()) {
@@ -488,14 +537,12 @@ struct Handlers::Impl {
         }
         return fromStore((store.*read)(player, game));
     }
-    HttpReply getScores(const HttpRequest& request, Fields& f) {
-        return playerRead(request, f, &Store::getScores);
-    }
-    HttpReply getScoresWithRanking(const HttpRequest& request, Fields& f) {
-        return playerRead(request, f, &Store::getScoresWithRanking);
+    HttpReply getScores(Call& call, Fields& f) { return playerRead(call, f, &Store::getScores); }
+    HttpReply getScoresWithRanking(Call& call, Fields& f) {
+        return playerRead(call, f, &Store::getScoresWithRanking);
     }
 
-    HttpReply getLeaderboard(const HttpRequest&, Fields& f) {
+    HttpReply getLeaderboard(Call&, Fields& f) {
         const std::string game = f.gameID();
         const int level = f.level();
         const int limit = f.integer("limit", 0, kMaxLimit);
@@ -505,7 +552,7 @@ struct Handlers::Impl {
         return fromStore(store.getLeaderboard(game, level, limit));
     }
 
-    HttpReply getMaxLevels(const HttpRequest&, Fields& f) {
+    HttpReply getMaxLevels(Call&, Fields& f) {
         const std::string game = f.gameID();
         // A friend list is long by nature: each id is held to the social id's limit.
         const std::vector<std::string> ids =
@@ -527,13 +574,26 @@ struct Handlers::Impl {
 };
 
 Handlers::Handlers(Store& store, ServiceRules rules, Verifier* verifier, Metrics& metrics,
-                   std::function<HttpLoad()> load)
-    : impl_(std::make_unique<Impl>(store, std::move(rules), verifier, metrics, std::move(load))) {}
+                   std::function<HttpLoad()> load, TokenChecks* checks)
+    : impl_(std::make_unique<Impl>(store, std::move(rules), verifier, metrics, std::move(load),
+                                   checks)) {}
 
 Handlers::~Handlers() = default;
 
 HttpReply Handlers::handle(const HttpRequest& request) {
     return impl_->handle(request);
+}
+
+std::optional<HttpReply> Handlers::answerAtOnce(const HttpRequest& request) {
+    auto out = impl_->atOnce(request);
+    if (out) {
+        out = impl_->decorated(std::move(*out));
+    }
+    return out;
+}
+
+void Handlers::handle(const HttpRequest& request, HttpResponder responder) {
+    impl_->handle(request, std::move(responder));
 }
 
 }  // namespace leaderboard

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace leaderboard {
 
 class Metrics;
 class Store;
+class TokenChecks;
 class Verifier;
 
 // The game's rules the service holds requests to.
@@ -24,13 +26,12 @@ struct ServiceRules {
     std::string allowOrigin;
     // Proxies (as haproxy) whose X-Forwarded-For names the real client.
     std::vector<std::string> trustedProxies;
+    // With a verifier, a social id's first registration needs its access token too, so no one
+    // claims an id that has not registered yet; true registers a new id on its word alone.
+    bool openRegistration = false;
     RateLimit perAddress{20, 100};
     RateLimit perPlayer{5, 30};
 };
-
-// The client a request comes from: the socket's peer, or the last address a trusted proxy put
-// in X-Forwarded-For.
-std::string clientAddress(const HttpRequest& request, const std::vector<std::string>& proxies);
 
 // The path as a metrics label and a log field: a known path as it is, anything else "other".
 std::string knownPath(const std::string& path);
@@ -40,14 +41,22 @@ std::string knownPath(const std::string& path);
 class Handlers {
   public:
     // `verifier` may be null: a known social id is then re-registered only with its secret.
-    // `load` tells /metrics what the HTTP layer holds.
+    // `load` tells /metrics what the HTTP layer holds. With `checks`, a request that needs its
+    // access token checked is handed to them and answered from their thread.
     Handlers(Store& store, ServiceRules rules, Verifier* verifier, Metrics& metrics,
-             std::function<HttpLoad()> load);
+             std::function<HttpLoad()> load, TokenChecks* checks = nullptr);
     ~Handlers();
     Handlers(const Handlers&) = delete;
     Handlers& operator=(const Handlers&) = delete;
 
+    // Answers at once, a token check included.
     HttpReply handle(const HttpRequest& request);
+    // The reply when it needs neither the store nor a token check, so the event loop can send
+    // it without a hand-off; none otherwise. Safe on any thread.
+    std::optional<HttpReply> answerAtOnce(const HttpRequest& request);
+    // A request that answerAtOnce() let through: answered on this thread, or later from a token
+    // check's thread.
+    void handle(const HttpRequest& request, HttpResponder responder);
 
   private:
     struct Impl;

@@ -31,9 +31,11 @@ const char* kUsage =
     "The game:\n"
     "  --game-id ID           a game id the service keeps boards for (repeatable; default\n"
     "                         strokewise)\n"
-    "  --verify-url URL       checks a social network's access token, so a reinstalled game can\n"
-    "                         register its known social id again (default: none; only the\n"
-    "                         player's secret can)\n"
+    "  --verify-url URL       checks a social network's access token: a social id registers\n"
+    "                         first, or again after a reinstall, only with its token (default:\n"
+    "                         none; a new id registers on its word, a known one only with its\n"
+    "                         player's secret)\n"
+    "  --open-registration    with --verify-url, a new social id still registers without a token\n"
     "  --allow-debug-scores   answer /players/set_score (scores set outright; development only)\n"
     "Limits:\n"
     "  --max-request BYTES    largest request body taken (default 16384)\n"
@@ -50,7 +52,8 @@ const char* kUsage =
     "  --idle-timeout SECONDS  a connection quiet this long is closed (default 15)\n"
     "  --io-threads N         event-loop threads (default 2)\n"
     "  --handler-threads N    threads running requests, and database connections (default 8)\n"
-    "  --drain-seconds N      on SIGTERM, how long requests in flight may take (default 10)\n";
+    "  --drain-seconds N      on SIGTERM, how long requests in flight may take before what\n"
+    "                         still waits is answered 503 (default 10)\n";
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "strokewise-leaderboard: %s\n%s", why.c_str(), kUsage);
@@ -119,6 +122,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--allow-debug-scores") {
             options.rules.allowDebugScores = true;
+            continue;
+        }
+        if (arg == "--open-registration") {
+            options.rules.openRegistration = true;
             continue;
         }
         if (i + 1 >= argc) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "client_address.h"
 #include "metrics.h"
 #include "store.h"
 #include "verifier.h"
@@ -39,6 +40,7 @@ struct Server::Impl {
     ServerOptions options;
     std::unique_ptr<Store> store;
     std::unique_ptr<Verifier> verifier;
+    std::unique_ptr<TokenChecks> checks;
     Metrics metrics;
     std::unique_ptr<Handlers> handlers;
     std::unique_ptr<HttpServer> http;
@@ -78,18 +80,23 @@ bool Server::open(std::string& error) {
     if (!options.verifyURL.empty()) {
         impl_->verifier =
             makeHttpVerifier(options.verifyURL, static_cast<long>(options.verifyTimeout.count()));
+        impl_->checks = std::make_unique<TokenChecks>(*impl_->verifier, options.tokenChecks);
     }
     options.http.maxBodyBytes = options.maxRequestBytes;
-    impl_->handlers =
-        std::make_unique<Handlers>(*impl_->store, options.rules, impl_->verifier.get(),
-                                   impl_->metrics, [this] { return impl_->http->load(); });
+    impl_->handlers = std::make_unique<Handlers>(
+        *impl_->store, options.rules, impl_->verifier.get(), impl_->metrics,
+        [this] { return impl_->http->load(); }, impl_->checks.get());
     Impl* self = impl_.get();
     impl_->http = std::make_unique<HttpServer>(
         options.http,
-        [self](const HttpRequest& request) { return self->handlers->handle(request); },
+        HttpServer::LaterHandler([self](const HttpRequest& request, HttpResponder responder) {
+            self->handlers->handle(request, std::move(responder));
+        }),
         [self](const HttpRequest& request, int status, std::chrono::nanoseconds took) {
             self->observe(request, status, took);
         });
+    impl_->http->answerAtOnce(
+        [self](const HttpRequest& request) { return self->handlers->answerAtOnce(request); });
     if (!impl_->http->listen(options.host, options.port, error)) {
         return false;
     }
@@ -109,7 +116,11 @@ void Server::run() {
 
 void Server::stop() {
     if (impl_->http) {
-        impl_->http->stop(impl_->options.drainGrace);
+        impl_->http->stop(impl_->options.drainGrace, [this] {
+            if (impl_->checks) {
+                impl_->checks->stop();
+            }
+        });
     }
     {
         std::lock_guard lock(impl_->mutex);

@@ -8,6 +8,7 @@
 
 #include "handlers.h"
 #include "http_server.h"
+#include "verifier.h"
 
 namespace leaderboard {
 
@@ -21,9 +22,12 @@ struct ServerOptions {
     // secret (a reinstalled game). Empty: only the secret re-registers a social id.
     std::string verifyURL;
     std::chrono::milliseconds verifyTimeout{3000};
+    // Where the token checks run: their threads, queue and rate per address.
+    TokenCheckLimits tokenChecks;
     HttpLimits http;  // its maxBodyBytes is taken from maxRequestBytes
     ServiceRules rules;
-    // How long a stop waits for the requests in flight.
+    // How long a stop waits for the requests in flight; what is still waiting then is answered
+    // 503.
     std::chrono::milliseconds drainGrace{10000};
     // Where the access log goes, one line a request; unset: standard error.
     std::function<void(const std::string& line)> accessLog;
