@@ -78,8 +78,8 @@ std::optional<std::int32_t> decodePlayerID(std::string_view reply) {
         ++begin;  // a '-' stays, and fails the range below
     }
     // Only a positive 32-bit number is a player's id.
-    const std::optional<long long> value = sw::parseDecimalInteger(
-        std::string_view(text).substr(begin, end - begin), 1, INT32_MAX);
+    const std::optional<long long> value =
+        sw::parseDecimalInteger(std::string_view(text).substr(begin, end - begin), 1, INT32_MAX);
     if (!value) {
         return std::nullopt;
     }
@@ -406,10 +406,12 @@ std::shared_ptr<sw::HttpRequest> LeaderboardManager::POST(const std::string& url
     }
     // The secret goes only to the service it belongs to.
     if (!proof || token_.empty() || serviceOrigin(url) != origin_) {
-        return runtime().http().postFormWithTimeout(url, std::move(fields), requestTimeout);
+        return runtime().http().postForm(url, std::move(fields),
+                                         {.timeoutSeconds = requestTimeout});
     }
-    return runtime().http().postFormWithHeaders(
-        url, std::move(fields), {{"Authorization", "Bearer " + token_}}, requestTimeout);
+    return runtime().http().postForm(
+        url, std::move(fields),
+        {.headers = {{"Authorization", "Bearer " + token_}}, .timeoutSeconds = requestTimeout});
 }
 
 void LeaderboardManager::keepPlayer(const std::string& facebookId, std::int32_t id,
