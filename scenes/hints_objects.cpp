@@ -81,7 +81,6 @@ sw::GameObject& makeShopPopupTemplate(sw::Runtime& runtime, sw::GameObject& pare
 void placeHintsObjects(sw::Runtime& runtime) {
     sw::GameObject& object = runtime.createObject("TarnelGameSettings");
     TarnelGameSettings& settings = object.addComponent<TarnelGameSettings>();
-    settings.videoRewardAmount = runtime.settings().getInt("TarnelGameSettings.videoRewardAmount",
-                                                           settings.videoRewardAmount);
+    TarnelGameSettings::settingFields().read(runtime.settings(), settings);
     settings.shopPopupPrefab = &makeShopPopupTemplate(runtime, object, settings.videoRewardAmount);
 }
