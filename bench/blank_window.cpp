@@ -6,10 +6,15 @@
 //                             closed or killed: the CPU a window costs that draws N frames a second
 //   ... --software            with SDL's software renderer on the window system's framebuffer,
 //                             the path the game takes where the only GL draws on the processor
+//   blank_window --audio      as the first (--software too), and opens the sound device as the
+//                             game does (SDL_mixer, 44.1 kHz stereo, 1024-sample buffers) once
+//                             the frame is shown, then closes it and quits: the floor for the
+//                             game's start to quit
 //
 // Otherwise the renderer is SDL's first choice (a GPU renderer, SDL's software one if there is
 // none).
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +22,23 @@
 
 int main(int argc, char** argv) {
     double fps = 0;
-    const bool software = argc == 4 && std::strcmp(argv[3], "--software") == 0;
-    if ((argc == 3 || software) && std::strcmp(argv[1], "--fps") == 0) {
-        fps = std::atof(argv[2]);
+    bool software = false;
+    bool audio = false;
+    bool understood = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fps") == 0 && i + 1 < argc) {
+            fps = std::atof(argv[++i]);
+            understood = understood && fps > 0 && fps <= 1000;
+        } else if (std::strcmp(argv[i], "--software") == 0) {
+            software = true;
+        } else if (std::strcmp(argv[i], "--audio") == 0) {
+            audio = true;
+        } else {
+            understood = false;
+        }
     }
-    if (argc != 1 && !(fps > 0 && fps <= 1000)) {
-        std::fprintf(stderr, "usage: blank_window [--fps N [--software]]\n");
+    if (!understood || (audio && fps > 0)) {
+        std::fprintf(stderr, "usage: blank_window [--fps N | --audio] [--software]\n");
         return 2;
     }
     if (software) {
@@ -54,6 +70,14 @@ int main(int argc, char** argv) {
     SDL_RenderPresent(renderer);
     std::fprintf(stderr, "info: First frame shown\n");  // the same mark the game logs
     std::fflush(stderr);
+    if (audio) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+            Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            std::fprintf(stderr, "info: no sound device: %s\n", SDL_GetError());
+        } else {
+            Mix_CloseAudio();
+        }
+    }
     if (fps > 0) {
         const Uint64 frequency = SDL_GetPerformanceFrequency();
         const auto period = static_cast<Uint64>(static_cast<double>(frequency) / fps);

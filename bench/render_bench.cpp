@@ -68,7 +68,7 @@ Board largestBoard() {
 }
 
 void drawFrame(sw::Renderer& renderer, const Board& board, const std::vector<std::string>& words) {
-    renderer.beginFrame({0.09f, 0.11f, 0.2f, 1});
+    renderer.beginFrameWithMargins({{0.09f, 0.11f, 0.2f, 1}, {0.09f, 0.11f, 0.2f, 1}});
     sw::ImageDraw background;
     background.shape = sw::Shape::VerticalGradient;
     background.centre = {360, 640};

@@ -19,8 +19,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Saved progress is written with an upsert that keeps the higher value, which SQLite has from 3.24
-# on; the symbols the program links say only 3.7.15.
+# on; the symbols the program links say only 3.7.15, so dpkg-shlibdeps leaves SQLite to this one
+# entry (package_config.cmake).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0 (>= 3.24)")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/package_config.cmake)
 # The packaged program only: the tools and test programs have no install rules.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)

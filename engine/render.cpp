@@ -183,7 +183,6 @@ class SignatureRenderer final : public Renderer {
   public:
     std::uint64_t signature() const { return hash_; }
 
-    void beginFrame(Color margin) override { beginFrameWithMargins({margin, margin}); }
     void beginFrameWithMargins(const WindowMargins& margins) override {
         hash_ = CallHash::of(margins);
     }
@@ -218,7 +217,6 @@ class RecordingRenderer final : public Renderer {
     std::uint64_t signature() const { return hash_; }
     const WindowMargins& margins() const { return margins_; }
 
-    void beginFrame(Color margin) override { beginFrameWithMargins({margin, margin}); }
     void beginFrameWithMargins(const WindowMargins& margins) override {
         calls_.clear();
         margins_ = margins;
@@ -515,12 +513,37 @@ const std::vector<PixelRect>& FrameDrawer::lastAreas() const {
     return state_->areas;
 }
 
+namespace {
+// A plain rectangle over the whole canvas, unturned and without an outline: a veil.
+bool coversTheCanvas(const Call& call) {
+    if (call.isText) {
+        return false;
+    }
+    const ImageDraw& image = call.image;
+    const float halfWidth = std::abs(image.size.x) * 0.5f;
+    const float halfHeight = std::abs(image.size.y) * 0.5f;
+    return image.shape == Shape::Rect && image.rotation == 0 &&
+           (image.outlineWidth <= 0 || image.outlineColor.a <= 0) &&
+           image.centre.x - halfWidth <= 0 &&
+           image.centre.x + halfWidth >= Canvas::referenceWidth &&
+           image.centre.y - halfHeight <= 0 &&
+           image.centre.y + halfHeight >= Canvas::referenceHeight;
+}
+}  // namespace
+
 bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
     State& s = *state_;
     RecordingRenderer recorder(s.calls);
     drawScene(runtime, recorder);
     if (!everything && s.drawn && recorder.signature() == s.signature) {
         return false;
+    }
+    // A veil on top goes to a renderer that lays it over its picture by itself.
+    if (!s.calls.empty() && coversTheCanvas(s.calls.back()) &&
+        renderer.showVeil(s.calls.back().image.color)) {
+        s.calls.pop_back();
+    } else {
+        renderer.showVeil({0, 0, 0, 0});
     }
     const WindowMargins margins = recorder.margins();
     const bool comparable = !everything && s.comparable(renderer, margins);

@@ -12,7 +12,8 @@ namespace sw {
 
 class Runtime;
 
-// One shape or sprite to draw, in canvas coordinates (720 x 1280, origin bottom-left, y up).
+// One shape or sprite to draw, in canvas coordinates (720 x the canvas height, origin
+// bottom-left, y up).
 struct ImageDraw {
     Vec2 centre;
     Vec2 size;
@@ -71,16 +72,17 @@ struct WindowMargins {
 class Renderer {
   public:
     virtual ~Renderer() = default;
-    // Starts a frame that draws the whole picture, margins first.
-    virtual void beginFrame(Color margin) = 0;
-    // A frame whose margins continue the background; a renderer that cannot blend them fills them
-    // with the foot's colour.
-    virtual void beginFrameWithMargins(const WindowMargins& margins) { beginFrame(margins.bottom); }
+    // Starts a frame that draws the whole picture, margins first: the margins continue the
+    // background (a renderer that cannot blend them fills them with the foot's colour).
+    virtual void beginFrameWithMargins(const WindowMargins& margins) = 0;
     virtual void drawImage(const ImageDraw& image) = 0;
     virtual void drawText(const TextDraw& text) = 0;
     virtual void endFrame() = 0;
     // Writes the last drawn frame as a PNG; answers an error text, empty on success.
     virtual std::string screenshot(const std::string& path) = 0;
+
+    // The canvas height (Canvas::heightFor) the output's shape gives the next frame.
+    virtual float canvasHeight() { return Canvas::referenceHeight; }
 
     // --- Redrawing only what changed. A renderer whose picture stays from one frame to the next
     // (a target texture, a pixel buffer) tells where each call may put pixels and can redraw
@@ -95,16 +97,13 @@ class Renderer {
     // The pixels a call may change, with room for soft edges; beyond them it changes none.
     virtual PixelRect reach(const ImageDraw& /*image*/) { return outputArea(); }
     virtual PixelRect reach(const TextDraw& /*text*/) { return outputArea(); }
-    // Instead of beginFrame: redraws only `area` (cleared to the margin colour, then every later
-    // call is clipped to it). Called once for each changed rectangle, each followed by the calls
-    // that reach it, then endFrame; every pixel outside the rectangles keeps the last frame's.
-    virtual void beginArea(Color margin, const PixelRect& area) {
-        (void)area;
-        beginFrame(margin);
-    }
-    // As beginArea, with margins that continue the background.
+    // Instead of beginFrameWithMargins: redraws only `area` (cleared to the margins, then every
+    // later call is clipped to it). Called once for each changed rectangle, each followed by the
+    // calls that reach it, then endFrame; every pixel outside the rectangles keeps the last
+    // frame's.
     virtual void beginAreaWithMargins(const WindowMargins& margins, const PixelRect& area) {
-        beginArea(margins.bottom, area);
+        (void)area;
+        beginFrameWithMargins(margins);
     }
 
     // A backdrop: a copy of the picture partway through a whole frame (every call so far), for
@@ -113,8 +112,15 @@ class Renderer {
     virtual bool saveBackdrop() { return false; }
     // Whether the copy is still there (a new output size drops it).
     virtual bool hasBackdrop() const { return false; }
-    // As beginArea, but the area starts as the backdrop instead of the margin colour.
+    // As beginAreaWithMargins, but the area starts as the backdrop instead of the margin colour.
     virtual void beginBackdropArea(const PixelRect& area) { (void)area; }
+
+    // A veil: one plain colour over the whole canvas, above every other call (a screen's fade).
+    // A renderer that shows it apart from its picture, as a layer that a browser's compositor
+    // or a GPU lays over it, answers true, and the frame's other calls are drawn without it: a
+    // fade over a still screen then draws nothing at all. Asked before each frame drawn; a
+    // frame without a veil asks with a clear colour.
+    virtual bool showVeil(const Color& /*color*/) { return false; }
 };
 
 // The colours of the window's margins: the runtime's margin colours under every shown image that

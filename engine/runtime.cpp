@@ -127,6 +127,34 @@ std::vector<GameObject*> Runtime::findAll(std::string_view name) const {
     return found;
 }
 
+namespace {
+void layOutTree(GameObject& object, float height) {
+    layOutForCanvasHeight(object, height);
+    for (const auto& child : object.children()) {
+        layOutTree(*child, height);
+    }
+}
+}  // namespace
+
+void Runtime::setRenderer(Renderer* renderer) {
+    renderer_ = renderer;
+    if (renderer_ != nullptr) {
+        setCanvasHeight(renderer_->canvasHeight());
+    }
+}
+
+void Runtime::setCanvasHeight(float height) {
+    height = std::clamp(height, Canvas::referenceHeight, Canvas::tallestHeight);
+    if (height == canvasHeight_) {
+        return;
+    }
+    canvasHeight_ = height;
+    for (const auto& root : world_->children_) {
+        layOutTree(*root, height);
+    }
+    redrawRequested_ = true;
+}
+
 void Runtime::visitActive(const std::function<void(GameObject&)>& visit) const {
     visitTree(*world_, visit);
 }
@@ -274,6 +302,11 @@ void Runtime::performSceneLoad(const std::string& name) {
     SceneBuilder builder = scenes_.at(name);  // a copy: the builder may register scenes
     holdLifecycle();
     builder(*this);
+    // Scenes are built for the 1280-unit canvas; a taller one moves what is anchored to its
+    // edges before any component wakes and reads a place.
+    for (const auto& root : world_->children_) {
+        layOutTree(*root, canvasHeight_);
+    }
     releaseLifecycle();
 }
 
@@ -410,6 +443,10 @@ void Runtime::dispatchInput() {
 }
 
 void Runtime::runFrame(double realDelta) {
+    if (renderer_ != nullptr) {
+        setCanvasHeight(renderer_->canvasHeight());
+    }
+    layOutRoots();
     time_.beginFrame(realDelta);
     audio_->update(time_.realTime());
     dispatchInput();
@@ -430,7 +467,15 @@ void Runtime::runFrame(double realDelta) {
     prefs_->flushPending();
 }
 
+void Runtime::layOutRoots() {
+    // A root canvas made since (placed by its maker for 1280) takes the canvas's height.
+    for (const auto& root : world_->children_) {
+        layOutForCanvasHeight(*root, canvasHeight_);
+    }
+}
+
 void Runtime::draw() {
+    layOutRoots();
     if (renderer_ != nullptr) {
         drawScene(*this, *renderer_);
         // The picture is now this one, whatever the last frame drew.
@@ -439,6 +484,7 @@ void Runtime::draw() {
 }
 
 void Runtime::drawIfChanged() {
+    layOutRoots();
     if (renderer_ == nullptr) {
         return;
     }

@@ -68,7 +68,14 @@ class Runtime {
         return found == services_.end() ? nullptr : static_cast<T*>(found->second.get());
     }
     Renderer* renderer() { return renderer_; }
-    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    // The renderer's output shape sets the canvas height (Renderer::canvasHeight) at once and
+    // at the start of every frame.
+    void setRenderer(Renderer* renderer);
+    // How tall the screens' canvas is, in canvas units: 1280 unless the output is taller than
+    // 9:16 (Canvas::heightFor). A change lays every object out again, active or not (Canvas,
+    // Anchor) and asks for a redraw.
+    float canvasHeight() const { return canvasHeight_; }
+    void setCanvasHeight(float height);
     bool developmentBuild() const { return development_; }
     void setDevelopmentBuild(bool development) { development_ = development; }
     Color marginColor{0.09f, 0.11f, 0.2f, 1};
@@ -238,7 +245,9 @@ class Runtime {
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<HttpClient> http_;
     std::map<std::type_index, std::shared_ptr<void>> services_;
+    void layOutRoots();
     Renderer* renderer_ = nullptr;
+    float canvasHeight_ = 1280;
     bool development_ = false;
 
     std::unique_ptr<GameObject> world_;  // the invisible parent of the scene's roots

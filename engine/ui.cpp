@@ -96,7 +96,7 @@ float clearBandCentre(const Runtime& runtime, const GameObject& except, float wi
         const float halfWidth = object.size().x * scale.x / 2;
         const float halfHeight = object.size().y * scale.y / 2;
         if (at.x + halfWidth <= left || at.x - halfWidth >= right || at.y + halfHeight <= 0 ||
-            at.y - halfHeight >= Canvas::referenceHeight) {
+            at.y - halfHeight >= runtime.canvasHeight()) {
             return;
         }
         const bool soft = button != nullptr && button->pressOnSlide;
@@ -104,7 +104,7 @@ float clearBandCentre(const Runtime& runtime, const GameObject& except, float wi
             {at.y - halfHeight - kRoom, at.y + halfHeight + kRoom, soft ? kSoft : kHard});
     });
     const float lowest = kEdge;
-    const float highest = Canvas::referenceHeight - kEdge - height;
+    const float highest = runtime.canvasHeight() - kEdge - height;
     float bestLow = preferFoot ? lowest : highest;
     float bestCost = -1, bestDistance = 0;
     for (float low = lowest; low <= highest + 0.01f; low += 2) {
@@ -131,6 +131,49 @@ float clearBandCentre(const Runtime& runtime, const GameObject& except, float wi
         }
     }
     return bestLow + height / 2;
+}
+
+float Canvas::heightFor(float outputWidth, float outputHeight) {
+    if (outputWidth <= 0 || outputHeight <= 0) {
+        return referenceHeight;
+    }
+    return std::clamp(referenceWidth * outputHeight / outputWidth, referenceHeight, tallestHeight);
+}
+
+void Canvas::onEnable() {
+    layOutForCanvasHeight(gameObject(), runtime().canvasHeight());
+}
+
+void Anchor::onEnable() {
+    layOutForCanvasHeight(gameObject(), runtime().canvasHeight());
+}
+
+void layOutForCanvasHeight(GameObject& object, float height) {
+    if (object.parent() == nullptr) {
+        if (Canvas* canvas = object.getComponent<Canvas>()) {
+            // A screen's root: its foot stays at y = 0 and it is as tall as the canvas, wherever
+            // its builder put it.
+            const Vec3 at = object.localPosition();
+            if (at.y != height / 2 || object.size().y != height) {
+                object.setLocalPosition({at.x, height / 2, at.z});
+                object.setSize({object.size().x, height});
+            }
+            canvas->laidOutFor = height;
+        }
+    }
+    Anchor* anchor = object.getComponent<Anchor>();
+    if (anchor == nullptr || anchor->laidOutFor == height) {
+        return;
+    }
+    const float extra = height - anchor->laidOutFor;
+    anchor->laidOutFor = height;
+    if (anchor->edge == Anchor::Edge::Fill) {
+        object.setSize({object.size().x, object.size().y + extra});
+        return;
+    }
+    Vec3 at = object.localPosition();
+    at.y += anchor->edge == Anchor::Edge::Top ? extra / 2 : -extra / 2;
+    object.setLocalPosition(at);
 }
 
 }  // namespace sw

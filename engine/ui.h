@@ -16,7 +16,11 @@ enum class Shape {
     Bar,               // a rectangle with round caps at both short ends
     VerticalGradient,  // a rectangle from `color` at the bottom to `color2` at the top
     Sprite,            // the image file `sprite` from the assets folder
+    Star,              // a five-pointed star, point up, its tips on the circle of the shorter side
 };
+
+// How far in a star's five inner corners lie, as a share of its tips' radius.
+inline constexpr float kStarInnerRatio = 0.45f;
 
 // A visible rectangle of the object's size: a shape or a sprite, tinted by its colour and turned
 // with its object. It also catches taps unless it is marked as a decoration.
@@ -89,12 +93,43 @@ class Toggle : public ComponentOf<Toggle> {
     bool isOn_ = false;
 };
 
-// The root of a screen: a 720 x 1280 reference rectangle that the platform fits to the window.
+// The root of a screen: a rectangle 720 units wide that the platform fits to the window. Screens
+// are laid out for a height of 1280 (9:16); on a taller screen (up to 9:21, 1680) the canvas grows
+// with it, so a phone shows no band above or below the game. A root canvas takes the runtime's
+// canvas height (Runtime::canvasHeight) and keeps its foot at y = 0; what hangs under it keeps
+// its place relative to the canvas's middle unless an Anchor ties it to an edge.
 class Canvas : public ComponentOf<Canvas> {
   public:
     static constexpr float referenceWidth = 720;
     static constexpr float referenceHeight = 1280;
+    static constexpr float tallestHeight = 1680;
+    // The canvas height for an output of this shape: 720 wide, as tall as the output's aspect
+    // asks, from 1280 to 1680. A wider output keeps 1280 (margins beside the canvas), a taller
+    // one 1680 (margins above and below).
+    static float heightFor(float outputWidth, float outputHeight);
+    void onEnable() override;
+    // The canvas height this object's rectangle was last laid out for.
+    float laidOutFor = referenceHeight;
 };
+
+// Keeps an object laid out for the 1280-unit canvas in place on a taller one: at the same
+// distance from the top or the foot of the screen, or (Fill) grown by the extra height about its
+// middle, as a dim or a board area does. The object's parents must be centred on the canvas's
+// middle (as a screen's panels are), or anchored themselves.
+class Anchor : public ComponentOf<Anchor> {
+  public:
+    enum class Edge { Top, Bottom, Fill };
+    Anchor() = default;
+    explicit Anchor(Edge edge) : edge(edge) {}
+    Edge edge = Edge::Top;
+    void onEnable() override;
+    float laidOutFor = Canvas::referenceHeight;
+};
+
+// Lays an object out for a canvas `height` tall: a root canvas takes the whole height (its middle
+// at height / 2); an anchor moves or grows its object from the height it was laid out for before,
+// so an object already laid out for that height stays as it is.
+void layOutForCanvasHeight(GameObject& object, float height);
 
 // Receives horizontal and vertical drags that start on its object (or a child without a control).
 class SwipeArea : public ComponentOf<SwipeArea> {

@@ -12,10 +12,12 @@ Fit fitCanvas(int width, int height) {
     if (width <= 0 || height <= 0) {
         return {};  // a minimised window: nothing is seen, but no division by zero either
     }
-    const float scale = std::min(static_cast<float>(width) / Canvas::referenceWidth,
-                                 static_cast<float>(height) / Canvas::referenceHeight);
-    return {scale, (static_cast<float>(width) - Canvas::referenceWidth * scale) * 0.5f,
-            (static_cast<float>(height) - Canvas::referenceHeight * scale) * 0.5f};
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const float canvasHeight = Canvas::heightFor(w, h);
+    const float scale = std::min(w / Canvas::referenceWidth, h / canvasHeight);
+    return {scale, (w - Canvas::referenceWidth * scale) * 0.5f, (h - canvasHeight * scale) * 0.5f,
+            canvasHeight};
 }
 
 void extendCanvasEdges(std::uint32_t* pixels, int width, int height, int pitch, PixelRect area) {
@@ -45,12 +47,12 @@ void extendCanvasEdges(std::uint32_t* pixels, int width, int height, int pitch, 
 
 Vec2 canvasToOutput(const Fit& fit, Vec2 canvas) {
     return {fit.offsetX + canvas.x * fit.scale,
-            fit.offsetY + (Canvas::referenceHeight - canvas.y) * fit.scale};
+            fit.offsetY + (fit.canvasHeight - canvas.y) * fit.scale};
 }
 
 Vec2 outputToCanvas(const Fit& fit, Vec2 output) {
     return {(output.x - fit.offsetX) / fit.scale,
-            Canvas::referenceHeight - (output.y - fit.offsetY) / fit.scale};
+            fit.canvasHeight - (output.y - fit.offsetY) / fit.scale};
 }
 
 PixelRect canvasPixels(const Fit& fit, int width, int height) {
@@ -58,7 +60,7 @@ PixelRect canvasPixels(const Fit& fit, int width, int height) {
     const int top = static_cast<int>(std::lround(fit.offsetY));
     return PixelRect{left, top,
                      left + static_cast<int>(std::lround(Canvas::referenceWidth * fit.scale)),
-                     top + static_cast<int>(std::lround(Canvas::referenceHeight * fit.scale))}
+                     top + static_cast<int>(std::lround(fit.canvasHeight * fit.scale))}
         .intersected({0, 0, width, height});
 }
 

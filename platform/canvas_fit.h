@@ -7,13 +7,15 @@
 
 namespace sw::platform {
 
-// Where the 720 x 1280 canvas sits in an output of some pixel size: scaled to fit with its aspect
-// kept and centred, the rest left as margins. Output coordinates are SDL's: origin top-left, y
+// Where the canvas sits in an output of some pixel size: 720 units wide and as tall as the
+// output's shape asks (Canvas::heightFor: 1280 at 9:16 or wider, up to 1680 at 9:21), scaled to
+// fit and centred, the rest left as margins. Output coordinates are SDL's: origin top-left, y
 // down.
 struct Fit {
     float scale = 1;
     float offsetX = 0;
     float offsetY = 0;
+    float canvasHeight = Canvas::referenceHeight;
 };
 
 Fit fitCanvas(int width, int height);

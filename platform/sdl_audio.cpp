@@ -105,6 +105,14 @@ class MixerSession {
     std::string error_;
 };
 
+// The open mixer of a device that is gone, silent, for the next device to take: closing it waits
+// for SDL's sound thread to play out its buffers (some 70 ms), which quitting must not. A program
+// that ends with it open lets the system end that thread; nothing of ours is left for it to read.
+std::unique_ptr<MixerSession>& parkedSession() {
+    static auto* session = new std::unique_ptr<MixerSession>();  // kept to the very end
+    return *session;
+}
+
 // A voice is one playing of a clip on a mixer channel. Channels are reused once their sound ends,
 // so each channel remembers which voice it plays now: a stale voice never stops a newer sound.
 class MixerAudioDevice final : public AudioDevice {
@@ -119,6 +127,9 @@ class MixerAudioDevice final : public AudioDevice {
         Mix_HaltChannel(-1);
         // Clips may outlive the device in the hands of the game; their chunks are freed then,
         // which SDL_mixer allows once no channel plays them.
+        if (session_->ok()) {
+            parkedSession() = std::move(session_);
+        }
     }
 
     std::shared_ptr<AudioClip> loadClip(const std::string& resourcePath) override {
@@ -249,7 +260,10 @@ class MixerAudioDevice final : public AudioDevice {
 }  // namespace
 
 std::unique_ptr<AudioDevice> openAudioDevice(const std::string& assetsDir, std::string& error) {
-    auto session = std::make_unique<MixerSession>();
+    std::unique_ptr<MixerSession> session = std::move(parkedSession());
+    if (!session) {
+        session = std::make_unique<MixerSession>();
+    }
     if (!session->ok()) {
         error = session->error();
         return nullptr;

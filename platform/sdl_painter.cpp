@@ -1,21 +1,13 @@
 #include "platform/sdl_painter.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <list>
-#include <map>
-#include <set>
-#include <tuple>
-#include <unordered_map>
 #include <vector>
 
-#include "engine/files.h"
 #include "engine/log.h"
+#include "platform/label_cache.h"
 #include "platform/label_layout.h"
 #include "platform/soft_raster.h"
 
@@ -26,9 +18,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // Half the width of the soft edge every shape gets, in output pixels: one pixel of fade in all.
 constexpr float kFeather = 0.5f;
-// Label textures kept for reuse; a screen shows a few dozen, tweened ones a few more.
-constexpr std::size_t kTextCacheSize = 256;
-constexpr std::size_t kFontCacheSize = 24;
 
 struct TextureDeleter {
     void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
@@ -39,28 +28,6 @@ struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-struct FontDeleter {
-    void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
-};
-using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
-
-// SDL_ttf counts its users, so each painter holds one.
-class TtfLibrary {
-  public:
-    TtfLibrary() : ok_(TTF_Init() == 0) {}
-    ~TtfLibrary() {
-        if (ok_) {
-            TTF_Quit();
-        }
-    }
-    TtfLibrary(const TtfLibrary&) = delete;
-    TtfLibrary& operator=(const TtfLibrary&) = delete;
-    bool ok() const { return ok_; }
-
-  private:
-    bool ok_;
-};
 
 Uint8 toByte(float unit) {
     return static_cast<Uint8>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f));
@@ -75,15 +42,20 @@ SDL_Color toSdl(const Color& color, float alphaFactor = 1.0f) {
 // the same order, so rings between two offsets can be stitched point to point.
 struct Outline {
     bool ellipse = false;
+    bool star = false;  // five points, as the rasteriser's star
     float halfWidth = 0;
     float halfHeight = 0;
     float radius = 0;  // corner radius of a rounded box
     int steps = 1;     // segments per corner (box) or per quarter (ellipse)
 
-    int pointCount() const { return ellipse ? 4 * steps : 4 * (steps + 1); }
+    int pointCount() const { return star ? 10 : ellipse ? 4 * steps : 4 * (steps + 1); }
 
     void points(float offset, std::vector<Vec2>& out) const {
         out.clear();
+        if (star) {
+            starPoints(offset, out);
+            return;
+        }
         const float w = std::max(halfWidth + offset, 0.0f);
         const float h = std::max(halfHeight + offset, 0.0f);
         if (ellipse) {
@@ -108,6 +80,28 @@ struct Outline {
             }
         }
     }
+
+    // The star's ten corners with its edges moved out by `offset`: each corner moves along its
+    // radius by the offset over the sine of the angle between that radius and its edges.
+    void starPoints(float offset, std::vector<Vec2>& out) const {
+        const float tip = std::min(halfWidth, halfHeight);
+        const float inner = tip * kStarInnerRatio;
+        const float half = kPi / 5;
+        // The edge from the top tip (0, tip) to the inner corner beside it.
+        const float ex = inner * std::sin(half);
+        const float ey = inner * std::cos(half) - tip;
+        const float edge = std::sqrt(ex * ex + ey * ey);
+        const float atTip = edge / std::abs(ex);
+        // Sine of the angle between the inner corner's radius and the edge.
+        const float atInner = std::abs(std::sin(half) * -ey - std::cos(half) * -ex) / edge;
+        const float outer = std::max(tip + offset * atTip, 0.0f);
+        const float in = std::max(inner + offset / atInner, 0.0f);
+        for (int i = 0; i < 10; ++i) {
+            const float angle = kPi / 2 + half * static_cast<float>(i);
+            const float r = i % 2 == 0 ? outer : in;
+            out.push_back({r * std::cos(angle), r * std::sin(angle)});
+        }
+    }
 };
 
 // Segments for a quarter circle of this radius in pixels, so no chord strays more than a quarter
@@ -120,50 +114,34 @@ int quarterSteps(float radiusPixels) {
     return std::clamp(static_cast<int>(std::ceil(kPi * 0.5f / step)), 2, 64);
 }
 
-struct TextTexture {
-    TexturePtr texture;
-    int width = 0;
-    int height = 0;
-};
-
-// Our rasteriser writes 32-bit pixels with red, green and blue in SDL's ARGB8888 places.
-bool rasterCompatible(const SDL_Surface& surface) {
-    const SDL_PixelFormat& format = *surface.format;
-    return format.BytesPerPixel == 4 && format.Rmask == 0x00ff0000u &&
-           format.Gmask == 0x0000ff00u && format.Bmask == 0x000000ffu && surface.pitch % 4 == 0 &&
-           !SDL_MUSTLOCK(&surface);
+// A texture of a label's or sprite's picture, kept in the label cache beside the picture, so
+// both go together.
+SDL_Texture* textureOf(const std::shared_ptr<void>& made) {
+    return static_cast<SDL_Texture*>(made.get());
 }
 
 }  // namespace
 
 struct Painter::State {
-    State(SDL_Renderer* renderer, std::string assets, std::function<SDL_Surface*()> surfaces)
-        : target(renderer), assetsDir(std::move(assets)), surfaceSource(std::move(surfaces)) {}
+    State(SDL_Renderer* renderer, std::string assets)
+        : target(renderer), labels(std::move(assets)) {}
 
     SDL_Renderer* target;
-    std::string assetsDir;
-    // The software renderer's own surface, where shapes are drawn by our rasteriser: SDL's
-    // software triangles land on whole pixels only and are many times slower. Asked for at
-    // each frame, since a window's surface changes when the window does.
-    std::function<SDL_Surface*()> surfaceSource;
-    SDL_Surface* direct = nullptr;
-    PixelBuffer pixels;
     // On a GPU the frame is drawn into this texture, which keeps the picture for the next frame
     // (a window's back buffer does not); none where the renderer cannot draw into textures.
     TexturePtr canvasTexture;
     int textureWidth = 0;
     int textureHeight = 0;
     bool pictureKept = false;  // a whole frame was drawn on the current target at its size
-    SDL_Surface* keptSurface = nullptr;
-    bool framing = false;  // between the frame's first beginFrame or beginArea and endFrame
+    bool framing = false;      // between the frame's first beginFrame or beginArea and endFrame
     std::vector<PixelRect> changed;
-    // The backdrop: pixels of the window's surface, or a texture beside the canvas texture.
-    std::vector<std::uint32_t> backdropPixels;
+    // The backdrop: a texture beside the canvas texture.
     TexturePtr backdropTexture;
     PixelRect backdropSize;
     bool sdlPending = false;  // SDL draws queued that must reach the surface before ours
-    TtfLibrary ttf;
+    LabelCache labels;
     Fit fit;
+    Color veil{0, 0, 0, 0};  // laid over the canvas as the picture goes to the window
     int outputWidth = 0;
     int outputHeight = 0;
 
@@ -172,14 +150,6 @@ struct Painter::State {
     std::vector<int> indices;
     std::vector<Vec2> ringA;
     std::vector<Vec2> ringB;
-
-    std::map<std::string, TexturePtr> sprites;  // a null texture: failed once, already logged
-
-    std::list<std::pair<std::tuple<Text::Weight, int>, FontPtr>> fonts;  // newest first
-    std::set<Text::Weight> missingFonts;
-
-    std::list<std::pair<TextKey, TextTexture>> texts;  // newest first
-    std::map<TextKey, std::list<std::pair<TextKey, TextTexture>>::iterator> textIndex;
 
     // The affine map of one shape from its own units to output pixels.
     struct Placement {
@@ -208,8 +178,8 @@ struct Painter::State {
         return {r.left, r.top, r.right - r.left, r.bottom - r.top};
     }
 
-    // The frame's target: the window's surface for our rasteriser, else the canvas texture
-    // (made anew, and so without a picture, when the output's size changed).
+    // The frame's target: the canvas texture (made anew, and so without a picture, when the
+    // output's size changed).
     void startFrame() {
         if (framing) {
             return;
@@ -218,26 +188,11 @@ struct Painter::State {
         changed.clear();
         refreshOutput();
         settleSdl();
-        direct = surfaceSource ? surfaceSource() : nullptr;
-        if (direct != nullptr && !rasterCompatible(*direct)) {
-            direct = nullptr;
-        }
-        if (direct != nullptr) {
-            if (direct != keptSurface || direct->w != outputWidth || direct->h != outputHeight) {
-                pictureKept = false;
-                keptSurface = direct;
-            }
-            pixels.pixels = static_cast<std::uint32_t*>(direct->pixels);
-            pixels.width = direct->w;
-            pixels.height = direct->h;
-            pixels.pitch = direct->pitch / 4;
-            return;
-        }
         if (SDL_RenderGetWindow(target) == nullptr) {
             // An offscreen surface of the caller's: it keeps whatever was drawn on it.
             return;
         }
-        if (surfaceSource || SDL_RenderTargetSupported(target) == SDL_FALSE) {
+        if (SDL_RenderTargetSupported(target) == SDL_FALSE) {
             canvasTexture.reset();
             pictureKept = false;
             return;
@@ -259,7 +214,6 @@ struct Painter::State {
         }
     }
 
-    // Clears `area` to the margin colour and clips later drawing to its part of the canvas.
     // Clears `area` to the margins: the head's colour above the canvas, the foot's below it, and
     // beside it the blend of the two at that height, as the background goes on into them.
     void clearArea(const PixelRect& area, const WindowMargins& margins) {
@@ -267,12 +221,7 @@ struct Painter::State {
         changed.push_back(inside);
         const PixelRect canvas = canvasRect();
         const PixelRect drawn = inside.intersected(canvas);
-        if (direct != nullptr) {
-            setClip(pixels, inside);
-            clearBufferGradient(pixels, margins.bottom, margins.top, static_cast<float>(canvas.top),
-                                static_cast<float>(canvas.bottom));
-            setClip(pixels, drawn);
-        } else {
+        {
             const SDL_Rect clear = toSdlRect(inside);
             SDL_RenderSetClipRect(target, &clear);
             SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
@@ -423,6 +372,9 @@ struct Painter::State {
             case Shape::Bar:
                 contour.radius = std::min(halfWidth, halfHeight);
                 break;
+            case Shape::Star:
+                contour.star = true;
+                break;
             case Shape::RoundedRect:
             case Shape::VerticalGradient:
                 contour.radius =
@@ -437,21 +389,6 @@ struct Painter::State {
         }
         const float outline = std::min(image.outlineWidth, std::min(halfWidth, halfHeight));
         const bool gradient = image.shape == Shape::VerticalGradient;
-        if (direct != nullptr) {
-            settleSdl();
-            RasterShape raster;
-            raster.centre = canvasToOutput(fit, image.centre);
-            raster.halfWidth = halfWidth * fit.scale;
-            raster.halfHeight = halfHeight * fit.scale;
-            raster.cornerRadius = contour.radius * fit.scale;
-            raster.ellipse = contour.ellipse;
-            const float turn = image.rotation * kPi / 180.0f;
-            raster.cosTurn = std::cos(turn);
-            raster.sinTurn = std::sin(turn);
-            fillShape(pixels, raster, image.color, image.color2, gradient,
-                      {image.outlineColor, outline * fit.scale});
-            return;
-        }
         const Placement at = place(image.centre, image.rotation);
         const float feather = kFeather / fit.scale;
         fill(contour, at, {image.color, image.color2, halfHeight, gradient}, feather);
@@ -462,29 +399,43 @@ struct Painter::State {
         }
     }
 
+    // A texture of `width` x `height` pixels in bytes R, G, B, A, blended and smooth when scaled
+    // or turned; an unturned label lands on whole pixels and stays sharp.
+    std::shared_ptr<void> makeTexture(const unsigned char* rgba, int width, int height) {
+        SDL_Texture* texture = SDL_CreateTexture(target, SDL_PIXELFORMAT_RGBA32,
+                                                 SDL_TEXTUREACCESS_STATIC, width, height);
+        if (texture == nullptr) {
+            logError(std::string("could not make a texture: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        return {texture, SDL_DestroyTexture};
+    }
+
     SDL_Texture* sprite(const std::string& name) {
-        if (auto found = sprites.find(name); found != sprites.end()) {
-            return found->second.get();
+        SpriteImage* image = labels.sprite(name);
+        if (image == nullptr) {
+            return nullptr;
         }
-        TexturePtr texture;
-        std::string reason = "no name given";
-        if (!name.empty()) {
-            for (const std::string& candidate : {name, name + ".png"}) {
-                texture.reset(
-                    IMG_LoadTexture(target, Files::combine(assetsDir, candidate).c_str()));
-                if (texture) {
-                    break;
-                }
-                reason = IMG_GetError();
+        if (!image->made) {
+            image->made = makeTexture(image->rgba.data(), image->width, image->height);
+        }
+        return textureOf(image->made);
+    }
+
+    // A label's texture: white, with the bitmap's coverage as alpha, tinted when drawn, so a
+    // colour tween reuses it.
+    SDL_Texture* labelTexture(LabelBitmap& bitmap) {
+        if (!bitmap.made) {
+            std::vector<unsigned char> rgba(bitmap.coverage.size() * 4, 255);
+            for (std::size_t i = 0; i < bitmap.coverage.size(); ++i) {
+                rgba[i * 4 + 3] = bitmap.coverage[i];
             }
+            bitmap.made = makeTexture(rgba.data(), bitmap.width, bitmap.height);
         }
-        if (texture) {
-            SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-        } else {
-            logError("could not load the sprite \"" + name + "\": " + reason);
-        }
-        return sprites.emplace(name, std::move(texture)).first->second.get();
+        return textureOf(bitmap.made);
     }
 
     void drawSprite(const ImageDraw& image) {
@@ -514,108 +465,28 @@ struct Painter::State {
         sdlPending = true;
     }
 
-    TTF_Font* font(Text::Weight weight, int pixelSize) {
-        const auto key = std::make_tuple(weight, pixelSize);
-        for (auto it = fonts.begin(); it != fonts.end(); ++it) {
-            if (it->first == key) {
-                fonts.splice(fonts.begin(), fonts, it);
-                return it->second.get();
-            }
-        }
-        if (missingFonts.count(weight) > 0 || !ttf.ok()) {
-            return nullptr;
-        }
-        const std::string path = Files::combine(assetsDir, fontFile(weight));
-        FontPtr opened(TTF_OpenFont(path.c_str(), pixelSize));
-        if (!opened) {
-            logError("could not open the font " + path + ": " + TTF_GetError());
-            missingFonts.insert(weight);
-            return nullptr;
-        }
-        TTF_SetFontHinting(opened.get(), TTF_HINTING_LIGHT);
-        fonts.emplace_front(key, std::move(opened));
-        if (fonts.size() > kFontCacheSize) {
-            fonts.pop_back();
-        }
-        return fonts.front().second.get();
-    }
-
-    // A label rendered once and kept: measuring and rendering happen only when it is new.
-    // Answers none for a label with nothing to show.
-    const TextTexture* textTexture(const TextKey& key) {
-        if (auto found = textIndex.find(key); found != textIndex.end()) {
-            texts.splice(texts.begin(), texts, found->second);
-            const TextTexture& entry = found->second->second;
-            return entry.texture ? &entry : nullptr;
-        }
-        TTF_Font* face = font(key.weight, key.pixelSize);
-        if (face == nullptr) {
-            return nullptr;
-        }
-        TextTexture entry;
-        // Rendered white and tinted when drawn, so a colour tween reuses the same texture.
-        if (SurfacePtr surface = render(face, key)) {
-            entry.texture.reset(SDL_CreateTextureFromSurface(target, surface.get()));
-            entry.width = surface->w;
-            entry.height = surface->h;
-        }
-        if (entry.texture) {
-            SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
-            // Smooth when turned; an unturned label lands on whole pixels and stays sharp.
-            SDL_SetTextureScaleMode(entry.texture.get(), SDL_ScaleModeLinear);
-        }
-        texts.emplace_front(key, std::move(entry));
-        textIndex[key] = texts.begin();
-        if (texts.size() > kTextCacheSize) {
-            textIndex.erase(texts.back().first);
-            texts.pop_back();
-        }
-        return texts.front().second.texture ? &texts.front().second : nullptr;
-    }
-
-    // Long lines wrap at the label's width, as a label box does; line breaks in the text break.
-    static SurfacePtr render(TTF_Font* face, const TextKey& key) {
-        const SDL_Color white{255, 255, 255, 255};
-        int lineWidth = 0;
-        int lineHeight = 0;
-        TTF_SizeUTF8(face, key.text.c_str(), &lineWidth, &lineHeight);
-        const bool wraps = key.boxWidth > 0 && lineWidth > key.boxWidth;
-        if (!wraps && key.text.find('\n') == std::string::npos) {
-            return SurfacePtr(TTF_RenderUTF8_Blended(face, key.text.c_str(), white));
-        }
-        TTF_SetFontWrappedAlign(face, key.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                      : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                      : TTF_WRAPPED_ALIGN_CENTER);
-        return SurfacePtr(TTF_RenderUTF8_Blended_Wrapped(
-            face, key.text.c_str(), white, static_cast<Uint32>(wraps ? key.boxWidth : 0)));
-    }
-
     void drawText(const TextDraw& draw) {
         const TextKey key = labelKey(draw, fit.scale);
         if (key.text.empty()) {
             return;
         }
-        const TextTexture* rendered = textTexture(key);
-        if (rendered == nullptr) {
+        LabelBitmap* bitmap = labels.label(key);
+        SDL_Texture* texture = bitmap != nullptr ? labelTexture(*bitmap) : nullptr;
+        if (texture == nullptr) {
             return;
         }
-        const float width = static_cast<float>(rendered->width);
-        const float height = static_cast<float>(rendered->height);
+        const float width = static_cast<float>(bitmap->width);
+        const float height = static_cast<float>(bitmap->height);
         const Vec2 centre = labelMiddle(draw, width, fit.scale);
         const SDL_Color tint = toSdl(draw.color);
-        SDL_SetTextureColorMod(rendered->texture.get(), tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(rendered->texture.get(), tint.a);
-        copyTurned(rendered->texture.get(), centre, width, height, draw.rotation);
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        copyTurned(texture, centre, width, height, draw.rotation);
     }
 };
 
-Painter::Painter(SDL_Renderer* target, std::string assetsDir,
-                 std::function<SDL_Surface*()> targetSurface)
-    : state_(std::make_unique<State>(target, std::move(assetsDir), std::move(targetSurface))) {
-    if (!state_->ttf.ok()) {
-        logError(std::string("could not start the font library: ") + TTF_GetError());
-    }
-}
+Painter::Painter(SDL_Renderer* target, std::string assetsDir)
+    : state_(std::make_unique<State>(target, std::move(assetsDir))) {}
 
 Painter::~Painter() = default;
 
@@ -623,16 +494,11 @@ const Fit& Painter::fit() const {
     return state_->fit;
 }
 
-void Painter::beginFrame(Color margin) {
-    beginFrameWithMargins({margin, margin});
-}
-
 void Painter::beginFrameWithMargins(const WindowMargins& margins) {
     State& s = *state_;
     s.startFrame();
     s.clearArea({0, 0, s.outputWidth, s.outputHeight}, margins);
-    s.pictureKept = s.direct != nullptr || s.canvasTexture != nullptr ||
-                    SDL_RenderGetWindow(s.target) == nullptr;
+    s.pictureKept = s.canvasTexture != nullptr || SDL_RenderGetWindow(s.target) == nullptr;
 }
 
 bool Painter::saveBackdrop() {
@@ -640,18 +506,6 @@ bool Painter::saveBackdrop() {
     s.flush();
     s.settleSdl();
     s.backdropSize = {0, 0, s.outputWidth, s.outputHeight};
-    if (s.direct != nullptr) {
-        s.backdropTexture.reset();
-        s.backdropPixels.resize(static_cast<std::size_t>(s.pixels.width) * s.pixels.height);
-        for (int y = 0; y < s.pixels.height; ++y) {
-            const std::uint32_t* row =
-                s.pixels.pixels + static_cast<std::ptrdiff_t>(y) * s.pixels.pitch;
-            std::copy(row, row + s.pixels.width,
-                      s.backdropPixels.begin() + static_cast<std::ptrdiff_t>(y) * s.pixels.width);
-        }
-        return true;
-    }
-    s.backdropPixels.clear();
     if (!s.canvasTexture) {
         s.backdropTexture.reset();
         return false;
@@ -683,8 +537,7 @@ bool Painter::saveBackdrop() {
 bool Painter::hasBackdrop() const {
     const State& s = *state_;
     const PixelRect output{0, 0, s.outputWidth, s.outputHeight};
-    return s.pictureKept && s.backdropSize == output &&
-           (s.backdropTexture != nullptr || !s.backdropPixels.empty());
+    return s.pictureKept && s.backdropSize == output && s.backdropTexture != nullptr;
 }
 
 void Painter::beginBackdropArea(const PixelRect& area) {
@@ -693,19 +546,7 @@ void Painter::beginBackdropArea(const PixelRect& area) {
     const PixelRect inside = area.intersected({0, 0, s.outputWidth, s.outputHeight});
     s.changed.push_back(inside);
     const PixelRect drawn = inside.intersected(s.canvasRect());
-    if (s.direct != nullptr) {
-        if (s.backdropPixels.size() ==
-            static_cast<std::size_t>(s.pixels.width) * static_cast<std::size_t>(s.pixels.height)) {
-            for (int y = inside.top; y < inside.bottom; ++y) {
-                const auto from =
-                    s.backdropPixels.begin() + static_cast<std::ptrdiff_t>(y) * s.pixels.width;
-                std::copy(from + inside.left, from + inside.right,
-                          s.pixels.pixels + static_cast<std::ptrdiff_t>(y) * s.pixels.pitch +
-                              inside.left);
-            }
-        }
-        setClip(s.pixels, drawn);
-    } else if (s.backdropTexture) {
+    if (s.backdropTexture) {
         const SDL_Rect rect = State::toSdlRect(inside);
         SDL_RenderSetClipRect(s.target, &rect);
         SDL_RenderCopy(s.target, s.backdropTexture.get(), &rect, &rect);
@@ -713,10 +554,6 @@ void Painter::beginBackdropArea(const PixelRect& area) {
     const SDL_Rect clip = drawn.empty() ? SDL_Rect{-2, -2, 1, 1} : State::toSdlRect(drawn);
     SDL_RenderSetClipRect(s.target, &clip);
     SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_BLEND);
-}
-
-void Painter::beginArea(Color margin, const PixelRect& area) {
-    beginAreaWithMargins({margin, margin}, area);
 }
 
 void Painter::beginAreaWithMargins(const WindowMargins& margins, const PixelRect& area) {
@@ -727,6 +564,14 @@ void Painter::beginAreaWithMargins(const WindowMargins& margins, const PixelRect
 
 bool Painter::keepsPicture() const {
     return state_->pictureKept;
+}
+
+float Painter::canvasHeight() {
+    State& s = *state_;
+    if (!s.framing) {
+        s.refreshOutput();
+    }
+    return s.fit.canvasHeight;
 }
 
 PixelRect Painter::outputArea() {
@@ -760,38 +605,39 @@ PixelRect Painter::reach(const TextDraw& text) {
     if (key.text.empty()) {
         return {};
     }
-    const TextTexture* rendered = s.textTexture(key);
-    if (rendered == nullptr) {
+    const LabelBitmap* bitmap = s.labels.label(key);
+    if (bitmap == nullptr) {
         return {};
     }
-    const float width = static_cast<float>(rendered->width);
-    const float height = static_cast<float>(rendered->height);
+    const float width = static_cast<float>(bitmap->width);
+    const float height = static_cast<float>(bitmap->height);
     const Vec2 middle = canvasToOutput(s.fit, labelMiddle(text, width, s.fit.scale));
     return turnedBoxReach(middle, width * 0.5f, height * 0.5f, text.rotation, kReachPad)
         .intersected(s.canvasRect());
+}
+
+bool Painter::showVeil(const Color& color) {
+    State& s = *state_;
+    // Laid over the picture when it goes to the window: a window's renderer only.
+    s.veil = SDL_RenderGetWindow(s.target) != nullptr ? color : Color{0, 0, 0, 0};
+    return SDL_RenderGetWindow(s.target) != nullptr;
 }
 
 void Painter::present() {
     State& s = *state_;
     s.flush();
     s.settleSdl();
-    SDL_Window* window = SDL_RenderGetWindow(s.target);
-    if (s.direct != nullptr && window != nullptr) {
-        // The rest of the window's picture is as it was: only the changed rectangles go out.
-        std::vector<SDL_Rect> rects;
-        for (const PixelRect& area : s.changed) {
-            if (!area.empty()) {
-                rects.push_back(State::toSdlRect(area));
-            }
-        }
-        if (!rects.empty()) {
-            SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
-        }
-        return;
-    }
+    SDL_RenderSetClipRect(s.target, nullptr);
     if (s.canvasTexture) {
-        SDL_RenderSetClipRect(s.target, nullptr);
         SDL_RenderCopy(s.target, s.canvasTexture.get(), nullptr, nullptr);
+    }
+    if (s.veil.a > 0) {
+        // The veil (a fade) is blended over the canvas by the GPU as the picture goes out.
+        const SDL_Color veil = toSdl(s.veil);
+        const SDL_Rect canvas = State::toSdlRect(s.canvasRect());
+        SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(s.target, veil.r, veil.g, veil.b, veil.a);
+        SDL_RenderFillRect(s.target, &canvas);
     }
     SDL_RenderPresent(s.target);
 }
@@ -825,8 +671,9 @@ std::string Painter::screenshot(const std::string& path) {
         SDL_Rect{static_cast<int>(std::lround(s.fit.offsetX)),
                  static_cast<int>(std::lround(s.fit.offsetY)),
                  static_cast<int>(std::lround(Canvas::referenceWidth * s.fit.scale)),
-                 static_cast<int>(std::lround(Canvas::referenceHeight * s.fit.scale))},
-        static_cast<int>(Canvas::referenceWidth), static_cast<int>(Canvas::referenceHeight));
+                 static_cast<int>(std::lround(s.fit.canvasHeight * s.fit.scale))},
+        static_cast<int>(Canvas::referenceWidth),
+        static_cast<int>(std::lround(s.fit.canvasHeight)));
 }
 
 std::string Painter::screenshotWhole(const std::string& path) {
@@ -859,6 +706,23 @@ std::string Painter::writePicture(const std::string& path, const SDL_Rect& area,
     if (readResult != 0) {
         return SDL_GetError();
     }
+    // The veil is in the picture a player sees.
+    const SDL_Color veil = toSdl(s.veil);
+    const PixelRect canvas = s.canvasRect();
+    for (int y = std::max(area.y, canvas.top);
+         veil.a > 0 && y < std::min(area.y + area.h, canvas.bottom); ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(read->pixels) +
+                                              (y - area.y) * read->pitch);
+        for (int x = std::max(area.x, canvas.left); x < std::min(area.x + area.w, canvas.right);
+             ++x) {
+            Uint32& pixel = row[x - area.x];
+            const auto mix = [&](int shift, Uint8 over) {
+                const Uint32 under = (pixel >> shift) & 0xFF;
+                return ((over * veil.a + under * (255u - veil.a) + 127u) / 255u) << shift;
+            };
+            pixel = 0xFF000000u | mix(16, veil.r) | mix(8, veil.g) | mix(0, veil.b);
+        }
+    }
     if (area.w != width || area.h != height) {
         SurfacePtr scaled(
             SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
@@ -873,18 +737,13 @@ std::string Painter::writePicture(const std::string& path, const SDL_Rect& area,
     if (!opaque || SDL_BlitSurface(read.get(), nullptr, opaque.get(), nullptr) != 0) {
         return SDL_GetError();
     }
-    // The file is closed here, so that a write the system refuses only when the buffer is
-    // flushed (a full disk, /dev/full) is an error too.
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "wb");
-    if (file == nullptr) {
-        return SDL_GetError();
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = static_cast<const unsigned char*>(opaque->pixels) + y * opaque->pitch;
+        std::copy(row, row + static_cast<std::ptrdiff_t>(width) * 3,
+                  rgb.begin() + static_cast<std::ptrdiff_t>(y) * width * 3);
     }
-    const bool saved = IMG_SavePNG_RW(opaque.get(), file, 0) == 0;
-    std::string error = saved ? "" : IMG_GetError();
-    if (SDL_RWclose(file) != 0 && saved) {
-        error = "cannot write " + path + ": " + SDL_GetError();
-    }
-    return error;
+    return writePng(path, width, height, rgb);
 }
 
 }  // namespace sw::platform

@@ -1,20 +1,26 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <functional>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "engine/runtime.h"
 #include "platform/canvas_fit.h"
 #include "platform/sdl_painter.h"
+#include "platform/soft_painter.h"
 #include "platform/window.h"
 
 namespace sw::platform {
 
 namespace {
+
+WorkArea firstWorkArea();
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -43,60 +49,36 @@ class VideoSubsystem {
     bool ok_;
 };
 
-// 720 x 1280 pixels in memory; the software renderer needs no video driver at all.
-class OffscreenRenderer final : public Renderer {
-  public:
-    OffscreenRenderer(std::unique_ptr<SDL_Surface, SurfaceDeleter> surface,
-                      std::unique_ptr<SDL_Renderer, RendererDeleter> renderer,
-                      const std::string& assetsDir)
-        : whole_(surface->w != static_cast<int>(Canvas::referenceWidth) ||
-                 surface->h != static_cast<int>(Canvas::referenceHeight)),
-          surface_(std::move(surface)),
-          renderer_(std::move(renderer)),
-          painter_(renderer_.get(), assetsDir, [this] { return surface_.get(); }) {}
-
-    void beginFrame(Color margin) override { painter_.beginFrame(margin); }
-    void beginFrameWithMargins(const WindowMargins& margins) override {
-        painter_.beginFrameWithMargins(margins);
+// Our rasteriser writes 32-bit pixels with red and blue in one of the two places 32-bit surfaces
+// keep them; a surface of another layout gets a picture of ours copied in.
+bool rasterCompatible(const SDL_Surface& surface, bool& redLow) {
+    const SDL_PixelFormat& format = *surface.format;
+    if (format.BytesPerPixel != 4 || format.Gmask != 0x0000ff00u || surface.pitch % 4 != 0 ||
+        SDL_MUSTLOCK(&surface)) {
+        return false;
     }
-    void drawImage(const ImageDraw& image) override { painter_.drawImage(image); }
-    void drawText(const TextDraw& text) override { painter_.drawText(text); }
-    void endFrame() override { painter_.endFrame(); }
-    // At the canvas's own size, the canvas; at another size (a phone's), the whole picture with
-    // its margins, as a window of that size shows it.
-    std::string screenshot(const std::string& path) override {
-        return whole_ ? painter_.screenshotWhole(path) : painter_.screenshot(path);
-    }
-
-  private:
-    bool whole_;
-    // Declared in the order they depend on each other, so they are destroyed in reverse.
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface_;
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
-    Painter painter_;
-};
-
-// A software renderer in a window draws on the window's surface, which our rasteriser can
-// reach too; a GPU renderer has no such surface.
-std::function<SDL_Surface*()> surfaceOf(SDL_Window* window, SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0) {
-        return nullptr;
-    }
-    return [window] { return SDL_GetWindowSurface(window); };
+    redLow = format.Rmask == 0x000000ffu && format.Bmask == 0x00ff0000u;
+    return redLow || (format.Rmask == 0x00ff0000u && format.Bmask == 0x000000ffu);
 }
 
 class SdlWindow final : public Window {
   public:
+    // On a GPU with `renderer`; without one, our own painter on the window's surface.
     SdlWindow(std::unique_ptr<VideoSubsystem> video,
               std::unique_ptr<SDL_Window, WindowDeleter> window,
               std::unique_ptr<SDL_Renderer, RendererDeleter> renderer, const std::string& assetsDir)
-        : video_(std::move(video)),
-          window_(std::move(window)),
-          renderer_(std::move(renderer)),
-          painter_(renderer_.get(), assetsDir, surfaceOf(window_.get(), renderer_.get())) {}
+        : video_(std::move(video)), window_(std::move(window)), renderer_(std::move(renderer)) {
+        if (renderer_) {
+            gpu_ = std::make_unique<Painter>(renderer_.get(), assetsDir);
+        } else {
+            soft_ = std::make_unique<SoftPainter>(assetsDir);
+            soft_->targetEachFrame([this] { return surfaceBuffer(); });
+        }
+    }
 
-    Renderer& renderer() override { return painter_; }
+    Renderer& renderer() override {
+        return gpu_ ? static_cast<Renderer&>(*gpu_) : static_cast<Renderer&>(*soft_);
+    }
 
     bool pumpEvents(Runtime& runtime) override {
         bool open = true;
@@ -132,7 +114,11 @@ class SdlWindow final : public Window {
                 SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
             }
         }
-        painter_.present();
+        if (gpu_) {
+            gpu_->present();
+        } else {
+            showSurface();
+        }
         pace();
     }
 
@@ -151,7 +137,10 @@ class SdlWindow final : public Window {
 
     void place(const WindowPlacement& placement) override {
         WindowPlacement onScreen = placement;
-        if (!onSomeDisplay(placement)) {
+        if (const std::optional<WorkArea> area = workAreaUnder(placement)) {
+            onScreen = fitToWorkArea(placement, *area);
+        } else {
+            onScreen = fitToWorkArea(placement, firstWorkArea());
             onScreen.x = SDL_WINDOWPOS_CENTERED;
             onScreen.y = SDL_WINDOWPOS_CENTERED;
         }
@@ -177,8 +166,9 @@ class SdlWindow final : public Window {
     }
 
   private:
-    // A window at least partly on a display now connected, with its title bar reachable.
-    static bool onSomeDisplay(const WindowPlacement& placement) {
+    // The work area of the display that a window's title bar is at least partly on; none when
+    // it is on no display now connected.
+    static std::optional<WorkArea> workAreaUnder(const WindowPlacement& placement) {
         const int displays = SDL_GetNumVideoDisplays();
         for (int display = 0; display < displays; ++display) {
             SDL_Rect bounds;
@@ -187,26 +177,90 @@ class SdlWindow final : public Window {
             }
             const SDL_Rect top{placement.x, placement.y, placement.width, 40};
             if (SDL_HasIntersection(&bounds, &top) == SDL_TRUE) {
-                return true;
+                SDL_Rect usable;
+                if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+                    usable = bounds;
+                }
+                return WorkArea{usable.x, usable.y, usable.w, usable.h};
             }
         }
-        return false;
+        return std::nullopt;
     }
 
-    // Without working vertical sync (a software renderer, a virtual display) the frame loop
-    // would spin as fast as it can; a frame is kept to at least a sixtieth of a second, less a
-    // little so a real vertical sync still sets the beat.
+    // Without working vertical sync (our own painter, a virtual display) the frame loop would
+    // spin as fast as it can; frames are kept to a beat of a sixtieth of a second. With a real
+    // vertical sync, presenting has waited for the display already and no sleep is left to do.
     void pace() {
-        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-        const Uint64 now = SDL_GetPerformanceCounter();
-        if (lastPresent_ != 0) {
-            const double elapsed = static_cast<double>(now - lastPresent_) / frequency;
-            const double rest = 1.0 / 60.0 - 0.002 - elapsed;
-            if (rest > 0.001) {
-                SDL_Delay(static_cast<Uint32>(rest * 1000.0));
+        using Clock = std::chrono::steady_clock;
+        const auto frame =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+        const Clock::time_point now = Clock::now();
+        // A frame late by more than a beat (a stall, a still screen) starts the beat again.
+        if (beat_ == Clock::time_point{} || now > beat_ + frame) {
+            beat_ = now;
+            return;
+        }
+        beat_ += frame;
+        if (beat_ > now) {
+            std::this_thread::sleep_until(beat_);
+        }
+    }
+
+    // The pixels our painter draws into: the window's surface itself, or, where its layout is
+    // not ours, a picture of ours that showSurface() copies in.
+    PixelBuffer surfaceBuffer() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+        PixelBuffer buffer;
+        if (surface == nullptr) {
+            return buffer;
+        }
+        bool redLow = false;
+        if (rasterCompatible(*surface, redLow)) {
+            copy_.reset();
+            buffer.pixels = static_cast<std::uint32_t*>(surface->pixels);
+            buffer.pitch = surface->pitch / 4;
+            buffer.redLow = redLow;
+        } else {
+            if (!copy_ || copy_->w != surface->w || copy_->h != surface->h) {
+                copy_.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                           SDL_PIXELFORMAT_ARGB8888));
+            }
+            if (!copy_) {
+                return buffer;
+            }
+            SDL_SetSurfaceBlendMode(copy_.get(), SDL_BLENDMODE_NONE);
+            buffer.pixels = static_cast<std::uint32_t*>(copy_->pixels);
+            buffer.pitch = copy_->pitch / 4;
+        }
+        buffer.width = surface->w;
+        buffer.height = surface->h;
+        return buffer;
+    }
+
+    // Only the rectangles the frame changed go to the screen: the rest of the window's picture
+    // is as it was.
+    void showSurface() {
+        std::vector<SDL_Rect> rects;
+        for (const PixelRect& area : soft_->changedAreas()) {
+            if (!area.empty()) {
+                rects.push_back(
+                    {area.left, area.top, area.right - area.left, area.bottom - area.top});
             }
         }
-        lastPresent_ = SDL_GetPerformanceCounter();
+        if (rects.empty()) {
+            return;
+        }
+        if (copy_) {
+            SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+            if (surface == nullptr) {
+                return;
+            }
+            for (SDL_Rect rect : rects) {
+                SDL_Rect to = rect;
+                SDL_BlitSurface(copy_.get(), &rect, surface, &to);
+            }
+        }
+        SDL_UpdateWindowSurfaceRects(window_.get(), rects.data(), static_cast<int>(rects.size()));
     }
 
     // Events carry window points; the painter draws in drawable pixels, which differ on
@@ -344,9 +398,11 @@ class SdlWindow final : public Window {
     std::unique_ptr<VideoSubsystem> video_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
-    Painter painter_;
+    std::unique_ptr<Painter> gpu_;
+    std::unique_ptr<SoftPainter> soft_;
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> copy_;  // for a window surface of another layout
     std::optional<SDL_FingerID> finger_;
-    Uint64 lastPresent_ = 0;
+    std::chrono::steady_clock::time_point beat_;
     bool minimised_ = false;
     bool shown_ = false;
     bool fullscreenWhenShown_ = false;
@@ -354,16 +410,18 @@ class SdlWindow final : public Window {
 };
 
 // A GL that draws on the processor itself (Mesa's llvmpipe and softpipe, as on a virtual
-// display) costs several times our own rasteriser for each frame and must show every frame whole;
-// SDL's software renderer on the window's own framebuffer lets us send only what changed. A
-// renderer named by SDL_RENDER_DRIVER is left as chosen.
+// display) costs several times our own painter for each frame, must show every frame whole and
+// keeps a hundred megabytes and a few dozen threads of its own; our painter on the window's
+// framebuffer sends only what changed.
 bool drawsOnTheProcessor(SDL_Renderer* renderer) {
-    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
         return false;
     }
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 ||
-        std::string_view(info.name).substr(0, 6) != "opengl") {
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        return true;
+    }
+    if (std::string_view(info.name).substr(0, 6) != "opengl") {
         return false;
     }
     using GetString = const unsigned char* (*)(unsigned int);
@@ -382,19 +440,49 @@ bool drawsOnTheProcessor(SDL_Renderer* renderer) {
     return false;
 }
 
-// The largest window of the canvas's shape that leaves room on the display: 540 x 960 on a big
-// screen, smaller on a laptop.
-void startingSize(int& width, int& height) {
-    width = 540;
-    height = 960;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-        const int room = usable.h * 9 / 10;
-        if (room < height) {
-            height = std::max(room, 320);
-            width = height * 9 / 16;
+// Whether a GPU may be worth loading GL for, known before GL is loaded: not when SDL is told to
+// draw in software, nor on a Linux machine without a graphics device to draw with (a container,
+// a virtual machine without one), where GL could only draw on the processor.
+bool mayHaveGpu() {
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        return std::string_view(driver) != "software";
+    }
+#if defined(__linux__)
+    std::error_code error;
+    for (const char* device : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"}) {
+        if (std::filesystem::exists(device, error)) {
+            return true;
         }
     }
+    return false;
+#else
+    return true;
+#endif
+}
+
+// The first display's work area; none (no size) when the system cannot tell.
+WorkArea firstWorkArea() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return {};
+    }
+    return {usable.x, usable.y, usable.w, usable.h};
+}
+
+// The game's window, hidden until its first frame, never larger than the screen's work area (on
+// a narrow screen it is as wide as the screen).
+std::unique_ptr<SDL_Window, WindowDeleter> makeWindow(std::string& error) {
+    const WorkArea area = firstWorkArea();
+    const WindowPlacement start = startingPlacement(area);
+    const bool known = area.width > 0 && area.height > 0;
+    std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow(
+        "Strokewise", known ? start.x : static_cast<int>(SDL_WINDOWPOS_CENTERED),
+        known ? start.y : static_cast<int>(SDL_WINDOWPOS_CENTERED), start.width, start.height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
+    if (!window) {
+        error = std::string("could not open a window: ") + SDL_GetError();
+    }
+    return window;
 }
 
 }  // namespace
@@ -408,31 +496,35 @@ std::unique_ptr<Window> openWindow(const std::string& assetsDir, std::string& er
         error = std::string("could not start video: ") + SDL_GetError();
         return nullptr;
     }
-    int width = 0;
-    int height = 0;
-    startingSize(width, height);
-    std::unique_ptr<SDL_Window, WindowDeleter> window(SDL_CreateWindow(
-        "Strokewise", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN));
+    std::unique_ptr<SDL_Window, WindowDeleter> window = makeWindow(error);
     if (!window) {
-        error = std::string("could not open a window: ") + SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window.get(), 180, 320);
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
-        SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (renderer && drawsOnTheProcessor(renderer.get())) {
-        renderer.reset();
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
+    if (mayHaveGpu()) {
+        renderer.reset(SDL_CreateRenderer(window.get(), -1,
+                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+        // A renderer named by SDL_RENDER_DRIVER is left as chosen.
+        if (renderer && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+            drawsOnTheProcessor(renderer.get())) {
+            renderer.reset();
+            // GL stays loaded as long as a window made for it lives: a new window lets it go.
+            window = makeWindow(error);
+            if (!window) {
+                return nullptr;
+            }
+            SDL_SetWindowMinimumSize(window.get(), 180, 320);
+        }
     }
     if (!renderer) {
         // The window's own framebuffer, not one that SDL would emulate with a GL texture (which
         // sends the whole picture through GL at every update).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-    }
-    if (!renderer) {
-        error = std::string("could not draw in the window: ") + SDL_GetError();
-        return nullptr;
+        if (SDL_GetWindowSurface(window.get()) == nullptr) {
+            error = std::string("could not draw in the window: ") + SDL_GetError();
+            return nullptr;
+        }
     }
     auto opened = std::make_unique<SdlWindow>(std::move(video), std::move(window),
                                               std::move(renderer), assetsDir);
@@ -442,19 +534,18 @@ std::unique_ptr<Window> openWindow(const std::string& assetsDir, std::string& er
 
 std::unique_ptr<Renderer> createOffscreenRenderer(const std::string& assetsDir, std::string& error,
                                                   int width, int height) {
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!surface) {
-        error = std::string("could not make the offscreen picture: ") + SDL_GetError();
+    if (width <= 0 || height <= 0) {
+        error = "an offscreen picture needs a size";
         return nullptr;
     }
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(
-        SDL_CreateSoftwareRenderer(surface.get()));
-    if (!renderer) {
-        error = std::string("could not draw offscreen: ") + SDL_GetError();
-        return nullptr;
-    }
-    return std::make_unique<OffscreenRenderer>(std::move(surface), std::move(renderer), assetsDir);
+    // The same painter as a window without a GPU and the browser: the same pixels. At the
+    // canvas's own size a screenshot is the canvas; at another (a phone's), the whole picture
+    // with its margins, as a window of that size shows it.
+    auto painter = std::make_unique<SoftPainter>(assetsDir);
+    painter->resize(width, height);
+    painter->setScreenshotsWhole(width != static_cast<int>(Canvas::referenceWidth) ||
+                                 height != static_cast<int>(Canvas::referenceHeight));
+    return painter;
 }
 
 }  // namespace sw::platform

@@ -115,6 +115,9 @@ class Geometry {
     }
 
     float distance(float u, float v) const {
+        if (s_.star) {
+            return starDistance(u, v);
+        }
         if (s_.ellipse) {
             if (circle_) {
                 return std::sqrt(u * u + v * v) - s_.halfWidth;
@@ -131,6 +134,28 @@ class Geometry {
             return std::max(ax, ay) - radius_;
         }
         return std::sqrt(ax * ax + ay * ay) - radius_;
+    }
+
+    // A star's distance: the point folded into the half of one point's sector, then measured to
+    // that half's edge, from the tip to the inner corner.
+    float starDistance(float u, float v) const {
+        constexpr float kSector = 2.0f * 3.14159265f / 5.0f;
+        const float tip = std::min(s_.halfWidth, s_.halfHeight);
+        const float inner = tip * kStarInnerRatio;
+        const float radius = std::sqrt(u * u + v * v);
+        float angle = std::atan2(u, v);  // from the top, clockwise
+        angle = std::abs(angle - kSector * std::round(angle / kSector));
+        const float qx = radius * std::sin(angle);
+        const float qy = radius * std::cos(angle);
+        const float ex = inner * std::sin(kSector / 2);
+        const float ey = inner * std::cos(kSector / 2) - tip;
+        const float px = qx;
+        const float py = qy - tip;
+        const float h = std::clamp((px * ex + py * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        const float dx = px - ex * h;
+        const float dy = py - ey * h;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        return ex * py - ey * px < 0 ? -d : d;
     }
 
     // The columns of a row that the shape's rectangle, grown by a pixel, crosses.
@@ -328,6 +353,20 @@ void fillShape(PixelBuffer& target, const RasterShape& shape, const Color& botto
                                         (fill.a + (lined.a - fill.a) * onLine) * weight});
             return false;
         };
+        if (shape.star) {
+            // Not convex: a row may cross two points with the background between, so every
+            // pixel is measured.
+            for (int column = first; column <= last; ++column) {
+                if (edgePixel(column)) {
+                    float u = 0;
+                    float v = 0;
+                    geometry.local(static_cast<float>(column) + 0.5f, y, u, v);
+                    const Rgba8 c = paint.at(v);
+                    blend(pixels[column], c, c.a);
+                }
+            }
+            continue;
+        }
         // In from the left to the first solid pixel, and from the right to the last: between
         // them all is solid, since the solid part of a convex shape is convex.
         int solidFirst = last + 1;

@@ -32,6 +32,9 @@ struct RasterShape {
     float sinTurn = 0;
     bool ellipse = false;
     float cornerRadius = 0;  // of a box; half the short side makes a bar
+    // Instead: a five-pointed star, point up, its tips on the circle of the shorter half side and
+    // its inner corners at kStarInnerRatio of that. Sharp points, the same soft edge.
+    bool star = false;
 };
 
 // A line just inside a shape's edge.

@@ -1,5 +1,6 @@
 #include "platform/window_placement.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,35 @@ std::string pathIn(const std::string& dataDir) {
     return Files::combine(dataDir, "window.json");
 }
 }  // namespace
+
+WindowPlacement startingPlacement(const WorkArea& area) {
+    WindowPlacement placement;  // 540 x 960
+    if (area.width > 0 && area.height > 0) {
+        const int room = area.height * 9 / 10;
+        if (room < placement.height) {
+            placement.height = std::max(room, 320);
+            placement.width = placement.height * 9 / 16;
+        }
+        if (placement.width > area.width) {
+            placement.width = area.width;
+            placement.height = std::min(placement.height, area.width * 16 / 9);
+        }
+    }
+    placement.x = area.x + (area.width - placement.width) / 2;
+    placement.y = area.y + (area.height - placement.height) / 2;
+    return placement;
+}
+
+WindowPlacement fitToWorkArea(WindowPlacement placement, const WorkArea& area) {
+    if (area.width <= 0 || area.height <= 0) {
+        return placement;
+    }
+    placement.width = std::min(placement.width, area.width);
+    placement.height = std::min(placement.height, area.height);
+    placement.x = std::clamp(placement.x, area.x, area.x + area.width - placement.width);
+    placement.y = std::clamp(placement.y, area.y, area.y + area.height - placement.height);
+    return placement;
+}
 
 std::optional<WindowPlacement> parseWindowPlacement(const std::string& text, std::string& error) {
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);

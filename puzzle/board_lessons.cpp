@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kStrokeCaption = "Tap a dot, then slide along every bar";
+constexpr const char* kStrokeCaption = "Tap a dot and slide along the bars";
 constexpr const char* kStartCaption = "Start at a glowing dot";
 
 // Where the finger stands in its loop: it shows, presses the first dot, slides along the bars,

@@ -12,8 +12,10 @@
 #include "puzzle/puzzle_hooks.h"
 
 namespace {
-// The screen height in canvas units.
-constexpr std::int32_t kScreenHeight = static_cast<std::int32_t>(sw::Canvas::referenceHeight);
+// The screen height in canvas units: the canvas's, which a tall screen makes taller than 1280.
+std::int32_t screenHeight(const sw::Runtime& runtime) {
+    return static_cast<std::int32_t>(runtime.canvasHeight());
+}
 
 std::string flag(bool value) {
     return value ? "true" : "false";
@@ -62,8 +64,15 @@ void WinPanel::update() {
     if (shade == nullptr) {
         return;
     }
-    const float hidden = 2.0f * kScreenHeight;
-    const float shown = static_cast<float>(kScreenHeight / 2);
+    const float hidden = 2.0f * static_cast<float>(screenHeight(runtime()));
+    const float shown = static_cast<float>(screenHeight(runtime()) / 2);
+    if (!isShowed && canShow) {
+        // Waiting off-screen: twice the screen height up, whatever height the screen now has.
+        const sw::Vec3 at = gameObject().position();
+        if (at.y != hidden) {
+            gameObject().setPosition({at.x, hidden, at.z});
+        }
+    }
     const float y = gameObject().position().y;
     const float fraction = std::clamp((hidden - y) / (hidden - shown), 0.0f, 1.0f);
     const bool wanted = isShowed || !canShow || fraction > 0;
@@ -80,7 +89,7 @@ void WinPanel::showHidePanel(std::int32_t nStarGet) {
         return;
     }
     sw::Runtime& rt = runtime();
-    const std::int32_t H = kScreenHeight;
+    const std::int32_t H = screenHeight(rt);
     sw::TweenOptions options;
     options.ease = sw::ease::easeOutExpo;
     if (!isShowed) {

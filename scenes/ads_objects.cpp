@@ -44,6 +44,7 @@ sw::HouseAdParts buildHouseAd(sw::Runtime& runtime, sw::HouseAdKind kind) {
     backdrop.color2 = style::kBackgroundTop;
     backdrop.raycastTarget = true;
     backdrop.dimsWindow = true;  // over a dimmed screen too, the ad fills the whole window
+    backdrop.gameObject().addComponent<sw::Anchor>(sw::Anchor::Edge::Fill);
 
     style::makeLabel(runtime, "adTag", root, {-200, 580}, {260, 50},
                      rewarded ? "Rewarded video" : "Advertisement", 26, sw::Text::Weight::SemiBold,

@@ -22,9 +22,24 @@ constexpr sw::Color kDotEdge{0.05f, 0.07f, 0.18f, 0.22f};
 constexpr sw::Color kTipInk{0.07f, 0.09f, 0.20f, 1};
 constexpr sw::Color kBackdrop{0.02f, 0.03f, 0.09f, 0.62f};
 constexpr sw::Color kCard{0.12f, 0.15f, 0.30f, 1};
-// An unlit star, opaque so its overlapping arms read as one shape on the card.
-constexpr sw::Color kStarUnlit{0.26f, 0.30f, 0.45f, 1};
+// An unlit star on the card: plainly there (over 3:1 against the card), plainly not gold.
+constexpr sw::Color kStarUnlit{0.42f, 0.47f, 0.66f, 1};
 constexpr float kDotSize = 60;
+// The board's area on the 1280-unit canvas, as `MainScript` reads it (its rectangle less 80 across
+// and 360 up): dot centres keep 60 units from the screen's sides, so a dot's edge stays 27 units
+// (15 CSS px on a 390-px phone) clear of them; 170 units over the foot, so a dot's touch area ends
+// above the row of controls; 215 under the top, so no dot reaches the title row or the message
+// line under it. On a taller canvas the area takes the extra height.
+constexpr sw::Vec2 kBoardArea{600 + 80, 1280 - 215 - 170 + 360};
+constexpr float kBoardMiddle = (170.0f - 215.0f) / 2;  // from the canvas's middle
+// The message line under the title row: the broken stroke, the first level's instruction and the
+// free-hint countdown take turns there, where the eyes are and the thumb is not.
+constexpr float kMessageLine = 500;
+
+sw::GameObject& anchored(sw::GameObject& object, sw::Anchor::Edge edge) {
+    object.addComponent<sw::Anchor>(edge);
+    return object;
+}
 
 MainScript* mainScriptOf(sw::GameObject& control) {
     sw::GameObject* panel = control.runtime().find("gamePanel");
@@ -106,10 +121,12 @@ void makeWinPanel(sw::Runtime& runtime, sw::GameObject& canvas) {
     sw::Image& dim = style::makeShape(runtime, "PanelWinDim", canvas, {0, 0},
                                       {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight},
                                       sw::Shape::Rect, kBackdrop);
+    anchored(dim.gameObject(), sw::Anchor::Edge::Fill);
     dim.raycastTarget = true;
     dim.dimsWindow = true;
     dim.gameObject().setActive(false);
-    // Waits above the screen: world y 2560, twice the screen height.
+    // Waits above the screen: world y 2560, twice the screen height (the panel slides from
+    // wherever it is, so a taller canvas needs no other place).
     sw::GameObject& panel =
         style::makeObject(runtime, "PanelWin", canvas,
                           {0, 2 * sw::Canvas::referenceHeight - sw::Canvas::referenceHeight / 2},
@@ -179,6 +196,7 @@ void cueClock(sw::Runtime& runtime, std::int32_t left) {
 void makeClock(sw::Runtime& runtime, sw::GameObject& canvas) {
     sw::Image& pill = style::makeShape(runtime, "clock", canvas, {262, 575}, {156, 64},
                                        sw::Shape::RoundedRect, style::kButton);
+    anchored(pill.gameObject(), sw::Anchor::Edge::Top);
     pill.cornerRadius = 30;
     pill.gameObject().addComponent<sw::KeepClear>();
     sw::Image& dial = style::makeShape(runtime, "dial", pill.gameObject(), {-46, 0}, {30, 30},
@@ -195,18 +213,19 @@ void makeClock(sw::Runtime& runtime, sw::GameObject& canvas) {
     time.align = sw::TextAlign::Center;
 }
 
-// The line that tells a broken stroke, where the first level's instruction stands (between the
-// title row and the board), and the pulse of Retry.
+// The line that tells a broken stroke, on the message line under the title row (where the first
+// level's instruction stands), and the pulse of Retry.
 void makeFailureCue(sw::Runtime& runtime, sw::GameObject& canvas, MainScript& main,
                     sw::GameObject& halo) {
     constexpr sw::Color kBrokenEdge{1.0f, 0.42f, 0.40f, 0.85f};
-    sw::Image& pill = style::makeShape(runtime, "strokeBroken", canvas, {0, 500}, {470, 52},
-                                       sw::Shape::RoundedRect, kCard);
-    pill.cornerRadius = 26;
+    sw::Image& pill = style::makeShape(runtime, "strokeBroken", canvas, {0, kMessageLine},
+                                       {540, 58}, sw::Shape::RoundedRect, kCard);
+    anchored(pill.gameObject(), sw::Anchor::Edge::Top);
+    pill.cornerRadius = 29;
     pill.outlineWidth = 2;
     pill.outlineColor = kBrokenEdge;
-    style::makeLabel(runtime, "Text", pill.gameObject(), {0, 0}, {450, 52},
-                     "Stroke broken: tap Retry", 28, sw::Text::Weight::SemiBold);
+    style::makeLabel(runtime, "Text", pill.gameObject(), {0, 0}, {520, 58},
+                     "Stroke broken: tap Retry", 32, sw::Text::Weight::SemiBold);
     pill.gameObject().addComponent<sw::KeepClear>();
     pill.gameObject().setActive(false);
     FailureCue& cue = main.gameObject().addComponent<FailureCue>();
@@ -214,8 +233,7 @@ void makeFailureCue(sw::Runtime& runtime, sw::GameObject& canvas, MainScript& ma
     cue.retry = canvas.child("btnRetryB");
     cue.halo = &halo;
     cue.instruction = canvas.child("lb_ins");
-    cue.board = &main.gameObject();
-    cue.footNote = canvas.child("lb_notip");
+    cue.countdown = canvas.child("lb_notip");
 }
 
 }  // namespace
@@ -223,9 +241,12 @@ void makeFailureCue(sw::Runtime& runtime, sw::GameObject& canvas, MainScript& ma
 void buildGameScene(sw::Runtime& runtime) {
     sw::GameObject& canvas = style::makeCanvas(runtime);
 
-    // The board, centred a little below the middle so the top row and the controls stay clear.
-    sw::GameObject& board = style::makeObject(runtime, "gamePanel", canvas, {0, -20},
-                                              {sw::Canvas::referenceWidth, 920});
+    // The board in its own area between the title row and the controls: the panel is the canvas
+    // whose rectangle the board is fitted to, and it grows with a taller screen.
+    sw::GameObject& board =
+        style::makeObject(runtime, "gamePanel", canvas, {0, kBoardMiddle}, kBoardArea);
+    board.addComponent<sw::Canvas>();
+    anchored(board, sw::Anchor::Edge::Fill);
     MainScript& main = board.addComponent<MainScript>();
     board.addComponent<PyloBoard>();  // which dot a finger means
     makeNodeTemplate(runtime, board);
@@ -235,10 +256,13 @@ void buildGameScene(sw::Runtime& runtime) {
                                        46, sw::Text::Weight::Bold);
     level.align = sw::TextAlign::Left;
     level.gameObject().addComponent<sw::KeepClear>();
+    anchored(level.gameObject(), sw::Anchor::Edge::Top);
     makeClock(runtime, canvas);
-    style::makeLabel(runtime, "lb_ins", canvas, {0, 500}, {640, 44},
-                     "Draw the whole figure in one stroke", 28, sw::Text::Weight::Regular,
-                     style::kInkSoft);
+    anchored(style::makeLabel(runtime, "lb_ins", canvas, {0, kMessageLine}, {680, 48},
+                              "Draw the whole figure in one stroke", 30, sw::Text::Weight::Regular,
+                              style::kInkSoft)
+                 .gameObject(),
+             sw::Anchor::Edge::Top);
     sw::Text& noBoard = style::makeLabel(runtime, "lb_noLevel", canvas, {0, 0}, {600, 120},
                                          "This level could not be loaded.", 32,
                                          sw::Text::Weight::SemiBold, style::kInkSoft);
@@ -246,7 +270,7 @@ void buildGameScene(sw::Runtime& runtime) {
     main.noBoardMessage = &noBoard.gameObject();
     placeBoardLessons(runtime, canvas);
 
-    // The row sits a little above the foot, so the free-hint countdown fits under the hint button.
+    // The row of controls at the foot, where the thumb is.
     const float row = -564;
     const sw::Vec2 buttonSize{150, 76};
     auto navigation = [](sw::GameObject& self) {
@@ -254,29 +278,32 @@ void buildGameScene(sw::Runtime& runtime) {
             screen->buttonHandler(self);
         }
     };
-    style::makeButton(runtime, "btnMain", canvas, {-261, row}, buttonSize, "Home")
-        .addListener(navigation);
-    style::makeButton(runtime, "btnMenu", canvas, {-87, row}, buttonSize, "Levels")
-        .addListener(navigation);
-    style::makeButton(runtime, "btnTip", canvas, {87, row}, buttonSize, "Hint")
-        .addListener([](sw::GameObject& self) {
-            if (auto& tip = self.runtime().singleton<PuzzleHooks>().tipButtonPressed) {
-                tip();
-            }
-        });
+    auto button = [&](const char* name, float x, const char* label,
+                      sw::Color fill = style::kButton) -> sw::Button& {
+        sw::Button& made =
+            style::makeButton(runtime, name, canvas, {x, row}, buttonSize, label, fill);
+        anchored(made.gameObject(), sw::Anchor::Edge::Bottom);
+        return made;
+    };
+    button("btnMain", -261, "Home").addListener(navigation);
+    button("btnMenu", -87, "Levels").addListener(navigation);
+    button("btnTip", 87, "Hint").addListener([](sw::GameObject& self) {
+        if (auto& tip = self.runtime().singleton<PuzzleHooks>().tipButtonPressed) {
+            tip();
+        }
+    });
     // A soft glow behind Retry, shown only while it pulses after a broken stroke.
     sw::Image& halo = style::makeShape(
         runtime, "retryHalo", canvas, {261, row}, {buttonSize.x + 20, buttonSize.y + 20},
         sw::Shape::RoundedRect, {style::kAccent.r, style::kAccent.g, style::kAccent.b, 0});
     halo.cornerRadius = (buttonSize.y + 20) / 2;
     halo.gameObject().setActive(false);
-    style::makeButton(runtime, "btnRetryB", canvas, {261, row}, buttonSize, "Retry",
-                      style::kButtonStrong)
-        .addListener([](sw::GameObject& self) {
-            if (MainScript* screen = mainScriptOf(self)) {
-                screen->OnRetryClick();
-            }
-        });
+    anchored(halo.gameObject(), sw::Anchor::Edge::Bottom);
+    button("btnRetryB", 261, "Retry", style::kButtonStrong).addListener([](sw::GameObject& self) {
+        if (MainScript* screen = mainScriptOf(self)) {
+            screen->OnRetryClick();
+        }
+    });
 
     buildTipPanelPieces(runtime, canvas);
     makeFailureCue(runtime, canvas, main, halo.gameObject());

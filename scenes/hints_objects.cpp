@@ -49,6 +49,8 @@ sw::GameObject& makeShopPopupTemplate(sw::Runtime& runtime, sw::GameObject& pare
         style::makeShape(runtime, "backdrop", popup, {0, 0}, screen, sw::Shape::Rect, kBackdrop);
     backdrop.raycastTarget = true;
     backdrop.dimsWindow = true;
+    popup.addComponent<sw::Anchor>(sw::Anchor::Edge::Fill);
+    backdrop.gameObject().addComponent<sw::Anchor>(sw::Anchor::Edge::Fill);
     sw::Image& card = style::makeShape(runtime, "card", popup, {0, 0}, {600, 600},
                                        sw::Shape::RoundedRect, style::kPanel);
     card.cornerRadius = 40;

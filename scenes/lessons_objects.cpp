@@ -74,25 +74,32 @@ void placeBoardLessons(sw::Runtime& runtime, sw::GameObject& canvas) {
     lessons.trail = &makeTrail(runtime, layer);
     lessons.finger = &makeFinger(runtime, layer);
 
-    // The caption stands where the first level's instruction does, between the title row and
-    // the board.
-    sw::Image& pill = style::makeShape(runtime, "lessonCaption", layer, {0, 500}, {640, 56},
-                                       sw::Shape::RoundedRect, kCaptionFill);
-    pill.cornerRadius = 28;
+    // The caption stands where the first level's instruction does, on the message line under the
+    // title row, and keeps to the top of a tall screen as it does.
+    sw::GameObject* instruction = canvas.child("lb_ins");
+    const sw::Vec3 line =
+        instruction != nullptr ? instruction->localPosition() : sw::Vec3{0, 500, 0};
+    sw::Image& pill = style::makeShape(runtime, "lessonCaption", canvas, {line.x, line.y},
+                                       {680, 58}, sw::Shape::RoundedRect, kCaptionFill);
+    pill.cornerRadius = 29;
     pill.outlineWidth = 2;
     pill.outlineColor = {style::kStar.r, style::kStar.g, style::kStar.b, 0.8f};
     sw::GameObject& caption = pill.gameObject();
-    style::makeLabel(runtime, "Text", caption, {-56, 0}, {500, 56}, "", 28,
+    caption.addComponent<sw::Anchor>(sw::Anchor::Edge::Top);
+    style::makeLabel(runtime, "Text", caption, {-58, 0}, {540, 58}, "", 30,
                      sw::Text::Weight::SemiBold);
-    style::makeButton(runtime, "btnSkipLesson", caption, {262, 0}, {104, 44}, "Skip",
-                      style::kButton, 26)
+    style::makeButton(runtime, "btnSkipLesson", caption, {278, 0}, {104, 46}, "Skip",
+                      style::kButton, 28)
         .addListener([](sw::GameObject& self) {
-            if (BoardLessons* owner = self.getComponentInParent<BoardLessons>()) {
+            sw::GameObject* lessonsObject = self.runtime().find("Lessons");
+            if (BoardLessons* owner = lessonsObject != nullptr
+                                          ? lessonsObject->getComponent<BoardLessons>()
+                                          : nullptr) {
                 owner->skip();
             }
         });
     caption.addComponent<sw::KeepClear>();
     caption.setActive(false);
     lessons.caption = &caption;
-    lessons.instruction = canvas.child("lb_ins");
+    lessons.instruction = instruction;
 }

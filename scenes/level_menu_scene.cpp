@@ -12,8 +12,8 @@ namespace {
 constexpr sw::Color kLockedFace{1, 1, 1, 0.06f};
 constexpr sw::Color kOpenFace{1, 1, 1, 0.16f};
 // Opaque, so the shackle's lower half does not show through the body.
-// An unwon star's place: opaque, so the arms of its shape read as one.
-constexpr sw::Color kStarSlot{0.40f, 0.44f, 0.62f, 1};
+// An unwon star's place: light enough to read (over 3:1 against an open button) yet not gold.
+constexpr sw::Color kStarSlot{0.64f, 0.68f, 0.84f, 1};
 constexpr sw::Color kLockInk{0.70f, 0.73f, 0.84f, 1};
 
 LevelMenu* menuOf(sw::GameObject& control) {

@@ -82,6 +82,7 @@ void makeShareButton(sw::Runtime& runtime) {
     sw::Button& share = style::makeButton(runtime, "btnShare", bar, {250, 570}, {170, 70}, "Share",
                                           style::kButton, 28);
     share.gameObject().addComponent<ShareButton>();
+    share.gameObject().addComponent<sw::Anchor>(sw::Anchor::Edge::Top);
 }
 
 }  // namespace

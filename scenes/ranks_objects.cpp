@@ -88,6 +88,7 @@ void placeRanksView(sw::Runtime& runtime, sw::GameObject& menuPanel, sw::GameObj
     sw::GameObject& root =
         style::makeObject(runtime, "RanksPanel", canvas, {0, 0},
                           {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
+    root.addComponent<sw::Anchor>(sw::Anchor::Edge::Fill);
     RanksPanel& panel = root.addComponent<RanksPanel>();
     panel.rowColor = kRow;
     panel.ownRowColor = kOwnRow;
@@ -97,6 +98,11 @@ void placeRanksView(sw::Runtime& runtime, sw::GameObject& menuPanel, sw::GameObj
                      {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight}, sw::Shape::Rect,
                      kBackdrop)
         .raycastTarget = true;
+    // Over the whole screen however tall, and over the window's margins beside or around the
+    // canvas, so no bright seam is left at the dim's edges.
+    sw::GameObject& backdrop = *root.child("backdrop");
+    backdrop.addComponent<sw::Anchor>(sw::Anchor::Edge::Fill);
+    backdrop.getComponent<sw::Image>()->dimsWindow = true;
     sw::Image& card = style::makeShape(runtime, "card", root, {0, -10}, {640, 1170},
                                        sw::Shape::RoundedRect, kCard);
     card.cornerRadius = 40;

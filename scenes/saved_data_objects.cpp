@@ -45,7 +45,7 @@ class SavedDataNotice : public sw::ComponentOf<SavedDataNotice> {
         }
         const float centre =
             sw::clearBandCentre(runtime(), self, banner->size().x, banner->size().y, false);
-        banner->setLocalPosition({0, centre - sw::Canvas::referenceHeight / 2, 0});
+        banner->setLocalPosition({0, centre - runtime().canvasHeight() / 2, 0});
     }
 
     void show(const std::string& problem) {

@@ -24,6 +24,7 @@ sw::GameObject& makeCanvas(sw::Runtime& runtime) {
                                       {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight},
                                       sw::Shape::VerticalGradient, kBackgroundBottom);
     background.color2 = kBackgroundTop;
+    background.gameObject().addComponent<sw::Anchor>(sw::Anchor::Edge::Fill);
     runtime.marginColor = kBackgroundBottom;
     runtime.marginColorTop = kBackgroundTop;
     return canvas;
@@ -71,7 +72,10 @@ sw::Image& makeFadeMask(sw::Runtime& runtime, sw::GameObject& canvas) {
     sw::Image& mask = makeShape(runtime, "mask", canvas, {0, 0},
                                 {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight},
                                 sw::Shape::Rect, {0, 0, 0, 1});
-    mask.gameObject().setActive(false);
+    mask.gameObject().addComponent<sw::Anchor>(sw::Anchor::Edge::Fill);
+    // A screen is built covered: a frame drawn between its build and its start (where its
+    // controller fills its labels and builds its board, and the fade from black begins) shows
+    // black, never a screen half made.
     return mask;
 }
 
@@ -88,19 +92,8 @@ sw::Image& makeBarBetween(sw::Runtime& runtime, const std::string& name, sw::Gam
 
 sw::GameObject& makeStarIcon(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
                              sw::Vec2 position, float size, sw::Color color) {
-    sw::Image& hub = makeShape(runtime, name, parent, position, {size * 0.52f, size * 0.52f},
-                               sw::Shape::Circle, color);
-    sw::GameObject& star = hub.gameObject();
-    const float reach = size * 0.5f;
-    const float thickness = size * 0.26f;
-    for (int arm = 0; arm < 5; ++arm) {
-        const float angle = (90.0f + 72.0f * static_cast<float>(arm)) * 3.14159265f / 180.0f;
-        // The arm's outer cap ends on the star's rim.
-        const float tip = reach - thickness / 2;
-        makeBarBetween(runtime, "arm", star, {0, 0}, {tip * std::cos(angle), tip * std::sin(angle)},
-                       thickness, color);
-    }
-    return star;
+    return makeShape(runtime, name, parent, position, {size, size}, sw::Shape::Star, color)
+        .gameObject();
 }
 
 sw::GameObject& makeLockIcon(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,

@@ -47,16 +47,17 @@ sw::Button& makeButton(sw::Runtime& runtime, const std::string& name, sw::GameOb
 sw::Image& makeShape(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
                      sw::Vec2 position, sw::Vec2 size, sw::Shape shape, sw::Color color);
 
-// The full-screen black fade overlay, last child of the canvas, inactive. It does not catch taps:
-// a press during a fade still reaches its control, whose fade request is then dropped.
+// The full-screen black fade overlay, last child of the canvas, shown opaque until the screen's
+// start begins the fade from black, so no frame shows the screen before it is complete. It does
+// not catch taps: a press during a fade still reaches its control, whose fade request is then
+// dropped.
 sw::Image& makeFadeMask(sw::Runtime& runtime, sw::GameObject& canvas);
 
 // A bar with round caps from one local point to another, as the board draws its links.
 sw::Image& makeBarBetween(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
                           sw::Vec2 from, sw::Vec2 to, float thickness, sw::Color color);
 
-// A five-armed star about `size` across: a round hub (the object's own image) and five round-
-// capped arms. Decoration only.
+// A crisp five-pointed star `size` across, point up: the object's own image. Decoration only.
 sw::GameObject& makeStarIcon(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
                              sw::Vec2 position, float size, sw::Color color);
 

@@ -59,16 +59,13 @@ void decorateHintButton(sw::Runtime& runtime, sw::GameObject& canvas) {
                                             {40, 40}, "+", 30, sw::Text::Weight::Bold, kBadgeInk);
 }
 
-// The free-hint countdown, right under the hint button where a player out of hints looks; in the
-// badges' yellow, so it reads as part of the hint button.
+// The free-hint countdown, on the message line under the title row, where a player looks and
+// no thumb covers it (the broken-stroke line and the first level's instruction take the line
+// first); in the badges' yellow, the colour of the hint button's count.
 void makeCountdownLabel(sw::Runtime& runtime, sw::GameObject& canvas) {
-    const sw::GameObject* button = canvas.child("btnTip");
-    const float x = button != nullptr ? button->localPosition().x : 0;
-    const float below = button != nullptr ? button->localPosition().y - button->size().y / 2
-                                          : 40 - sw::Canvas::referenceHeight / 2;
-    const float foot = -sw::Canvas::referenceHeight / 2;
-    style::makeLabel(runtime, "lb_notip", canvas, {x, (below + foot) / 2}, {340, below - foot}, "",
-                     24, sw::Text::Weight::SemiBold, kCountdownInk);
+    sw::Text& countdown = style::makeLabel(runtime, "lb_notip", canvas, {0, 500}, {640, 48}, "", 32,
+                                           sw::Text::Weight::SemiBold, kCountdownInk);
+    countdown.gameObject().addComponent<sw::Anchor>(sw::Anchor::Edge::Top);
 }
 
 // Hints for a video: the button is pressable while a video is ready; the badge says how many.

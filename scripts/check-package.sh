@@ -2,9 +2,9 @@
 # Builds the Debian package with CPack from a configured build tree and checks it: every file a
 # desktop install needs is in it at its place (and nothing else), the icons have the sizes their
 # folders name, the desktop entry and AppStream file pass their validators, and the package
-# depends on the SDL2, curl and SQLite runtime libraries; the unpacked program starts headless and
-# reads its own assets; lintian finds no error in the package. For a release build, the installed
-# size is also held to 2 MiB.
+# depends on the SDL2, SDL2_mixer, curl and SQLite runtime libraries, naming each once; the
+# unpacked program starts headless and reads its own assets; lintian finds no error in the
+# package. For a release build, the installed size is also held to 1.7 MiB.
 #   usage: scripts/check-package.sh [BUILD_DIR]   (default: build/release, else build/ci)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -111,9 +111,10 @@ elif ! grep -qF "$unpacked/usr/share/strokewise/assets/levels.json" <<<"$start_l
 fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libcurl4 \
+for library in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libcurl4 \
   libsqlite3-0; do
-  grep -q "\b$library\b" <<<"$depends" || fail "does not depend on $library (Depends: $depends)"
+  count="$(grep -o "\b$library\b" <<<"$depends" | wc -l)"
+  [ "$count" -eq 1 ] || fail "names $library $count times, not once (Depends: $depends)"
 done
 
 # Debian's own checks of a package: an error is a failure, warnings are shown.
@@ -129,7 +130,7 @@ fi
 
 installed_kib="$(dpkg-deb -f "$deb" Installed-Size)"
 if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
-  [ "$installed_kib" -le 2048 ] || fail "installs $installed_kib KiB, over 2 MiB"
+  [ "$installed_kib" -le 1740 ] || fail "installs $installed_kib KiB, over 1.7 MiB"
 fi
 echo "check-package: $(echo "$actual" | wc -l) files, installed size $installed_kib KiB," \
   "depends on: $depends"

@@ -3,8 +3,11 @@
 // number of seconds; then one line of results. Used by bench/leaderboard/run.sh.
 //   leaderboard_load --port P [--host H] [--clients N] [--seconds S] [--op write|rank]
 //                    [--seed-levels L] [--name PREFIX] [--game ID]
-// write: add_score to level i % 260 with a pseudo-random score; rank: get_scores_with_ranking
-// of the client's player, after it has sent a score on each of its first L levels (default 20).
+// write: add_score to the levels in turn with a score one higher than the client's last on each,
+// so that every write raises a stored best (a player of its own has 260 x 121 such writes before
+// it reaches the top); rank: get_scores_with_ranking of the client's player, after it has sent a
+// score on each of its first L levels (default 20). The result line counts the writes that did
+// not change a row ("kept").
 #include <httplib.h>
 
 #include <algorithm>
@@ -12,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,15 +65,19 @@ bool registerPlayer(httplib::Client& client, const std::string& socialId, Player
     return true;
 }
 
-bool addScore(httplib::Client& client, const Options& options, const Player& player, int level,
-              int score) {
+// 1: the best was raised, 0: kept the better score, -1: failed.
+int addScore(httplib::Client& client, const Options& options, const Player& player, int level,
+             int score) {
     auto reply = client.Post("/players/add_score", player.headers,
                              httplib::Params{{"playerID", player.id},
                                              {"gameID", options.game},
                                              {"level", std::to_string(level)},
                                              {"score", std::to_string(score)},
                                              {"stars", "2"}});
-    return reply && reply->status == 200;
+    if (!reply || reply->status != 200) {
+        return -1;
+    }
+    return reply->body == "OK" ? 1 : 0;
 }
 
 bool rankedRead(httplib::Client& client, const Options& options, const Player& player) {
@@ -128,7 +134,7 @@ int main(int argc, char** argv) {
         }
         if (options.op == "rank") {
             for (int level = 0; level < options.seedLevels; ++level) {
-                if (!addScore(*clients[i], options, players[i], level, (level * 7 + i) % 121)) {
+                if (addScore(*clients[i], options, players[i], level, (level * 7 + i) % 121) < 0) {
                     std::fprintf(stderr, "seeding scores failed\n");
                     return 1;
                 }
@@ -138,23 +144,30 @@ int main(int argc, char** argv) {
 
     std::atomic<bool> go{false};
     std::atomic<long> failed{0};
+    std::atomic<long> kept{0};
     std::vector<std::vector<double>> latencies(options.clients);
     std::vector<std::thread> threads;
     const auto deadline =
         Clock::now() + std::chrono::milliseconds(static_cast<long>(options.seconds * 1000));
     for (int i = 0; i < options.clients; ++i) {
         threads.emplace_back([&, i] {
-            std::mt19937 random(static_cast<unsigned>(i + 1));
             while (!go) {
                 std::this_thread::yield();
             }
             for (long sent = 0; Clock::now() < deadline; ++sent) {
                 const auto start = Clock::now();
-                const bool ok =
-                    options.op == "write"
-                        ? addScore(*clients[i], options, players[i], static_cast<int>(sent % 260),
-                                   static_cast<int>(random() % 121))
-                        : rankedRead(*clients[i], options, players[i]);
+                bool ok = true;
+                if (options.op == "write") {
+                    // Level by level, each pass one point higher than the last; the clients
+                    // start on levels of their own, as players far apart in the game do.
+                    const int written = addScore(*clients[i], options, players[i],
+                                                 static_cast<int>((sent + i * 37) % 260),
+                                                 static_cast<int>(std::min<long>(120, sent / 260)));
+                    ok = written >= 0;
+                    kept += written == 0 ? 1 : 0;
+                } else {
+                    ok = rankedRead(*clients[i], options, players[i]);
+                }
                 latencies[i].push_back(
                     std::chrono::duration<double, std::milli>(Clock::now() - start).count());
                 if (!ok) {
@@ -179,8 +192,9 @@ int main(int argc, char** argv) {
                    ? 0.0
                    : all[std::min(all.size() - 1, static_cast<std::size_t>(p * all.size()))];
     };
-    std::printf("op=%s clients=%d requests=%zu failed=%ld rps=%.0f p50_ms=%.2f p99_ms=%.2f\n",
-                options.op.c_str(), options.clients, all.size(), failed.load(),
-                static_cast<double>(all.size()) / elapsed, percentile(0.50), percentile(0.99));
+    std::printf(
+        "op=%s clients=%d requests=%zu failed=%ld rps=%.0f p50_ms=%.2f p99_ms=%.2f kept=%ld\n",
+        options.op.c_str(), options.clients, all.size(), failed.load(),
+        static_cast<double>(all.size()) / elapsed, percentile(0.50), percentile(0.99), kept.load());
     return failed == 0 ? 0 : 1;
 }

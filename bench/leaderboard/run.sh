@@ -1,21 +1,36 @@
 #!/usr/bin/env bash
 # The leaderboard service under load, on SQLite and on PostgreSQL (one server process, and three
-# behind haproxy), with 1, 8 and 64 clients: requests a second and p50/p99 of writes (add_score)
-# and ranked reads (get_scores_with_ranking). Then the ranked read's time as the scores table
-# grows from 1 k to 1 M rows on both databases. Everything runs in a temporary folder (its own
+# behind haproxy), with 1, 8 and 64 clients: requests a second and p50/p99 of writes (add_score,
+# each raising a stored best) and ranked reads (get_scores_with_ranking). Beside SQLite's writes,
+# the disk's floor: single-row transactions a second at synchronous=FULL on the same disk,
+# measured before and after them. Then the ranked read's time as the scores table grows from 1 k
+# to 1 M rows on both databases. Everything runs in a temporary folder (its own
 # PostgreSQL cluster on a Unix socket, its own haproxy) that is removed at the end; it stops by
 # itself after a few minutes. Not part of CI.
 #   bench/leaderboard/run.sh [BUILD_DIR]     (default build/release; needs strokewise-leaderboard
 #                                            and leaderboard_load built there)
-# SECONDS_EACH=N changes the length of each measurement (default 4).
+# SECONDS_EACH=N changes the length of each measurement (default 4); PARTS="writes growth" picks
+# parts (default all: writes reads growth). HANDLER_THREADS="8 32" sets the service's handler
+# threads for the write runs (default "8 32": the default, and enough for batches to fill).
+# BASELINE_SERVER=PATH runs another build of the service (an older commit's, say) beside this
+# one in every write and growth measurement, labelled "baseline".
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/release}
 server=$build/tools/leaderboard-server/strokewise-leaderboard
 load=$build/bench/leaderboard/leaderboard_load
+floor=$build/bench/leaderboard/leaderboard_sqlite_floor
 seconds=${SECONDS_EACH:-4}
-for program in "$server" "$load"; do
+parts=${PARTS:-writes reads growth}
+handler_threads=${HANDLER_THREADS:-8 32}
+builds=("$server")
+names=(this)
+if [ -n "${BASELINE_SERVER:-}" ]; then
+  builds+=("$BASELINE_SERVER")
+  names+=(baseline)
+fi
+for program in "${builds[@]}" "$load" "$floor"; do
   [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 2; }
 done
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
@@ -49,11 +64,12 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 
 # Starts one service process on a database; sets `port` to its port. (Not run in a $(...)
 # subshell, so that the process lands in `pids` and is stopped.)
-start_server() {
+start_server() {  # start_server DATABASE [MORE OPTIONS]; runs $server
   local db=$1 log=$work/server-$RANDOM.log
+  shift
   # The load comes from one address, and from haproxy's: no rate or per-address limits.
   "$server" --port 0 --db "$db" --address-rate 0 --player-rate 0 --connections-per-address 0 \
-    >"$log" 2>&1 &
+    "$@" >"$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
     if grep -q "listening on" "$log"; then
@@ -108,43 +124,78 @@ start_haproxy() {
 
 results=$work/results.txt
 : >"$results"
-measure() {  # measure LABEL PORT
-  local label=$1 port=$2 op clients line
-  for op in write rank; do
-    for clients in 1 8 64; do
-      line=$(timeout 120 "$load" --port "$port" --clients "$clients" --seconds "$seconds" \
-        --op "$op" --name "$label-$op-$clients")
-      echo "$label $line" | tee -a "$results"
-    done
+measure() {  # measure LABEL PORT OP CLIENTS...
+  local label=$1 port=$2 op=$3 clients line
+  shift 3
+  for clients in "$@"; do
+    line=$(timeout 120 "$load" --port "$port" --clients "$clients" --seconds "$seconds" \
+      --op "$op" --name "m$RANDOM$RANDOM-$op$clients")
+    echo "$label $line" | tee -a "$results"
   done
 }
+floors=$work/floors.txt
+: >"$floors"
+measure_floor() {  # measure_floor WHEN
+  local line
+  line=$("$floor" "$work/floor-$1.sqlite3" "$seconds")
+  echo "floor $1 $line" | tee -a "$floors"
+  rm -f "$work/floor-$1.sqlite3"*
+}
 
-echo "== throughput and latency ($seconds s each)"
-start_server "$work/bench.sqlite3"
-measure "SQLite,1-server" "$port"
-stop_servers
+if [[ " $parts " == *" writes "* ]]; then
+  echo "== writes, every one raising a stored best ($seconds s each)"
+  measure_floor before
+  for threads in $handler_threads; do
+    for b in "${!builds[@]}"; do
+      server=${builds[$b]}
+      start_server "$work/bench-$threads-$b.sqlite3" --handler-threads "$threads"
+      measure "SQLite,1-server,$threads-handlers,${names[$b]}" "$port" write 1 8 64
+      stop_servers
+    done
+  done
+  measure_floor after
 
-psql_run postgres "CREATE DATABASE one" >/dev/null
-start_server "postgresql://postgres@/one?host=$work"
-measure "PostgreSQL,1-server" "$port"
-stop_servers
+  for threads in $handler_threads; do
+    for b in "${!builds[@]}"; do
+      server=${builds[$b]}
+      psql_run postgres "CREATE DATABASE one_${threads}_$b" >/dev/null
+      start_server "postgresql://postgres@/one_${threads}_$b?host=$work" --handler-threads "$threads"
+      measure "PostgreSQL,1-server,$threads-handlers,${names[$b]}" "$port" write 1 8 64
+      stop_servers
 
-psql_run postgres "CREATE DATABASE three" >/dev/null
-ports=()
-for _ in 1 2 3; do
-  start_server "postgresql://postgres@/three?host=$work"
-  ports+=("$port")
-done
-start_haproxy "${ports[@]}"
-measure "PostgreSQL,3-servers+haproxy" "$port"
-stop_servers
+      psql_run postgres "CREATE DATABASE three_${threads}_$b" >/dev/null
+      ports=()
+      for _ in 1 2 3; do
+        start_server "postgresql://postgres@/three_${threads}_$b?host=$work" \
+          --handler-threads "$threads"
+        ports+=("$port")
+      done
+      start_haproxy "${ports[@]}"
+      measure "PostgreSQL,3-servers+haproxy,$threads-handlers,${names[$b]}" "$port" write 1 8 64
+      stop_servers
+    done
+  done
+  server=${builds[0]}
+fi
 
-# Growth: other players' rows are loaded straight into the tables, with the per-score counts
-# the ranks read made again from them; the measured player registers and sends its scores
-# through the service (all 260 levels, so each ranked read answers 260 ranks).
-echo "== ranked read as the scores table grows"
+if [[ " $parts " == *" reads "* ]]; then
+  echo "== ranked reads ($seconds s each)"
+  start_server "$work/reads.sqlite3"
+  measure "SQLite,1-server" "$port" rank 1 8 64
+  stop_servers
+  psql_run postgres "CREATE DATABASE reads_one" >/dev/null
+  start_server "postgresql://postgres@/reads_one?host=$work"
+  measure "PostgreSQL,1-server" "$port" rank 1 8 64
+  stop_servers
+fi
+
+# Growth: other players' rows are loaded straight into the tables, with the per-score and
+# per-level counts the ranks read made again from them; the measured player registers and sends
+# its scores through the service (all 260 levels, so each ranked read answers 260 ranks).
 growth=$work/growth.txt
 : >"$growth"
+if [[ " $parts " == *" growth "* ]]; then
+echo "== ranked read as the scores table grows"
 sqlite_bulk() {  # sqlite_bulk FILE FROM TO: players bulk-FROM..bulk-TO with a score on every level
   python3 - "$1" "$2" "$3" <<'EOF'
 import random, sqlite3, sys
@@ -160,6 +211,10 @@ with db:
     db.execute("DELETE FROM score_counts")
     db.execute("INSERT INTO score_counts SELECT game_id, level, score, COUNT(*) FROM scores "
                "GROUP BY game_id, level, score")
+    if db.execute("SELECT 1 FROM sqlite_master WHERE name = 'level_counts'").fetchone():
+        db.execute("DELETE FROM level_counts")
+        db.execute("INSERT INTO level_counts SELECT game_id, level, COUNT(*) FROM scores "
+                   "GROUP BY game_id, level")
 db.close()
 EOF
 }
@@ -173,33 +228,47 @@ postgres_bulk() {  # postgres_bulk DATABASE FROM TO
       WHERE p.facebook_id LIKE 'bulk-%' AND substr(p.facebook_id, 6)::int BETWEEN $2 AND $3;
     TRUNCATE score_counts;
     INSERT INTO score_counts SELECT game_id, level, score, COUNT(*) FROM scores
-      GROUP BY game_id, level, score;" >/dev/null
+      GROUP BY game_id, level, score;
+    DO \$\$ BEGIN
+      IF to_regclass('level_counts') IS NOT NULL THEN
+        TRUNCATE level_counts;
+        INSERT INTO level_counts SELECT game_id, level, COUNT(*) FROM scores
+          GROUP BY game_id, level;
+      END IF;
+    END \$\$;" >/dev/null
   psql_run "$1" "VACUUM ANALYZE" >/dev/null
 }
-psql_run postgres "CREATE DATABASE growth" >/dev/null
-for backend in SQLite PostgreSQL; do
-  if [ "$backend" = SQLite ]; then db=$work/growth.sqlite3; else db="postgresql://postgres@/growth?host=$work"; fi
-  loaded=0
-  for players in 4 39 385 3847; do  # about 1 k, 10 k, 100 k and 1 M score rows
-    start_server "$db"  # makes the schema on the first round
-    if [ "$backend" = SQLite ]; then
-      sqlite_bulk "$db" $((loaded + 1)) "$players"
-    else
-      postgres_bulk growth $((loaded + 1)) "$players"
-    fi
-    loaded=$players
-    line=$(timeout 120 "$load" --port "$port" --clients 1 --seconds "$seconds" --op rank \
-      --seed-levels 260 --name "growth-$backend-$players")
-    echo "$backend rows=$((players * 260 + 260)) $line" | tee -a "$growth"
-    stop_servers
+for b in "${!builds[@]}"; do
+  server=${builds[$b]}
+  psql_run postgres "CREATE DATABASE growth_$b" >/dev/null
+  for backend in SQLite PostgreSQL; do
+    if [ "$backend" = SQLite ]; then db=$work/growth-$b.sqlite3; else db="postgresql://postgres@/growth_$b?host=$work"; fi
+    loaded=0
+    for players in 4 39 385 3847; do  # about 1 k, 10 k, 100 k and 1 M score rows
+      start_server "$db"  # makes the schema on the first round
+      if [ "$backend" = SQLite ]; then
+        sqlite_bulk "$db" $((loaded + 1)) "$players"
+      else
+        postgres_bulk "growth_$b" $((loaded + 1)) "$players"
+      fi
+      loaded=$players
+      line=$(timeout 120 "$load" --port "$port" --clients 1 --seconds "$seconds" --op rank \
+        --seed-levels 260 --name "growth-$backend-$players")
+      echo "$backend,${names[$b]} rows=$((players * 260 + 260)) $line" | tee -a "$growth"
+      stop_servers
+    done
   done
 done
+server=${builds[0]}
+fi
 
 echo
-echo "| database, servers | op | clients | requests/s | p50 ms | p99 ms | failed |"
-echo "|---|---|---|---|---|---|---|"
-sed -E 's/^([^ ]*) op=([a-z]*) clients=([0-9]*) requests=[0-9]* failed=([0-9]*) rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*)/| \1 | \2 | \3 | \5 | \6 | \7 | \4 |/' "$results" | tr ',' ' '
+sed -E 's/^floor ([a-z]*) floor_tps=([0-9]*)/SQLite single-row floor (synchronous=FULL), \1 the SQLite writes: \2 transactions\/s/' "$floors"
 echo
-echo "| database | score rows | ranked reads/s (1 client) | p50 ms | p99 ms |"
+echo "| database, servers, handler threads, build | op | clients | requests/s | p50 ms | p99 ms | failed | kept |"
+echo "|---|---|---|---|---|---|---|---|"
+sed -E 's/^([^ ]*) op=([a-z]*) clients=([0-9]*) requests=[0-9]* failed=([0-9]*) rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*) kept=([0-9]*)/| \1 | \2 | \3 | \5 | \6 | \7 | \4 | \8 |/' "$results" | tr ',' ' '
+echo
+echo "| database, build | score rows | ranked reads/s (1 client) | p50 ms | p99 ms |"
 echo "|---|---|---|---|---|"
-sed -E 's/^([^ ]*) rows=([0-9]*) op=rank clients=1 requests=[0-9]* failed=[0-9]* rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*)/| \1 | \2 | \3 | \4 | \5 |/' "$growth"
+sed -E 's/^([^ ]*) rows=([0-9]*) op=rank clients=1 requests=[0-9]* failed=[0-9]* rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*).*/| \1 | \2 | \3 | \4 | \5 |/' "$growth" | tr ',' ' '

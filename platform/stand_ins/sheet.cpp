@@ -90,7 +90,7 @@ class Toast : public ComponentOf<Toast> {
         if (GameObject* note = gameObject().child("note")) {
             const float centre =
                 clearBandCentre(runtime(), gameObject(), kToastWidth, kToastHeight, true);
-            note->setLocalPosition({0, centre - Canvas::referenceHeight / 2, 0});
+            note->setLocalPosition({0, centre - runtime().canvasHeight() / 2, 0});
         }
     }
 };
@@ -106,6 +106,7 @@ void showSheet(Runtime& runtime, const SheetText& text, std::function<void(bool)
     Image& dim =
         child(runtime, "dim", root, {0, 0}, {Canvas::referenceWidth, Canvas::referenceHeight})
             .addComponent<Image>();
+    dim.gameObject().addComponent<Anchor>(Anchor::Edge::Fill);
     dim.color = kDim;
     dim.dimsWindow = true;
     GameObject& card = child(runtime, "card", root, {0, 0}, {600, 500});

@@ -37,6 +37,25 @@ EM_JS(void, swShowFrame, (const void* rgba, int width, int height, int left, int
                                   bottom - top);
 });
 
+// Lays the veil (a screen's fade) over the game's area as the page's own layer, in CSS pixels,
+// for the compositor to blend: no pixel of the canvas changes while a fade runs.
+EM_JS(void, swShowVeil, (int red, int green, int blue, double alpha, double left, double top,
+                         double width, double height), {
+    const veil = document.getElementById("veil");
+    if (!veil) return;
+    if (alpha <= 0) {
+        veil.style.display = "none";
+        return;
+    }
+    veil.style.left = left + "px";
+    veil.style.top = top + "px";
+    veil.style.width = width + "px";
+    veil.style.height = height + "px";
+    veil.style.backgroundColor = "rgb(" + red + "," + green + "," + blue + ")";
+    veil.style.opacity = String(alpha);
+    veil.style.display = "block";
+});
+
 EM_JS(double, swPixelRatio, (), { return window.devicePixelRatio || 1; });
 
 // The safe area's insets in CSS pixels, as the page's probe element (#safe) is padded by
@@ -162,6 +181,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* da
 
 WebCanvas::WebCanvas(Runtime& runtime, const std::string& assetsDir)
     : runtime_(runtime), painter_(assetsDir) {
+    painter_.setVeilsApart(true);
     emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouse);
     // A release or a drag beyond the canvas still belongs to the press that began on it.
     // (The canvas fills the page from its top left, so page and canvas points are the same.)
@@ -219,9 +239,8 @@ bool WebCanvas::fitToPage() {
     if (resized) {
         const Fit fit = fitCanvas(width - left - right, height - top - bottom);
         swTellView((left + fit.offsetX) / ratio, (top + fit.offsetY) / ratio,
-                   Canvas::referenceWidth * fit.scale / ratio,
-                   Canvas::referenceHeight * fit.scale / ratio, insets[0], insets[1], insets[2],
-                   insets[3]);
+                   Canvas::referenceWidth * fit.scale / ratio, fit.canvasHeight * fit.scale / ratio,
+                   insets[0], insets[1], insets[2], insets[3]);
     }
     int shownWidth = 0;
     int shownHeight = 0;
@@ -243,7 +262,29 @@ Vec2 WebCanvas::toCanvas(double cssX, double cssY) const {
                                            static_cast<float>(cssY * pixelRatio_ - safeTop_)});
 }
 
+void WebCanvas::showVeil() {
+    const Color& veil = painter_.veil();
+    const Fit& fit = painter_.fit();
+    const auto byte = [](float unit) {
+        return static_cast<int>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f));
+    };
+    const double alpha = std::clamp(static_cast<double>(veil.a), 0.0, 1.0);
+    if (alpha == shownVeilAlpha_ && veil.r == shownVeil_.r && veil.g == shownVeil_.g &&
+        veil.b == shownVeil_.b && fit.offsetX == shownVeilFit_.offsetX &&
+        fit.offsetY == shownVeilFit_.offsetY && fit.scale == shownVeilFit_.scale) {
+        return;
+    }
+    shownVeil_ = veil;
+    shownVeilAlpha_ = alpha;
+    shownVeilFit_ = fit;
+    swShowVeil(byte(veil.r), byte(veil.g), byte(veil.b), alpha,
+               (safeLeft_ + fit.offsetX) / pixelRatio_, (safeTop_ + fit.offsetY) / pixelRatio_,
+               Canvas::referenceWidth * fit.scale / pixelRatio_,
+               Canvas::referenceHeight * fit.scale / pixelRatio_);
+}
+
 void WebCanvas::present() {
+    showVeil();
     const auto& pixels = painter_.pixels();
     const int width = painter_.width();
     const int height = painter_.height();

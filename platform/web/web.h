@@ -9,7 +9,7 @@
 #include "engine/notifications.h"
 #include "engine/prefs.h"
 #include "engine/url_opener.h"
-#include "platform/web/painter.h"
+#include "platform/soft_painter.h"
 
 namespace sw {
 class Runtime;
@@ -47,8 +47,14 @@ class WebCanvas {
     bool hidden = false;
 
   private:
+    // Lays the painter's veil over the canvas as the page's layer, when it changed.
+    void showVeil();
+
     Runtime& runtime_;
     SoftPainter painter_;
+    Color shownVeil_{0, 0, 0, 0};
+    double shownVeilAlpha_ = 0;
+    Fit shownVeilFit_{0, 0, 0};
     double pixelRatio_ = 1;
     int width_ = 0;  // the whole canvas, in pixels
     int height_ = 0;

@@ -14,7 +14,7 @@ namespace {
 class RecordingRenderer final : public sw::Renderer {
   public:
     std::vector<sw::ImageDraw> images;
-    void beginFrame(sw::Color) override { images.clear(); }
+    void beginFrameWithMargins(const sw::WindowMargins&) override { images.clear(); }
     void drawImage(const sw::ImageDraw& image) override { images.push_back(image); }
     void drawText(const sw::TextDraw&) override {}
     void endFrame() override {}

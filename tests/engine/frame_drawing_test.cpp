@@ -16,7 +16,7 @@ constexpr double kFrame = 1.0 / 60;
 class CountingRenderer final : public sw::Renderer {
   public:
     int frames = 0;
-    void beginFrame(sw::Color) override { ++frames; }
+    void beginFrameWithMargins(const sw::WindowMargins&) override { ++frames; }
     void drawImage(const sw::ImageDraw&) override {}
     void drawText(const sw::TextDraw&) override {}
     void endFrame() override {}

@@ -290,6 +290,63 @@ TEST_F(ServiceProcesses, KillingTheServerOfASqliteFileInAWriteBurstLosesNoAcknow
     burst.expectKept(client);
 }
 
+// A SQLite file taken away under a running service: deleted (a clean-up gone wrong) or replaced
+// by another file (a restore copied over it). Writes after it would land in a file no one opens
+// again, so the service refuses them with 503 and says why, and its health check fails.
+TEST_F(ServiceProcesses, ASqliteFileDeletedOrReplacedUnderTheServiceTakesNoMoreWrites) {
+    struct Case {
+        const char* name;
+        void (*takeAway)(const fs::path& file);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"deleted", [](const fs::path& file) { fs::remove(file); }, "was deleted"},
+        {"replaced",
+         [](const fs::path& file) {
+             const fs::path copy = file.string() + ".copy";
+             fs::copy_file(file, copy);
+             fs::rename(copy, file);
+         },
+         "was replaced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = logs_ / (std::string(c.name) + ".sqlite3");
+        const int port = startService(file.string());
+        ASSERT_GT(port, 0);
+        ServiceProcess& service = *services_.back();
+        httplib::Client client("127.0.0.1", port);
+        const Player player = registerPlayer(client, std::string("keeper-") + c.name);
+        ASSERT_GT(player.id, 0);
+        ASSERT_EQ(sendScore(client, player, 1, 10), 200);
+        auto healthy = client.Get("/healthz");
+        ASSERT_TRUE(healthy);
+        EXPECT_EQ(healthy->status, 200);
+
+        c.takeAway(file);
+        auto refused = client.Post("/players/add_score", authorization(player),
+                                   httplib::Params{{"playerID", std::to_string(player.id)},
+                                                   {"gameID", kGame},
+                                                   {"level", "1"},
+                                                   {"score", "20"},
+                                                   {"stars", "1"}});
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 503) << refused->body;
+        EXPECT_NE(refused->body.find(c.why), std::string::npos) << refused->body;
+        EXPECT_FALSE(refused->get_header_value("Retry-After").empty());
+        auto newcomer = client.Post("/players/add",
+                                    httplib::Params{{"facebookId", "newcomer"}, {"name", "New"}});
+        ASSERT_TRUE(newcomer);
+        EXPECT_EQ(newcomer->status, 503) << "no registration lands in the lost file either";
+        auto health = client.Get("/healthz");
+        ASSERT_TRUE(health);
+        EXPECT_EQ(health->status, 503);
+        EXPECT_NE(health->body.find(c.why), std::string::npos) << health->body;
+        const std::string log = service.output();
+        EXPECT_NE(log.find(file.string() + " " + c.why), std::string::npos) << log;
+    }
+}
+
 class ServiceOnPostgres : public ServiceProcesses {
   protected:
     void SetUp() override {

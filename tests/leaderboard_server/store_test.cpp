@@ -2,9 +2,17 @@
 // registrations racing for one social id, one best score per player, game and level, ranks with
 // ties, the board, the highest levels of friends, the schema made and migrated in place, and
 // faults answered as statuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 
 #include <atomic>
 #include <barrier>
@@ -402,7 +410,7 @@ TYPED_TEST(StoreTest, EverythingCommittedIsThereAfterReopening) {
     EXPECT_EQ(this->ranks(a), (std::map<int, int>{{8, 1}}));
     EXPECT_GT(this->player("fb"), a) << "new ids follow the old ones";
     EXPECT_TRUE(this->store_->ping());
-    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "2");
+    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "3");
 }
 
 TYPED_TEST(StoreTest, MigratesADatabaseOfTheFirstSchemaInPlaceKeepingItsRows) {
@@ -433,7 +441,7 @@ TYPED_TEST(StoreTest, MigratesADatabaseOfTheFirstSchemaInPlaceKeepingItsRows) {
     EXPECT_EQ(store->updatePlayer(1, "Ada", hashOf('a')).status, 200);
     EXPECT_EQ(store->addScore(2, "sw", 3, 99, 3, false).body, "OK");
     EXPECT_EQ(nlohmann::json::parse(store->getScoresWithRanking(1, "sw").body)[0]["r"], "2");
-    EXPECT_EQ(old.sql("SELECT version FROM schema_version"), "2");
+    EXPECT_EQ(old.sql("SELECT version FROM schema_version"), "3");
     store.reset();
     store = Store::open(old.location(), error);
     ASSERT_NE(store, nullptr) << "a migrated database opens again: " << error;
@@ -499,6 +507,60 @@ TYPED_TEST(StoreTest, RanksStayExactUnderConcurrentWritersOnSeveralStores) {
     }
 }
 
+// Writes from many threads on one store are committed together; each still gets the answer it
+// would have had alone: a refusal in the middle of a batch is that write's own, a score that
+// does not beat the best is kept out, and of registrations of one social id exactly one wins.
+TYPED_TEST(StoreTest, WritesCommittedTogetherAreEachAnsweredAsIfAlone) {
+    constexpr int kThreads = 16, kRounds = 12;
+    std::vector<int> ids;
+    for (int t = 0; t < kThreads; ++t) {
+        ids.push_back(this->player("together-" + std::to_string(t)));
+    }
+    const int nobody = *std::max_element(ids.begin(), ids.end()) + 1000;
+    std::atomic<int> wrong{0}, registered{0};
+    std::barrier start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Store& store = *this->store_;
+            start.arrive_and_wait();
+            for (int round = 0; round < kRounds; ++round) {
+                // Up, down (kept out), and a write for no such player, in turn.
+                const int id = round % 3 == 2 ? nobody : ids[t];
+                const int points = round % 3 == 1 ? round : 20 + 10 * round + t;
+                const Outcome reply = store.addScore(id, "sw", t % 4, points, 1, false);
+                const Outcome expected = round % 3 == 2   ? Outcome{400, ""}
+                                         : round % 3 == 1 ? Outcome{200, "OK kept the better score"}
+                                                          : Outcome{200, "OK"};
+                const bool right = reply.status == expected.status &&
+                                   (expected.body.empty() || reply.body == expected.body);
+                if (!right) {
+                    ++wrong;
+                    ADD_FAILURE() << "thread " << t << " round " << round << ": " << reply.status
+                                  << " " << reply.body;
+                }
+            }
+            if (store.createPlayer("contested", "C" + std::to_string(t), hashOf('c')).status ==
+                200) {
+                ++registered;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(registered, 1);
+    for (int t = 0; t < kThreads; ++t) {
+        const auto rows = nlohmann::json::parse(this->store_->getScores(ids[t], "sw").body);
+        ASSERT_EQ(rows.size(), 1u) << "thread " << t;
+        // The last raising round of the thread: the highest round < kRounds with round % 3 == 0.
+        EXPECT_EQ(rows[0]["s"], std::to_string(20 + 10 * 9 + t)) << "thread " << t;
+    }
+    EXPECT_EQ(this->store_->getScores(nobody, "sw").body, "[]");
+    EXPECT_EQ(this->store_->health().status, 200);
+}
+
 // PostgreSQL alone: a database that goes away.
 class PostgresStoreTest : public ::testing::Test {
   protected:
@@ -546,6 +608,52 @@ TEST_F(PostgresStoreTest, ADatabaseThatGoesAwayAnswers503AndIsReconnectedWhenItI
     EXPECT_NE(store->getScores(id, "sw").body.find(R"("s":"30")"), std::string::npos);
 }
 
+// A database that turns read-only under the service (a standby after a switch-over, or set so by
+// its operator): writes are 503, the health check says why, and both recover once it takes
+// writes again.
+TEST_F(PostgresStoreTest, ADatabaseThatTurnsReadOnlyIs503UntilItTakesWritesAgain) {
+    std::string why;
+    const std::string uri = cluster_.createDatabase("readonly", why);
+    ASSERT_FALSE(uri.empty()) << why;
+    std::string error;
+    auto store = Store::open(uri, error);
+    ASSERT_NE(store, nullptr) << error;
+    const int id = store->createPlayer("1", "Ada", hashOf('a')).id;
+    ASSERT_EQ(store->addScore(id, "sw", 1, 10, 1, false).status, 200);
+    // Sessions opened from now on are read-only; the store's own are ended, so it opens new ones.
+    auto setReadOnly = [&](const char* on) {
+        std::string output;
+        ASSERT_TRUE(cluster_.psql("postgres",
+                                  std::string("ALTER DATABASE readonly SET "
+                                              "default_transaction_read_only = ") +
+                                      on +
+                                      "; SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                      "WHERE datname = 'readonly' AND pid <> pg_backend_pid();",
+                                  output))
+            << output;
+    };
+    setReadOnly("on");
+    Outcome refused;
+    for (int i = 0; i < 3 && refused.body.find("read-only") == std::string::npos; ++i) {
+        refused = store->addScore(id, "sw", 1, 20 + i, 1, false);  // the first may meet a lost link
+    }
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_NE(refused.body.find("read-only"), std::string::npos) << refused.body;
+    const Outcome sick = store->health();
+    EXPECT_EQ(sick.status, 503);
+    EXPECT_NE(sick.body.find("read-only"), std::string::npos) << sick.body;
+    EXPECT_NE(store->getScores(id, "sw").body.find(R"("s":"10")"), std::string::npos)
+        << "reads still answer";
+
+    setReadOnly("off");
+    Outcome healthy;
+    for (int i = 0; i < 3 && healthy.status != 200; ++i) {
+        healthy = store->health();
+    }
+    EXPECT_EQ(healthy.status, 200) << healthy.body;
+    EXPECT_EQ(store->addScore(id, "sw", 1, 30, 1, false).status, 200);
+}
+
 TEST(PostgresStore, ADatabaseItCannotReachIsAClearErrorWithoutThePassword) {
     std::string error;
     const auto started = std::chrono::steady_clock::now();
@@ -572,6 +680,133 @@ TEST(SqliteStore, AFileItCannotOpenIsAClearError) {
     std::string error;
     EXPECT_EQ(Store::open("/nonexistent-dir/board.sqlite3", error), nullptr);
     EXPECT_NE(error.find("/nonexistent-dir/board.sqlite3"), std::string::npos) << error;
+}
+
+// A SQLite file on a disk that fills up (a small tmpfs of the test's own, when the test may mount
+// one): writes are 503 with the reason, the health check fails, and both recover once there is
+// room again, with nothing acknowledged lost.
+class SqliteFullDisk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("strokewise-full-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=2m") != 0) {
+            fs::remove_all(dir_);
+            GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): "
+                         << std::strerror(errno);
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) {
+            ::umount2(dir_.c_str(), MNT_DETACH);
+        }
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    // Fills the disk with a file of its own; answers its path.
+    fs::path fill() const {
+        const fs::path filler = dir_ / "filler";
+        FILE* out = std::fopen(filler.c_str(), "w");
+        const std::string block(4096, 'x');
+        while (out != nullptr && std::fwrite(block.data(), 1, block.size(), out) == block.size() &&
+               std::fflush(out) == 0) {
+        }
+        if (out != nullptr) {
+            std::fclose(out);
+        }
+        return filler;
+    }
+
+    fs::path dir_;
+    bool mounted_ = false;
+};
+
+TEST_F(SqliteFullDisk, WritesAre503AndTheHealthCheckFailsUntilThereIsRoom) {
+    std::vector<std::string> logged;
+    std::mutex logLock;
+    leaderboard::StoreSettings settings;
+    settings.log = [&](const std::string& line) {
+        std::lock_guard<std::mutex> guard(logLock);
+        logged.push_back(line);
+    };
+    std::string error;
+    auto store = Store::open((dir_ / "board.sqlite3").string(), error, settings);
+    ASSERT_NE(store, nullptr) << error;
+    const int id = store->createPlayer("1", "Ada", hashOf('a')).id;
+    ASSERT_EQ(store->addScore(id, "sw", 0, 1, 1, false).status, 200);
+    EXPECT_EQ(store->health().status, 200);
+
+    const fs::path filler = fill();
+    // New rows need new pages of the log; a long name fills them sooner.
+    Outcome refused;
+    int acknowledged = 0;
+    for (int i = 0; i < 2000 && refused.status == 200; ++i) {
+        const PlayerOutcome made =
+            store->createPlayer("full-" + std::to_string(i), std::string(2000, 'n'), hashOf('b'));
+        refused = {made.status, made.body};
+        acknowledged += made.status == 200 ? 1 : 0;
+    }
+    ASSERT_EQ(refused.status, 503) << "the full disk was never noticed: " << refused.body;
+    EXPECT_NE(refused.body.find("full"), std::string::npos) << refused.body;
+    const Outcome sick = store->health();
+    EXPECT_EQ(sick.status, 503);
+    EXPECT_NE(sick.body.find("full"), std::string::npos) << sick.body;
+    {
+        std::lock_guard<std::mutex> guard(logLock);
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged.front().find("writes fail"), std::string::npos) << logged.front();
+    }
+
+    fs::remove(filler);
+    EXPECT_EQ(store->health().status, 200) << "the probe write goes through again";
+    EXPECT_EQ(store->addScore(id, "sw", 0, 2, 1, false).status, 200);
+    store.reset();
+    store = Store::open((dir_ / "board.sqlite3").string(), error, settings);
+    ASSERT_NE(store, nullptr) << error;
+    for (int i = 0; i < acknowledged; ++i) {
+        EXPECT_EQ(store->findPlayer("full-" + std::to_string(i)).status, 200) << i;
+    }
+    EXPECT_NE(store->getScores(id, "sw").body.find(R"("s":"2")"), std::string::npos);
+}
+
+// Files made immutable under the service (chattr +i, where the test may set the flag): writes
+// are 503, the health check fails, and both recover once the flag is gone.
+TEST(SqliteStore, FilesThatRefuseWritesAre503UntilTheyTakeThemAgain) {
+    SqliteBackend backend;
+    std::string error;
+    auto store = Store::open(backend.location(), error);
+    ASSERT_NE(store, nullptr) << error;
+    const int id = store->createPlayer("1", "Ada", hashOf('a')).id;
+    ASSERT_EQ(store->addScore(id, "sw", 0, 1, 1, false).status, 200);
+    auto immutable = [&](bool on) {
+        for (const std::string& path : {backend.location(), backend.location() + "-wal"}) {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            int flags = 0;
+            const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                             (flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL,
+                              ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            if (!set) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!immutable(true)) {
+        immutable(false);
+        GTEST_SKIP() << "cannot make files immutable here (needs root on a file system that can)";
+    }
+    const Outcome refused = store->addScore(id, "sw", 0, 2, 1, false);
+    const Outcome sick = store->health();
+    immutable(false);
+    EXPECT_EQ(refused.status, 503) << refused.body;
+    EXPECT_EQ(sick.status, 503) << sick.body;
+    EXPECT_EQ(store->health().status, 200);
+    EXPECT_EQ(store->addScore(id, "sw", 0, 3, 1, false).status, 200);
+    EXPECT_NE(store->getScores(id, "sw").body.find(R"("s":"3")"), std::string::npos);
 }
 
 }  // namespace

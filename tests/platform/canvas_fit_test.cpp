@@ -36,24 +36,29 @@ TEST_P(FitCanvas, ScalesToTheTighterSideAndCentresTheRest) {
     // The canvas's corners land on the corners of the fitted area: bottom-left of the canvas is
     // the output's lower left (largest y), top-right its upper right.
     const Vec2 bottomLeft = canvasToOutput(fit, {0, 0});
-    const Vec2 topRight = canvasToOutput(fit, {720, 1280});
+    EXPECT_FLOAT_EQ(fit.canvasHeight, c.expected.canvasHeight);
+    const Vec2 topRight = canvasToOutput(fit, {720, fit.canvasHeight});
     EXPECT_FLOAT_EQ(bottomLeft.x, fit.offsetX);
     EXPECT_FLOAT_EQ(bottomLeft.y, static_cast<float>(c.height) - fit.offsetY);
     EXPECT_FLOAT_EQ(topRight.x, static_cast<float>(c.width) - fit.offsetX);
     EXPECT_FLOAT_EQ(topRight.y, fit.offsetY);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowShapes, FitCanvas,
-                         testing::Values(FitCase{"exact", 720, 1280, {1, 0, 0}},
-                                         FitCase{"half", 360, 640, {0.5f, 0, 0}},
-                                         // A tall phone: bands above and below.
-                                         FitCase{"tall", 720, 1600, {1, 0, 160}},
-                                         // A desktop monitor: bands left and right.
-                                         FitCase{"wide", 1920, 1080, {0.84375f, 656.25f, 0}},
-                                         FitCase{"square", 1000, 1000, {0.78125f, 218.75f, 0}}),
-                         [](const testing::TestParamInfo<FitCase>& param) {
-                             return param.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    WindowShapes, FitCanvas,
+    testing::Values(FitCase{"exact", 720, 1280, {1, 0, 0, 1280}},
+                    FitCase{"half", 360, 640, {0.5f, 0, 0, 1280}},
+                    // Taller phones: the canvas grows with them, no bands.
+                    FitCase{"tall", 720, 1600, {1, 0, 0, 1600}},
+                    FitCase{"phone", 390, 844, {390.0f / 720, 0, 0, 720.0f * 844 / 390}},
+                    FitCase{"nineByTwentyOne", 360, 840, {0.5f, 0, 0, 1680}},
+                    // Taller than 9:21: the canvas stops, bands above and
+                    // below.
+                    FitCase{"taller", 360, 1000, {0.5f, 0, 80, 1680}},
+                    // A desktop monitor: bands left and right.
+                    FitCase{"wide", 1920, 1080, {0.84375f, 656.25f, 0, 1280}},
+                    FitCase{"square", 1000, 1000, {0.78125f, 218.75f, 0, 1280}}),
+    [](const testing::TestParamInfo<FitCase>& param) { return param.param.name; });
 
 TEST(FitCanvas, AMinimisedWindowGivesAFitThatMapsNothingAndDividesByNothing) {
     for (const Fit& fit : {fitCanvas(0, 0), fitCanvas(0, 800), fitCanvas(-5, 100)}) {

@@ -1,12 +1,14 @@
 // Drawing only what changed gives exactly the picture of drawing everything: a scene is drawn,
 // changed, and drawn again in parts on a painter that kept its picture; a second painter draws
-// the changed scene whole, and every pixel must be the same. Both software painters are checked
-// (the desktop's on a window-like surface, the browser's buffer), at an output of another shape
-// than the canvas so that margins and a fractional scale take part.
+// the changed scene whole, and every pixel must be the same. The software painter is checked on
+// both its buffers (a window's surface, red in the high byte, as on the desktop; its own, red in
+// the low byte, as the browser's canvas takes it), at an output of another shape than the canvas
+// so that margins and a fractional scale take part; and both buffers hold the same picture.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,8 +18,8 @@
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
-#include "platform/sdl_painter.h"
-#include "platform/web/painter.h"
+#include "picture.h"
+#include "platform/soft_painter.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ const std::string kAssets = STROKEWISE_SOURCE_DIR "/assets";
 constexpr int kWidth = 601;
 constexpr int kHeight = 977;
 
-// A painter under test and a way to read its pixels.
+// A painter under test and a way to read its pixels, as 0xRRGGBB.
 class Target {
   public:
     virtual ~Target() = default;
@@ -37,26 +39,38 @@ class Target {
     virtual std::uint32_t pixel(int x, int y) const = 0;
 };
 
+// The painter's own buffer, as the browser's canvas shows it: bytes R, G, B, A.
 class SoftTarget final : public Target {
   public:
     SoftTarget() : painter_(kAssets) { painter_.resize(kWidth, kHeight); }
     sw::Renderer& renderer() override { return painter_; }
+    sw::platform::SoftPainter& painter() { return painter_; }
     std::uint32_t pixel(int x, int y) const override {
-        return painter_.pixels()[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFFu;
+        const std::uint32_t p = painter_.pixels()[static_cast<std::size_t>(y) * kWidth + x];
+        return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
     }
 
   private:
-    sw::platform::web::SoftPainter painter_;
+    sw::platform::SoftPainter painter_;
 };
 
-// SDL's software renderer on a surface that our rasteriser draws on, as in a window without a GPU.
+// A surface in SDL's ARGB8888 with rows wider than the picture, asked for before each frame, as
+// a window's surface without a GPU.
 class SurfaceTarget final : public Target {
   public:
     SurfaceTarget()
         : surface_(
-              SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)),
-          target_(SDL_CreateSoftwareRenderer(surface_.get())),
-          painter_(target_.get(), kAssets, [this] { return surface_.get(); }) {}
+              SDL_CreateRGBSurfaceWithFormat(0, kWidth + 7, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)),
+          painter_(kAssets) {
+        painter_.targetEachFrame([this] {
+            sw::platform::PixelBuffer buffer;
+            buffer.pixels = static_cast<std::uint32_t*>(surface_->pixels);
+            buffer.width = kWidth;
+            buffer.height = kHeight;
+            buffer.pitch = surface_->pitch / 4;
+            return buffer;
+        });
+    }
     sw::Renderer& renderer() override { return painter_; }
     std::uint32_t pixel(int x, int y) const override {
         const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
@@ -67,12 +81,8 @@ class SurfaceTarget final : public Target {
     struct FreeSurface {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };
-    struct FreeRenderer {
-        void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-    };
     std::unique_ptr<SDL_Surface, FreeSurface> surface_;
-    std::unique_ptr<SDL_Renderer, FreeRenderer> target_;
-    sw::platform::Painter painter_;
+    sw::platform::SoftPainter painter_;
 };
 
 // A screen's worth of things: a gradient background, bars (one turned, one dashed), outlined
@@ -204,8 +214,8 @@ std::string firstDifference(const Target& a, const Target& b) {
         for (int x = 0; x < kWidth; ++x) {
             if (a.pixel(x, y) != b.pixel(x, y)) {
                 char text[96];
-                std::snprintf(text, sizeof text, "(%d, %d): %06x in parts, %06x whole", x, y,
-                              a.pixel(x, y), b.pixel(x, y));
+                std::snprintf(text, sizeof text, "(%d, %d): %06x against %06x", x, y, a.pixel(x, y),
+                              b.pixel(x, y));
                 return text;
             }
         }
@@ -249,6 +259,25 @@ TEST(ChangedAreas, TheBrowserPainterRedrawsChangesToExactlyTheWholePicture) {
     checkEveryChange<SoftTarget>();
 }
 
+// The desktop's picture and the browser's are the same pixels, each frame, whatever changed.
+TEST(ChangedAreas, TheDesktopAndTheBrowserDrawTheSamePixels) {
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.name);
+        SurfaceTarget desktop;
+        SoftTarget browser;
+        Scene scene;
+        sw::FrameDrawer onDesktop;
+        sw::FrameDrawer inBrowser;
+        ASSERT_TRUE(onDesktop.draw(scene.runtime, desktop.renderer(), false));
+        ASSERT_TRUE(inBrowser.draw(scene.runtime, browser.renderer(), false));
+        EXPECT_EQ(firstDifference(desktop, browser), "");
+        change.apply(scene);
+        ASSERT_TRUE(onDesktop.draw(scene.runtime, desktop.renderer(), false));
+        ASSERT_TRUE(inBrowser.draw(scene.runtime, browser.renderer(), false));
+        EXPECT_EQ(firstDifference(desktop, browser), "");
+    }
+}
+
 // Passes every call on, counting the shapes drawn and the areas begun from the backdrop.
 class Watching final : public sw::Renderer {
   public:
@@ -256,7 +285,6 @@ class Watching final : public sw::Renderer {
     int shapes = 0;
     int backdropAreas = 0;
 
-    void beginFrame(Color margin) override { inner_.beginFrame(margin); }
     void beginFrameWithMargins(const sw::WindowMargins& margins) override {
         inner_.beginFrameWithMargins(margins);
     }
@@ -271,7 +299,6 @@ class Watching final : public sw::Renderer {
     PixelRect outputArea() override { return inner_.outputArea(); }
     PixelRect reach(const sw::ImageDraw& image) override { return inner_.reach(image); }
     PixelRect reach(const sw::TextDraw& text) override { return inner_.reach(text); }
-    void beginArea(Color margin, const PixelRect& area) override { inner_.beginArea(margin, area); }
     void beginAreaWithMargins(const sw::WindowMargins& margins, const PixelRect& area) override {
         inner_.beginAreaWithMargins(margins, area);
     }
@@ -281,6 +308,7 @@ class Watching final : public sw::Renderer {
         ++backdropAreas;
         inner_.beginBackdropArea(area);
     }
+    bool showVeil(const Color& color) override { return inner_.showVeil(color); }
 
   private:
     sw::Renderer& inner_;
@@ -348,9 +376,62 @@ TEST(ChangedAreas, AFadeOverAStillScreenDrawsOnlyItselfOnTheBackdropInTheBrowser
     checkAFadeOverAStillScreen<SoftTarget>();
 }
 
+// A veil over the whole canvas, on top (a screen's fade), is left to the one who shows the
+// buffer when the painter is told so: the buffer holds the scene without it, a fade changes no
+// pixel at all, and the screenshot is the picture with the veil. A painter not told so draws it.
+TEST(ChangedAreas, AFadeOnTopIsAVeilForWhoeverShowsTheBuffer) {
+    Scene scene;
+    sw::GameObject& mask =
+        scene.image("mask", Shape::Rect, {360, 640, 0}, {720, 1280}, {0, 0, 0, 0.3f});
+    SoftTarget apart;
+    apart.painter().setVeilsApart(true);
+    SoftTarget drawn;
+    Watching watching(apart.renderer());
+    sw::FrameDrawer drawer;
+    sw::FrameDrawer drawing;
+    ASSERT_TRUE(drawer.draw(scene.runtime, watching, false));
+    ASSERT_TRUE(drawing.draw(scene.runtime, drawn.renderer(), false));
+    EXPECT_FLOAT_EQ(apart.painter().veil().a, 0.3f);
+    EXPECT_FLOAT_EQ(drawn.painter().veil().a, 0.0f);
+    for (int frame = 1; frame <= 4; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        mask.getComponent<sw::Image>()->color.a = 0.3f + 0.15f * static_cast<float>(frame);
+        watching.shapes = 0;
+        ASSERT_TRUE(drawer.draw(scene.runtime, watching, false));
+        EXPECT_EQ(watching.shapes, 0) << "nothing is drawn for a fade";
+        EXPECT_TRUE(drawer.lastAreas().empty());
+        EXPECT_TRUE(apart.painter().changedAreas().empty());
+        EXPECT_FLOAT_EQ(apart.painter().veil().a, mask.getComponent<sw::Image>()->color.a);
+        ASSERT_TRUE(drawing.draw(scene.runtime, drawn.renderer(), false));
+    }
+    // The buffer is the scene without the veil.
+    mask.setActive(false);
+    SoftTarget bare;
+    sw::FrameDrawer fresh;
+    ASSERT_TRUE(fresh.draw(scene.runtime, bare.renderer(), true));
+    EXPECT_EQ(firstDifference(apart, bare), "");
+    // The screenshots show it, each painter's way, to a step of rounding.
+    picture::TempDir dir;
+    ASSERT_EQ(apart.renderer().screenshot(dir.file("apart.png")), "");
+    ASSERT_EQ(drawn.renderer().screenshot(dir.file("drawn.png")), "");
+    const picture::Picture one(dir.file("apart.png"));
+    const picture::Picture two(dir.file("drawn.png"));
+    ASSERT_TRUE(one.loaded() && two.loaded());
+    int worst = 0;
+    for (int y = 2; y < 1278; y += 3) {
+        for (int x = 2; x < 718; x += 3) {
+            const picture::Rgb a = one.at(static_cast<float>(x), static_cast<float>(y));
+            const picture::Rgb b = two.at(static_cast<float>(x), static_cast<float>(y));
+            worst =
+                std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    }
+    EXPECT_LE(worst, 2);
+}
+
 TEST(ChangedAreas, AnUnchangedSceneDrawsNothingAndAResizedOutputDrawsEverything) {
     Scene scene;
-    sw::platform::web::SoftPainter painter(kAssets);
+    sw::platform::SoftPainter painter(kAssets);
     painter.resize(kWidth, kHeight);
     sw::FrameDrawer drawer;
     ASSERT_TRUE(drawer.draw(scene.runtime, painter, false));

@@ -17,7 +17,7 @@ namespace {
 
 class NullRenderer final : public sw::Renderer {
   public:
-    void beginFrame(sw::Color) override {}
+    void beginFrameWithMargins(const sw::WindowMargins&) override {}
     void drawImage(const sw::ImageDraw&) override {}
     void drawText(const sw::TextDraw&) override {}
     void endFrame() override {}

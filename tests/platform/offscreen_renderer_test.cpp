@@ -2,7 +2,9 @@
 // colours, with soft edges; labels aligned in their boxes; missing files logged once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "engine/runtime.h"
@@ -56,7 +58,7 @@ class OffscreenRenderer : public testing::Test {
     // Draws one frame on a plain background and reads it back.
     template <class Draw>
     Picture frame(Draw draw, Color background = kBackground) {
-        renderer->beginFrame({0, 0, 0, 1});
+        renderer->beginFrameWithMargins({{0, 0, 0, 1}, {0, 0, 0, 1}});
         renderer->drawImage(shape(Shape::Rect, {360, 640}, {720, 1280}, background));
         draw(*renderer);
         renderer->endFrame();
@@ -298,7 +300,7 @@ TEST_F(OffscreenRenderer, ARepeatedLabelLooksTheSameEachFrameInEachColour) {
 }
 
 TEST_F(OffscreenRenderer, AScreenshotThatCannotBeWrittenAnswersWhy) {
-    renderer->beginFrame({0, 0, 0, 1});
+    renderer->beginFrameWithMargins({{0, 0, 0, 1}, {0, 0, 0, 1}});
     renderer->endFrame();
     EXPECT_NE(renderer->screenshot(dir.file("no/such/folder/shot.png")), "");
 }
@@ -371,7 +373,7 @@ TEST(Painter, FitsTheCanvasIntoAWideOutputFillsTheMarginsAndScalesScreenshotsBac
     const Color red{1, 0, 0, 1};
     {
         sw::platform::Painter painter(target.get(), kAssets);
-        painter.beginFrame(margin);
+        painter.beginFrameWithMargins({margin, margin});
         painter.drawImage(shape(Shape::Rect, {360, 640}, {720, 1280}, red));
         // Reaches past the canvas's left edge: the margin must stay clean.
         painter.drawImage(shape(Shape::Circle, {0, 640}, {200, 200}, {0, 1, 0, 1}));
@@ -402,6 +404,82 @@ TEST(Painter, FitsTheCanvasIntoAWideOutputFillsTheMarginsAndScalesScreenshotsBac
     EXPECT_PRED2(looksLike, pixel(770, 997), rgb(red));
 }
 
+// The painter on an SDL renderer draws its labels and sprites from the same pictures as the
+// software painter: a label or a tinted sprite, unturned, lands on the same pixels in nearly the
+// same colours (the two blend with their own rounding).
+TEST(Painter, LabelsAndSpritesAreTheSoftwarePaintersPictures) {
+    sw::Runtime runtime;
+    picture::TempDir dir;
+    struct FreeSurface {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    struct FreeRenderer {
+        void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    };
+    std::unique_ptr<SDL_Surface, FreeSurface> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888));
+    ASSERT_NE(surface, nullptr);
+    std::unique_ptr<SDL_Renderer, FreeRenderer> target(SDL_CreateSoftwareRenderer(surface.get()));
+    ASSERT_NE(target, nullptr);
+    // The shipped fonts, and a translucent sprite of one colour.
+    std::filesystem::create_directory_symlink(kAssets + "/fonts", dir.file("fonts"));
+    SDL_Surface* tint = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(tint, nullptr);
+    SDL_FillRect(tint, nullptr, 0xc06080ffu);
+    ASSERT_EQ(IMG_SavePNG(tint, dir.file("tint.png").c_str()), 0);
+    SDL_FreeSurface(tint);
+    std::string error;
+    auto soft = sw::platform::createOffscreenRenderer(dir.path(), error);
+    ASSERT_TRUE(soft) << error;
+    sw::platform::Painter painter(target.get(), dir.path());
+    const std::string words = "Level 12 ★ 01:54";
+    const std::string sprite = "tint";
+    const auto draw = [&](sw::Renderer& renderer, const std::string& path) {
+        renderer.beginFrameWithMargins({kBackground, kBackground});
+        renderer.drawImage(shape(Shape::Rect, {360, 640}, {720, 1280}, kBackground));
+        TextDraw text;
+        text.centre = {360, 900};
+        text.size = {600, 100};
+        text.text = &words;
+        text.fontSize = 48;
+        text.weight = sw::Text::Weight::Bold;
+        text.color = {1, 0.85f, 0.3f, 1};
+        renderer.drawText(text);
+        ImageDraw star = shape(Shape::Sprite, {360, 500}, {160, 160}, {0.4f, 0.8f, 1, 1});
+        star.sprite = &sprite;
+        renderer.drawImage(star);
+        renderer.endFrame();
+        EXPECT_EQ(renderer.screenshot(path), "");
+    };
+    draw(*soft, dir.file("soft.png"));
+    draw(painter, dir.file("sdl.png"));
+    const Picture one(dir.file("soft.png"));
+    const Picture two(dir.file("sdl.png"));
+    ASSERT_TRUE(one.loaded());
+    ASSERT_TRUE(two.loaded());
+    // The label's box whole, and the sprite within its edges: the two soften a picture's edge
+    // each their own way.
+    const Rgb plain = one.at(5, 5);
+    int inked = 0;
+    int worst = 0;
+    const auto compare = [&](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const Rgb a = one.at(x, y);
+                const Rgb b = two.at(x, y);
+                inked += a.r != plain.r || a.g != plain.g || a.b != plain.b ? 1 : 0;
+                worst = std::max(
+                    {worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        }
+    };
+    compare(40, 840, 680, 960);  // the label's box, in canvas points
+    // The sprite, 280 to 440 each way, less its edges: a texel is 10 pixels wide, and the
+    // software painter's bilinear read fades the outermost half of it.
+    compare(286, 426, 434, 574);
+    EXPECT_LE(worst, 3) << "the largest difference of a channel";
+}
+
 // At a phone's size (margins above and below) and a wide window's (margins beside), the margins go
 // on with the background: the head's colour above, the foot's below, the blend beside; and the
 // whole picture is written, margins and all.
@@ -411,11 +489,15 @@ TEST(OffscreenMargins, TheMarginsContinueTheBackgroundAtAnyWindowSize) {
     const Rgb footRgb = rgb(foot), headRgb = rgb(head);
     const struct {
         int width, height;
+        float canvasHeight;                                       // as the output's shape makes it
         std::vector<std::pair<std::pair<int, int>, Rgb>> pixels;  // (column, row) from top-left
     } cases[] = {
-        {390, 844, {{{5, 5}, headRgb}, {{385, 60}, headRgb}, {{5, 838}, footRgb}}},
+        // Taller than 9:21: the canvas is 1680 units, 910 pixels of 1000, bands of 45 above and
+        // below.
+        {390, 1000, 1680, {{{5, 5}, headRgb}, {{385, 40}, headRgb}, {{5, 995}, footRgb}}},
         {1280,
          720,
+         1280,
          {{{5, 3}, headRgb}, {{1275, 716}, footRgb}, {{5, 360}, rgb(Color{0.15f, 0.2f, 0.4f, 1})}}},
     };
     for (const auto& c : cases) {
@@ -424,9 +506,10 @@ TEST(OffscreenMargins, TheMarginsContinueTheBackgroundAtAnyWindowSize) {
         auto renderer = sw::platform::createOffscreenRenderer(kAssets, error, c.width, c.height);
         ASSERT_TRUE(renderer) << error;
         renderer->beginFrameWithMargins({foot, head});
+        EXPECT_FLOAT_EQ(renderer->canvasHeight(), c.canvasHeight);
         ImageDraw canvas;
-        canvas.centre = {360, 640};
-        canvas.size = {720, 1280};
+        canvas.centre = {360, c.canvasHeight / 2};
+        canvas.size = {720, c.canvasHeight};
         canvas.shape = Shape::VerticalGradient;
         canvas.color = foot;
         canvas.color2 = head;

@@ -78,6 +78,18 @@ RasterShape rounded(float x, float y, float w, float h, float r, float degrees) 
     return shape;
 }
 
+// A five-pointed star, its tips `radius` from the middle.
+RasterShape star(float x, float y, float radius, float degrees) {
+    RasterShape shape = placed(x, y, radius, radius, degrees);
+    shape.star = true;
+    return shape;
+}
+
+// Ten triangles from the middle to a tip and an inner corner, 36 degrees apart.
+double starArea(double radius) {
+    return 5 * radius * radius * sw::kStarInnerRatio * std::sin(kPi / 5);
+}
+
 class CoveredArea : public testing::TestWithParam<AreaCase> {};
 
 TEST_P(CoveredArea, MatchesTheShapesAreaWhereverItSits) {
@@ -104,8 +116,25 @@ INSTANTIATE_TEST_SUITE_P(
                     AreaCase{"thin_bar_at_71", bar(99.8f, 100.45f, 120, 3, 71),
                              117.0 * 3 + kPi * 2.25},
                     AreaCase{"rounded_at_45", rounded(100.5f, 100.5f, 100, 60, 15, 45),
-                             100.0 * 60 - (4 - kPi) * 15 * 15}),
+                             100.0 * 60 - (4 - kPi) * 15 * 15},
+                    AreaCase{"star", star(100.3f, 99.8f, 60, 0), starArea(60), 0.02},
+                    AreaCase{"small_star_turned", star(50.6f, 50.2f, 9, 23), starArea(9), 0.05}),
     [](const testing::TestParamInfo<AreaCase>& param) { return param.param.name; });
+
+// A star is not convex: the notches between its points stay as they were, its points are sharp.
+TEST(SoftRaster, AStarsNotchesStayClearAndItsPointsReachTheirTips) {
+    Buffer buffer(200, 200);
+    fillShape(buffer.view, star(100, 100, 80, 0), {1, 1, 1, 1}, {1, 1, 1, 1}, false);
+    const auto lit = [&](int x, int y) { return ((buffer.at(x, y) >> 16) & 0xff) > 200; };
+    const auto dark = [&](int x, int y) { return ((buffer.at(x, y) >> 16) & 0xff) < 30; };
+    EXPECT_TRUE(lit(100, 100)) << "the middle";
+    EXPECT_TRUE(lit(100, 26)) << "just under the top tip (y down)";
+    EXPECT_TRUE(dark(100, 17)) << "above the top tip";
+    // Halfway out between the top point and the upper right one, on the row between them.
+    EXPECT_TRUE(dark(140, 50)) << "the notch between two points";
+    EXPECT_TRUE(dark(100, 160)) << "the notch under the middle, between the two lower points";
+    EXPECT_TRUE(lit(100, 60)) << "inside the top point";
+}
 
 TEST(SoftRaster, AnOutlineCoversItsRingOverTheFill) {
     Buffer buffer(200, 200);

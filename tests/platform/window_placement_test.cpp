@@ -102,4 +102,43 @@ TEST(WindowPlacement, AHugeOrLinkedFileIsIgnoredAndNothingIsWrittenThroughALink)
     EXPECT_EQ(sw::platform::loadWindowPlacement(dir.path(), log), placement);
 }
 
+// The window on the screen's work area: a first window and a kept one never larger than it and
+// never sticking out of it (a phone-shaped X screen 390 points wide once got one 426 wide at -18).
+TEST(WindowPlacement, AWindowNeverOpensLargerThanTheWorkArea) {
+    using sw::platform::WorkArea;
+    struct Case {
+        const char* what;
+        WorkArea area;
+        WindowPlacement expected;
+    };
+    const Case firsts[] = {
+        {"a big screen", {0, 0, 1920, 1080}, {690, 60, 540, 960}},
+        {"a laptop", {0, 30, 1366, 738}, {496, 67, 373, 664}},
+        {"a phone-shaped screen", {0, 0, 390, 844}, {0, 75, 390, 693}},
+        {"a second screen to the left", {-1080, 0, 1080, 1880}, {-810, 460, 540, 960}},
+        {"no work area known", {0, 0, 0, 0}, {-270, -480, 540, 960}},
+    };
+    for (const Case& c : firsts) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sw::platform::startingPlacement(c.area), c.expected);
+    }
+    const WorkArea phone{0, 0, 390, 844};
+    const Case kept[] = {
+        {"kept as it was", {0, 0, 1920, 1050}, {100, 50, 540, 960}},
+        {"wider than the screen now", phone, {0, 0, 390, 844}},
+        {"out past the right edge", {-500, 0, 800, 1000}, {-240, 40, 540, 960}},
+        {"no work area known", {0, 0, 0, 0}, {100, 50, 540, 960}},
+    };
+    for (const Case& c : kept) {
+        SCOPED_TRACE(c.what);
+        const WindowPlacement wasKept{100, 50, 540, 960, true};
+        WindowPlacement expected = c.expected;
+        expected.fullscreen = true;
+        EXPECT_EQ(sw::platform::fitToWorkArea(wasKept, c.area), expected);
+    }
+    // Wider than the screen from the left: as wide as the screen, at its left edge.
+    EXPECT_EQ(sw::platform::fitToWorkArea({-18, 60, 426, 759, false}, phone),
+              (WindowPlacement{0, 60, 390, 759, false}));
+}
+
 }  // namespace

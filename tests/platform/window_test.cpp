@@ -2,14 +2,18 @@
 // game's pointer events and keys, in canvas coordinates.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <SDL.h>
 
 #include <cstring>
 
+#include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "picture.h"
 #include "platform/canvas_fit.h"
+#include "platform/sdl_painter.h"
 #include "platform/window.h"
 
 namespace {
@@ -183,7 +187,7 @@ TEST_F(DummyWindow, GoingToTheBackgroundSavesAtOnce) {
 TEST_F(DummyWindow, DrawsTheCanvasIntoTheWindowAndScreenshotsItAtCanvasSize) {
     picture::TempDir dir;
     sw::Renderer& renderer = window->renderer();
-    renderer.beginFrame({0, 0, 1, 1});
+    renderer.beginFrameWithMargins({{0, 0, 1, 1}, {0, 0, 1, 1}});
     sw::ImageDraw draw;
     draw.centre = {360, 640};
     draw.size = {720, 1280};
@@ -199,10 +203,14 @@ TEST_F(DummyWindow, DrawsTheCanvasIntoTheWindowAndScreenshotsItAtCanvasSize) {
     window->present();
     const picture::Picture shot(path);
     ASSERT_TRUE(shot.loaded());
+    // The canvas is as tall as the window's shape makes it (a hair over 1280 for a window a
+    // pixel off 9:16); the shot is the canvas at 720 wide.
+    const float canvasHeight = renderer.canvasHeight();
     EXPECT_EQ(shot.width(), 720);
-    EXPECT_EQ(shot.height(), 1280);
-    EXPECT_PRED2(picture::looksLike, shot.at(360, 300), (picture::Rgb{255, 0, 0}));
-    EXPECT_PRED2(picture::looksLike, shot.at(360, 1250), (picture::Rgb{0, 255, 0}));
+    EXPECT_EQ(shot.height(), static_cast<int>(std::lround(canvasHeight)));
+    const int top = shot.height() - 1280;  // rows above the canvas's first 1280 units
+    EXPECT_PRED2(picture::looksLike, shot.at(360, top + 300), (picture::Rgb{255, 0, 0}));
+    EXPECT_PRED2(picture::looksLike, shot.at(360, top + 1250), (picture::Rgb{0, 255, 0}));
 }
 
 }  // namespace
@@ -265,6 +273,72 @@ TEST_F(DummyWindow, APlacementIsTakenAndOnePastEveryDisplayIsBroughtBack) {
     SDL_Rect bounds;
     ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
     EXPECT_LT(placed.x, bounds.x + bounds.w);
+}
+
+}  // namespace
+
+namespace {
+
+// The painter of SDL's renderers in a window takes a fade on top as a veil: a fade frame over a
+// still screen draws nothing, the veil is laid over the picture as it goes out, and the
+// screenshot shows it as the same frame drawn with the fade as a shape does.
+TEST(WindowPainter, AFadeOnTopIsLaidOverThePictureAsItGoesOut) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        GTEST_SKIP() << "no dummy video here: " << SDL_GetError();
+    }
+    SDL_Window* window = SDL_CreateWindow("painter", 0, 0, 360, 640, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* target = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_NE(target, nullptr) << SDL_GetError();
+    {
+        sw::Runtime runtime;
+        runtime.marginColor = {0.1f, 0.1f, 0.2f, 1};
+        const auto shape = [&runtime](const char* name, sw::Vec3 at, sw::Vec2 size,
+                                      sw::Color color) -> sw::Image& {
+            sw::GameObject& object = runtime.createObject(name);
+            object.setLocalPosition(at);
+            object.setSize(size);
+            auto& image = object.addComponent<sw::Image>();
+            image.color = color;
+            return image;
+        };
+        shape("background", {360, 640, 0}, {720, 1280}, {0.2f, 0.3f, 0.6f, 1});
+        shape("card", {360, 500, 0}, {400, 300}, {0.9f, 0.8f, 0.3f, 1});
+        sw::Image& mask = shape("mask", {360, 640, 0}, {720, 1280}, {0, 0, 0, 0.2f});
+        sw::platform::Painter painter(target, STROKEWISE_SOURCE_DIR "/assets");
+        sw::FrameDrawer drawer;
+        ASSERT_TRUE(drawer.draw(runtime, painter, false));
+        painter.present();
+        mask.color.a = 0.6f;
+        ASSERT_TRUE(drawer.draw(runtime, painter, false));
+        EXPECT_TRUE(drawer.lastAreas().empty()) << "the fade draws nothing";
+        painter.present();
+        picture::TempDir dir;
+        ASSERT_EQ(painter.screenshot(dir.file("veiled.png")), "");
+        // The same frame with the fade drawn as a shape, by the offscreen painter.
+        std::string error;
+        auto offscreen =
+            sw::platform::createOffscreenRenderer(STROKEWISE_SOURCE_DIR "/assets", error);
+        ASSERT_TRUE(offscreen) << error;
+        sw::FrameDrawer whole;
+        ASSERT_TRUE(whole.draw(runtime, *offscreen, true));
+        ASSERT_EQ(offscreen->screenshot(dir.file("drawn.png")), "");
+        const picture::Picture one(dir.file("veiled.png"));
+        const picture::Picture two(dir.file("drawn.png"));
+        ASSERT_TRUE(one.loaded() && two.loaded());
+        for (const Vec2 point : {Vec2{100, 100}, Vec2{360, 500}, Vec2{650, 1200}}) {
+            const picture::Rgb a = one.at(point);
+            const picture::Rgb b = two.at(point);
+            EXPECT_NEAR(a.r, b.r, 3) << point.x << ", " << point.y;
+            EXPECT_NEAR(a.g, b.g, 3) << point.x << ", " << point.y;
+            EXPECT_NEAR(a.b, b.b, 3) << point.x << ", " << point.y;
+        }
+        EXPECT_LT(one.at(360, 500).r, 120) << "the card is darkened by the fade";
+    }
+    SDL_DestroyRenderer(target);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace

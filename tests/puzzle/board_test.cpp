@@ -21,9 +21,18 @@ void expectLocal(PuzzleFixture& game, int index, float x, float y) {
     EXPECT_NEAR(node->localPosition().y, y, 1e-3) << "node_" << index;
 }
 
+// The board's scale rule on a board area of 720 x 1280 (the puzzle screen's own area is smaller:
+// see BoardArea below), built again by Retry.
+void playOnAreaOf(PuzzleFixture& game, int index, const std::map<int, std::string>& levels,
+                  sw::Vec2 area) {
+    game.play(index, levels);
+    game.find("gamePanel")->setSize(area);
+    game.tap("btnRetryB");
+}
+
 TEST(Board, TheTriangleIsBuiltAsTheWorkedExample) {
     PuzzleFixture game;
-    game.play(0);
+    playOnAreaOf(game, 0, {}, {720, 1280});
     expectLocal(game, 1, -320, -320);
     expectLocal(game, 2, 320, -320);
     expectLocal(game, 3, 0, 320);
@@ -111,7 +120,7 @@ TEST(Board, TheScaleRuleCoversEveryCase) {
     };
     for (const Case& c : cases) {
         PuzzleFixture game;
-        game.play(0, {{0, c.level}});
+        playOnAreaOf(game, 0, {{0, c.level}}, {720, 1280});
         SCOPED_TRACE(c.what);
         ASSERT_NE(game.node(2), nullptr);
         expectLocal(game, 2, c.node2x, c.node2y);
@@ -121,9 +130,7 @@ TEST(Board, TheScaleRuleCoversEveryCase) {
 
 TEST(Board, ANarrowCanvasUsesTwoThirdsOfItsWidth) {
     PuzzleFixture game;
-    game.play(0);
-    game.find("Canvas")->setSize({60, 1280});
-    game.tap("btnRetryB");
+    playOnAreaOf(game, 0, {}, {60, 1280});
     // 0.66 x 60 = 39.6 wide, so s = 39.6 / 2 = 19.8 (not a negative width of -20).
     EXPECT_TRUE(game.logged("(60, 1280)"));
     expectLocal(game, 1, -19.8f, -19.8f);

@@ -60,7 +60,7 @@ TEST_F(Lessons, AFirstStartShowsAFingerOnLevelOneThatWalksTheAnswer) {
     seconds(0.1);
     EXPECT_EQ(lessons().showing(), BoardLessons::Lesson::Stroke);
     EXPECT_TRUE(shown("lessonFinger"));
-    EXPECT_EQ(caption(), "Tap a dot, then slide along every bar");
+    EXPECT_EQ(caption(), "Tap a dot and slide along the bars");
     EXPECT_FALSE(shown("lb_ins")) << "the caption stands in for the instruction";
     // It starts on the answer's first dot and later stands on the others in turn.
     std::vector<std::string> visited;

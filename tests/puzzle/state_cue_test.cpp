@@ -86,52 +86,71 @@ struct StrokeCase {
     const char* name;
     std::vector<int> taps;
     bool told;
-    // The line goes to the foot (over the free-hint countdown) when the board reaches into its
-    // place under the title row: here the head's ring on a top dot of a board as tall as it goes.
-    bool atFoot;
+    int index = 0;                // the first level shows its instruction on the message line
     const char* level = nullptr;  // the triangle unless told
 };
 
 // An "L" taller than wide, so its top dots stand at the top of the board's area.
 constexpr const char* kTall = R"([[[1,0,0],[2,0,3],[3,2,3]],[[1,2],[2,3]],[1,2,3]])";
 
+// The highest point any dot, ring or step label of the board reaches.
+float boardTop(PuzzleFixture& game) {
+    float top = -1e9f;
+    game.runtime().visitActive([&](sw::GameObject& object) {
+        if (object.name() == "dot" || object.name() == "ring" || object.name() == "shadow") {
+            top = std::max(top, object.position().y + object.size().y * object.worldScale().y / 2);
+        }
+    });
+    return top;
+}
+
 class BrokenStroke : public ::testing::TestWithParam<StrokeCase> {};
 
+// The line, the first level's instruction and the free-hint countdown share the message line
+// under the title row: the line first, then the instruction, the countdown only when both are
+// away. The line never goes to the foot, under the thumb and over Retry's pulse.
 TEST_P(BrokenStroke, TheLineAndThePulseComeOnlyWithAFailure) {
     PuzzleFixture game;
     game.prefs().setInt(BoardLessons::strokeKey, 1);  // past the first start's lesson
-    if (GetParam().level != nullptr) {
-        game.play(0, {{0, GetParam().level}});
+    const StrokeCase& c = GetParam();
+    if (c.level != nullptr) {
+        game.play(c.index, {{c.index, c.level}});
     } else {
-        game.play(0);
+        game.play(c.index);
     }
-    for (int dot : GetParam().taps) {
+    for (int dot : c.taps) {
         game.tapPath({dot});
     }
     game.seconds(0.5);
-    EXPECT_EQ(brokenLineShown(game), GetParam().told);
-    EXPECT_EQ(game.find("retryHalo") != nullptr, GetParam().told);
-    EXPECT_EQ(game.find("lb_ins") != nullptr, !GetParam().told)
-        << "the instruction makes way for the line";
+    EXPECT_EQ(brokenLineShown(game), c.told);
+    EXPECT_EQ(game.find("retryHalo") != nullptr, c.told);
+    const bool instruction = game.find("lb_ins") != nullptr;
+    EXPECT_EQ(instruction, !c.told && c.index == 0) << "the instruction makes way for the line";
     const sw::Text* countdown = game.find("Canvas")->child("lb_notip")->getComponent<sw::Text>();
-    if (GetParam().told) {
-        const float y = game.find("strokeBroken")->position().y;
-        EXPECT_EQ(y < sw::Canvas::referenceHeight / 2, GetParam().atFoot) << "line at " << y;
-        EXPECT_EQ(countdown->enabled(), !GetParam().atFoot);
-    } else {
-        EXPECT_TRUE(countdown->enabled());
+    EXPECT_EQ(countdown->enabled(), !c.told && !instruction);
+    // At least 16 CSS px on a 390-px phone, where 720 canvas units span 390 px.
+    constexpr float kPhonePixelsPerUnit = 390.0f / 720;
+    EXPECT_GE(countdown->fontSize * kPhonePixelsPerUnit, 16);
+    if (c.told) {
+        const sw::Text& words = *game.find("strokeBroken")->child("Text")->getComponent<sw::Text>();
+        EXPECT_GE(words.fontSize * kPhonePixelsPerUnit, 16);
+        const sw::GameObject& line = *game.find("strokeBroken");
+        const float y = line.position().y;
+        EXPECT_GT(y, game.runtime().canvasHeight() / 2) << "line at " << y;
+        EXPECT_GT(y - line.size().y / 2, boardTop(game)) << "the board keeps clear of the line";
+        const sw::GameObject& retry = *game.find("retryHalo");
+        EXPECT_GT(y - line.size().y / 2, retry.position().y + retry.size().y);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StateCue, BrokenStroke,
-    ::testing::Values(StrokeCase{"NoTapYet", {}, false, false},
-                      StrokeCase{"Walking", {1, 2}, false, false},
-                      StrokeCase{"BackAlongAWalkedBar", {1, 2, 1}, true, false},
-                      StrokeCase{"AroundTwice", {1, 2, 3, 2}, true, false},
-                      StrokeCase{"Won", {1, 2, 3, 1}, false, false},
-                      StrokeCase{"TallBoardHeadOnTheTopDot", {1, 2, 1}, true, true, kTall},
-                      StrokeCase{"TallBoardHeadAtTheFoot", {2, 1, 2}, true, false, kTall}),
+    ::testing::Values(
+        StrokeCase{"NoTapYet", {}, false}, StrokeCase{"NoTapYetOnALaterLevel", {}, false, 1},
+        StrokeCase{"Walking", {1, 2}, false}, StrokeCase{"BackAlongAWalkedBar", {1, 2, 1}, true},
+        StrokeCase{"AroundTwice", {1, 2, 3, 2}, true}, StrokeCase{"Won", {1, 2, 3, 1}, false},
+        StrokeCase{"TallBoardHeadOnTheTopDot", {1, 2, 1}, true, 1, kTall},
+        StrokeCase{"TallBoardHeadAtTheFoot", {2, 1, 2}, true, 1, kTall}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(StateCue, ABrokenStrokeIsToldUntilRetryAndTheRulesStay) {
@@ -169,7 +188,8 @@ TEST(StateCue, ABrokenStrokeIsToldUntilRetryAndTheRulesStay) {
     EXPECT_EQ(game.find("retryHalo"), nullptr);
     EXPECT_FLOAT_EQ(retryScale(game), 1);
     EXPECT_NE(game.find("lb_ins"), nullptr) << "the first level's instruction is back";
-    EXPECT_TRUE(game.find("Canvas")->child("lb_notip")->getComponent<sw::Text>()->enabled());
+    EXPECT_FALSE(game.find("Canvas")->child("lb_notip")->getComponent<sw::Text>()->enabled())
+        << "and holds the message line again";
 }
 
 }  // namespace

@@ -258,7 +258,7 @@ TEST(Touch, ATapWhereTwoTouchAreasOverlapStartsOnTheNearerDot) {
 // from one and 40 from the other. And a tap in the corner of the old square area, outside the
 // round one, reaches no dot.
 TEST(Touch, ATapBetweenTwoCloseDotsGoesToTheNearerOne) {
-    // Ten dots in a row 9 apart in the file: the board's scale puts them 640 / 9 apart.
+    // Ten dots in a row 9 apart in the file.
     std::string nodes;
     std::string links;
     for (int i = 1; i <= 10; ++i) {
@@ -270,22 +270,32 @@ TEST(Touch, ATapBetweenTwoCloseDotsGoesToTheNearerOne) {
         }
     }
     const std::string row = "[[" + nodes + "],[" + links + "],[1,2,3,4,5,6,7,8,9,10]]";
+    // Where the taps fall is measured from the board as laid out: the dots stand closer than a
+    // touch area is wide, so the areas of dots 4 and 5 overlap.
+    float gap = 0;
+    {
+        PuzzleFixture game;
+        game.play(0, {{0, row}});
+        gap = game.node(5)->position().x - game.node(4)->position().x;
+    }
+    ASSERT_GT(gap, 50.0f);
+    ASSERT_LT(gap, 96.0f);
+    // Outside both areas: half-way along, far enough aside to be more than 48 from each.
+    const float clear = std::sqrt(49.0f * 49.0f - gap * gap / 4);
     const struct {
         float along;  // from dot 4 toward dot 5, in canvas units
         float aside;
         const char* head;
     } cases[] = {
-        {31, 0, "node_4"},
-        {40, 0, "node_5"},
+        {gap * 0.45f, 0, "node_4"},
+        {gap * 0.6f, 0, "node_5"},
         {0, 47, "node_4"},
-        {34, 34, "none"},  // inside the old 96-square of both, 48 from neither
+        {gap / 2, clear, "none"},  // inside the old 96-square of both, 48 from neither
     };
     for (const auto& c : cases) {
         PuzzleFixture game;
         game.play(0, {{0, row}});
         const sw::Vec3 four = game.node(4)->position();
-        const sw::Vec3 five = game.node(5)->position();
-        ASSERT_NEAR(five.x - four.x, 640.0f / 9, 0.5f);
         game.tapAt(four.x + c.along, four.y + c.aside);
         const sw::Image* head = PyloNode::currentNode().get();
         EXPECT_EQ(head != nullptr ? head->gameObject().parent()->name() : "none", c.head)

@@ -2,8 +2,10 @@
 // while a slide runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/render.h"
 
@@ -262,6 +264,80 @@ TEST(WinPanel, TheDimCoversTheWholeWindowFromTheFirstFrameAndOnlyFades) {
     game.seconds(1.2);
     EXPECT_EQ(game.find("PanelWinDim"), nullptr);
     EXPECT_FALSE(game.data().isWin);
+}
+
+// What a frame would show, call by call.
+class Recorder final : public sw::Renderer {
+  public:
+    std::vector<sw::ImageDraw> images;
+    std::vector<std::string> texts;
+    void beginFrameWithMargins(const sw::WindowMargins&) override {
+        images.clear();
+        texts.clear();
+    }
+    void drawImage(const sw::ImageDraw& image) override { images.push_back(image); }
+    void drawText(const sw::TextDraw& text) override { texts.push_back(*text.text); }
+    void endFrame() override {}
+    std::string screenshot(const std::string&) override { return ""; }
+};
+
+// Whether the frame's last shape is opaque black over the whole canvas: nothing under it shows.
+bool coveredInBlack(const Recorder& frame, float canvasHeight) {
+    if (frame.images.empty()) {
+        return false;
+    }
+    const sw::ImageDraw& last = frame.images.back();
+    return last.shape == sw::Shape::Rect && last.color.a == 1 && last.color.r == 0 &&
+           last.color.g == 0 && last.color.b == 0 && last.centre.x == 360 &&
+           last.centre.y == canvasHeight / 2 && last.size.x >= 720 && last.size.y >= canvasHeight;
+}
+
+// The frames between the panel leaving and the next level: every one that could be drawn (even
+// between the scene's load and its start, as a screenshot or a redraw would draw it) is either
+// black all over or the next level whole, with its number and all its dots and bars, and never
+// the templates or a label not yet filled in. On the phone's tall canvas as on the desktop's.
+TEST(WinPanel, NoFrameAfterThePanelLeavesShowsTheNextScreenHalfBuilt) {
+    for (float height : {1280.0f, 1558.0f}) {
+        SCOPED_TRACE(height);
+        PuzzleFixture game;
+        game.runtime().setCanvasHeight(height);
+        winTriangle(game, 3);
+        game.seconds(1.2);
+        ASSERT_TRUE(game.tap("btnContinue"));
+        const sw::GameObject* oldBoard = game.find("gamePanel");
+        Recorder frame;
+        int blackFrames = 0;
+        bool reloaded = false;
+        for (int i = 0; i < 60 * 4; ++i) {
+            game.frames(1);
+            frame.beginFrameWithMargins({});
+            sw::drawScene(game.runtime(), frame);
+            if (!reloaded && game.find("gamePanel") != oldBoard) {
+                reloaded = true;  // this frame ended with the load: nothing of it has started
+            }
+            if (!reloaded) {
+                continue;
+            }
+            if (coveredInBlack(frame, height)) {
+                ++blackFrames;
+                continue;
+            }
+            const auto shows = [&](const std::string& text) {
+                return std::find(frame.texts.begin(), frame.texts.end(), text) != frame.texts.end();
+            };
+            EXPECT_TRUE(shows("LEVEL 5")) << "frame " << i;
+            EXPECT_FALSE(shows("LEVEL")) << "frame " << i;
+            EXPECT_EQ(game.find("nodeOri"), nullptr) << "frame " << i;
+            EXPECT_EQ(game.find("linkLine"), nullptr) << "frame " << i;
+            for (const char* name :
+                 {"node_1", "node_2", "node_3", "linkLine_1_2", "linkLine_1_3", "linkLine_2_3"}) {
+                EXPECT_NE(game.find(name), nullptr) << name << ", frame " << i;
+            }
+            break;
+        }
+        EXPECT_TRUE(reloaded);
+        EXPECT_GE(blackFrames, 1) << "the frame right after the load is covered";
+    }
 }
 
 }  // namespace

@@ -50,36 +50,41 @@ struct OverlayCase {
 
 class Overlays : public ::testing::TestWithParam<OverlayCase> {};
 
+// On a 9:16 screen and on a tall phone's taller canvas alike.
 TEST_P(Overlays, TheCardIsOpaqueAndItsDimCoversTheWholeWindow) {
-    const OverlayCase& c = GetParam();
-    testing_support::PlayFixture game;
-    game.runtime().log().setEchoToStderr(false);
-    placeSavedDataNotice(game.runtime());
-    startAtLevel(game.runtime(), 0);
-    game.frames(2);
-    c.open(game);
-    const sw::GameObject* card = findAny(game.runtime(), c.card);
-    ASSERT_NE(card, nullptr) << c.card;
-    const sw::Image* face = card->getComponent<sw::Image>();
-    ASSERT_NE(face, nullptr);
-    EXPECT_FLOAT_EQ(face->color.a, 1) << c.card << " lets what is behind it show through";
-    if (c.dim == nullptr) {
-        return;
+    for (const float height : {sw::Canvas::referenceHeight, sw::Canvas::heightFor(390, 844)}) {
+        SCOPED_TRACE(height);
+        const OverlayCase& c = GetParam();
+        testing_support::PlayFixture game;
+        game.runtime().log().setEchoToStderr(false);
+        game.runtime().setCanvasHeight(height);
+        placeSavedDataNotice(game.runtime());
+        startAtLevel(game.runtime(), 0);
+        game.frames(2);
+        c.open(game);
+        const sw::GameObject* card = findAny(game.runtime(), c.card);
+        ASSERT_NE(card, nullptr) << c.card;
+        const sw::Image* face = card->getComponent<sw::Image>();
+        ASSERT_NE(face, nullptr);
+        EXPECT_FLOAT_EQ(face->color.a, 1) << c.card << " lets what is behind it show through";
+        if (c.dim == nullptr) {
+            continue;
+        }
+        const sw::GameObject* dim = findAny(game.runtime(), c.dim);
+        ASSERT_NE(dim, nullptr) << c.dim;
+        EXPECT_TRUE(dim->activeInHierarchy());
+        EXPECT_FLOAT_EQ(dim->position().x, sw::Canvas::referenceWidth / 2);
+        EXPECT_FLOAT_EQ(dim->position().y, height / 2);
+        EXPECT_GE(dim->size().x * dim->worldScale().x, sw::Canvas::referenceWidth);
+        EXPECT_GE(dim->size().y * dim->worldScale().y, height - 1e-3f);
+        const sw::Image* shade = dim->getComponent<sw::Image>();
+        ASSERT_NE(shade, nullptr);
+        EXPECT_TRUE(shade->dimsWindow) << "the window's margins stay bright beside " << c.dim;
+        EXPECT_GT(shade->color.a, 0.3f);
+        const sw::Color margin = sw::windowMargins(game.runtime()).bottom;
+        const sw::Color plain = game.runtime().marginColor;
+        EXPECT_LT(margin.r + margin.g + margin.b, plain.r + plain.g + plain.b - 0.03f);
     }
-    const sw::GameObject* dim = findAny(game.runtime(), c.dim);
-    ASSERT_NE(dim, nullptr) << c.dim;
-    EXPECT_TRUE(dim->activeInHierarchy());
-    EXPECT_FLOAT_EQ(dim->position().x, sw::Canvas::referenceWidth / 2);
-    EXPECT_FLOAT_EQ(dim->position().y, sw::Canvas::referenceHeight / 2);
-    EXPECT_GE(dim->size().x * dim->worldScale().x, sw::Canvas::referenceWidth);
-    EXPECT_GE(dim->size().y * dim->worldScale().y, sw::Canvas::referenceHeight);
-    const sw::Image* shade = dim->getComponent<sw::Image>();
-    ASSERT_NE(shade, nullptr);
-    EXPECT_TRUE(shade->dimsWindow) << "the window's margins stay bright beside " << c.dim;
-    EXPECT_GT(shade->color.a, 0.3f);
-    const sw::Color margin = sw::windowMargins(game.runtime()).bottom;
-    const sw::Color plain = game.runtime().marginColor;
-    EXPECT_LT(margin.r + margin.g + margin.b, plain.r + plain.g + plain.b - 0.03f);
 }
 
 void winTheTriangle(testing_support::PlayFixture& game) {
@@ -95,11 +100,19 @@ void openTheShop(testing_support::PlayFixture& game) {
     game.seconds(0.5);
 }
 
+void openTheRanks(testing_support::PlayFixture& game) {
+    game.runtime().loadSceneNow("LevelMenu");
+    game.seconds(1.1);
+    ASSERT_TRUE(game.tap("btnRanks"));
+    game.frames(2);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scenes, Overlays,
     ::testing::Values(
         OverlayCase{"WinPanel", winTheTriangle, "PanelWin/card", "PanelWinDim"},
         OverlayCase{"ShopPopup", openTheShop, "ShopPopup(Clone)/card", "ShopPopup(Clone)/backdrop"},
+        OverlayCase{"RanksView", openTheRanks, "RanksPanel/card", "RanksPanel/backdrop"},
         OverlayCase{"HintPanel", [](testing_support::PlayFixture&) {}, "TipPanel/card", nullptr},
         OverlayCase{"SavedDataBanner", [](testing_support::PlayFixture&) {}, "savedDataBanner",
                     nullptr}),

@@ -214,7 +214,7 @@ test('level 12 looks as it does in the desktop build, and a mouse plays it', asy
   console.log(`# a frame's work in the page: ${frameMs.toFixed(2)} ms at 720 x 1280 pixels`);
   const webShot = path.join(shots, 'level12-web.png');
   await page.screenshot({ path: webShot });
-  // Both pictures compared in the page itself: pixels whose colour differs clearly.
+  // Both pictures compared in the page itself: pixels whose colour differs at all.
   const [desktopData, webData] = [desktopShot, webShot].map((file) => readFileSync(file).toString('base64'));
   const result = await page.evaluate(async (a, b) => {
     const pixels = async (data) => {
@@ -229,7 +229,7 @@ test('level 12 looks as it does in the desktop build, and a mouse plays it', asy
     let differing = 0;
     for (let i = 0; i < one.data.length; i += 4) {
       const delta = Math.max(Math.abs(one.data[i] - two.data[i]), Math.abs(one.data[i + 1] - two.data[i + 1]), Math.abs(one.data[i + 2] - two.data[i + 2]));
-      if (delta > 40) differing += 1;
+      if (delta > 0) differing += 1;
     }
     return { share: differing / (one.width * one.height) };
   }, desktopData, webData);
@@ -242,9 +242,9 @@ test('level 12 looks as it does in the desktop build, and a mouse plays it', asy
   }
   await waitFor('a bar walked with the mouse', (state) => state.gameData.nLink !== walked, 5);
   assert.equal(result.size, undefined, `picture sizes differ: ${result.size}`);
-  console.log(`# level 12: ${(100 * result.share).toFixed(2)} % of the pixels differ clearly from the desktop's`);
-  // Shapes are drawn by the same rasteriser; only the text is drawn by another font library.
-  assert.ok(result.share < 0.01, `${(100 * result.share).toFixed(2)} % of the pixels differ`);
+  console.log(`# level 12: ${(100 * result.share).toFixed(4)} % of the pixels differ from the desktop's`);
+  // The desktop without a GPU and the browser draw with the one software painter: the same pixels.
+  assert.equal(result.share, 0, `${(100 * result.share).toFixed(4)} % of the pixels differ`);
 });
 
 // A leaderboard stand-in on `port` for the page's fetch client: it lets the page's origin in

@@ -42,11 +42,12 @@ export async function waitFor(page, what, check, seconds = 15) {
 
 export const named = (state, name) => state.objects.find((object) => object.name === name);
 
-// A canvas point (720 x 1280, y up) in the page, where the game says its area lies.
+// A canvas point (720 wide, as tall as the screen's shape makes it, y up) in the page, where the
+// game says its area lies.
 export async function toPage(page, [x, y]) {
   const area = await page.evaluate(() => Module.swView.canvas);
   const scale = area.width / 720;
-  return { x: area.left + x * scale, y: area.top + (1280 - y) * scale };
+  return { x: area.left + x * scale, y: area.top + (area.height / scale - y) * scale };
 }
 
 // A finger's tap on the named object, as a player makes it.

@@ -275,7 +275,8 @@ describe('any phone, any orientation', () => {
     const retry = named(await dump(page), 'btnRetryB');
     assert.ok(retry, 'the retry button is on screen');
     const { canvas } = await view();
-    const footOfRetry = canvas.top + (1280 - retry.pos[1] + retry.size[1] / 2) * canvas.width / 720;
+    const scale = canvas.width / 720;
+    const footOfRetry = canvas.top + canvas.height - (retry.pos[1] - retry.size[1] / 2) * scale;
     assert.ok(footOfRetry < portrait.height - uprightInsets.bottom, `retry reaches ${footOfRetry}`);
     // The win panel dims the whole screen, bands included.
     for (const node of levels[0][2]) await tap(page, `node_${node}`);
@@ -330,6 +331,45 @@ describe('any phone, any orientation', () => {
     }
     await page.browserContext().close();
   });
+});
+
+// A phone of any height from 9:16 to 9:21: the canvas grows with it (no bands above or below),
+// every dot's edge keeps 12 px from the sides, and a broken stroke is told under the title row,
+// clear of Retry at the foot.
+describe('phones of three shapes', () => {
+  for (const [width, height] of [[390, 844], [430, 932], [360, 800]]) {
+    test(`${width} x ${height}: the canvas grows with the screen and the board takes the height`, async () => {
+      const viewport = { ...portrait, width, height };
+      const page = await freshPage(viewport);
+      await page.goto(`${base}?level=12`);
+      await waitFor(page, 'level 12', (state) => state.scene === 'Game' && named(state, 'node_1'), 30);
+      await sleep(3600);  // past the fade and the sign-in note
+      const { canvas } = await page.evaluate(() => Module.swView);
+      assert.ok(Math.abs(canvas.width - width) < 1 && Math.abs(canvas.height - height) < 1, JSON.stringify(canvas));
+      const scale = canvas.width / 720;
+      const state = await dump(page);
+      const nodes = state.objects.filter((object) => /^node_\d+$/.test(object.name));
+      assert.ok(nodes.length > 0);
+      for (const node of nodes) {
+        const shadow = state.objects.find((object) => object.path === `${node.path}/shadow`);
+        const half = Math.max(shadow.size[0], node.size[0]) / 2;
+        const [left, right] = [(node.pos[0] - half) * scale, (720 - node.pos[0] - half) * scale];
+        assert.ok(left >= 12 && right >= 12, `${node.name}: ${left.toFixed(1)} and ${right.toFixed(1)} px from the sides`);
+      }
+      await page.screenshot({ path: path.join(shots, `phone-${width}x${height}.png`) });
+      // Back along the first bar of the answer: the stroke breaks.
+      const [first, second] = levels[11][2];
+      for (const node of [first, second, first]) await tap(page, `node_${node}`);
+      const broken = await waitFor(page, 'the broken-stroke line', (now) => named(now, 'strokeBroken'), 5);
+      const line = named(broken, 'strokeBroken');
+      const retry = named(broken, 'btnRetryB');
+      assert.ok(line.pos[1] > canvas.height / scale / 2, `the line is at ${line.pos[1]}`);
+      assert.ok(line.pos[1] - line.size[1] / 2 > retry.pos[1] + retry.size[1], 'the line is clear of Retry');
+      await sleep(700);
+      await page.screenshot({ path: path.join(shots, `phone-${width}x${height}-broken.png`) });
+      await page.close();
+    });
+  }
 });
 
 test('on a slow connection a bar counts the bytes loaded, and the music comes after the first screen', async () => {

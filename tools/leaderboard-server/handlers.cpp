@@ -325,11 +325,12 @@ struct Handlers::Impl {
             }
         }
         if (request.method == "GET" && request.path == "/healthz") {
-            const bool up = store.ping();
-            if (!up) {
-                metrics.databaseError();
+            // Whether the store answers and its writes go through.
+            const Outcome health = store.health();
+            if (health.status != 200) {
+                return fromStore(503, health.body);
             }
-            return up ? reply(200, "ok") : reply(503, "the database does not answer");
+            return reply(200, "ok");
         }
         const auto path = paths.find(request.path);
         std::string why;
@@ -354,7 +355,12 @@ struct Handlers::Impl {
         if (status == 500 || status == 503) {
             metrics.databaseError();
         }
-        return reply(status, body);
+        HttpReply out = reply(status, body);
+        if (status == 503) {
+            // The database cannot take the request now (gone, full, read-only, busy).
+            out.headers.emplace_back("Retry-After", "5");
+        }
+        return out;
     }
     HttpReply fromStore(const Outcome& outcome) { return fromStore(outcome.status, outcome.body); }
 

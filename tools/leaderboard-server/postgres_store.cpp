@@ -123,8 +123,7 @@ class PostgresConnection : public Connection {
             result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         const std::string state = field != nullptr ? field : "";
         const std::string why = "database fault: " + trimmed(PQerrorMessage(connection_));
-        // Class 08: the connection failed; 57P0x: the server is shutting down or starting;
-        // 57014: the statement ran past its time-out; 53300: no connection slot left.
+        // Class 08: the connection failed; 57P0x: the server is shutting down or starting.
         const bool gone = PQstatus(connection_) != CONNECTION_OK || state.rfind("08", 0) == 0 ||
                           state.rfind("57P0", 0) == 0;
         if (gone) {
@@ -135,7 +134,11 @@ class PostgresConnection : public Connection {
             conflict_ = true;
             throw Fault(503, why);
         }
-        throw Fault(state == "57014" || state == "53300" ? 503 : 500, why);
+        // 57014: the statement ran past its time-out; class 53: no connection slot, disk or
+        // memory left; 25006: the database is read-only (a standby); 58030: a fault of the disk.
+        const bool unavailable =
+            state == "57014" || state.rfind("53", 0) == 0 || state == "25006" || state == "58030";
+        throw Fault(unavailable ? 503 : 500, why);
     }
 
     PGconn* connection_;
@@ -170,14 +173,54 @@ std::string describeUri(const std::string& uri) {
     return text;
 }
 
+// PostgreSQL commits transactions side by side and syncs their log together, so as many write
+// batches run at once as there are connections: writes are batched once every connection is
+// busy, which saves each a transaction of its own and sums the rank counts they share.
 class PostgresStore : public SqlStore {
   public:
     PostgresStore(std::string uri, const StoreSettings& settings)
-        : uri_(std::move(uri)), description_(describeUri(uri_)), settings_(settings) {}
+        : SqlStore(settings, settings.poolSize),
+          uri_(std::move(uri)),
+          description_(describeUri(uri_)),
+          settings_(settings) {}
 
     std::string describe() const override { return description_; }
 
-    Outcome transaction(Access access, const std::function<Outcome(Connection&)>& work) override {
+    BatchOutcome transactionOfMany(const std::vector<const Work*>& works) override {
+        BatchOutcome batch;
+        std::unique_ptr<PostgresConnection> connection;
+        try {
+            connection = acquire();
+        } catch (const Fault& fault) {
+            batch.kind = BatchOutcome::Kind::failed;
+            batch.fault = {fault.status, fault.what()};
+            return batch;
+        }
+        connection->clearFlags();
+        bool committing = false;
+        try {
+            connection->script("BEGIN");
+            connection->dropCountChanges();
+            for (const Work* work : works) {
+                batch.outcomes.push_back((*work)(*connection));
+            }
+            connection->writeCountChanges();
+            committing = true;
+            connection->script("COMMIT");
+        } catch (const std::exception& fault) {
+            connection->rollback();
+            // Before the commit nothing is kept, and the writes may run again one by one (a
+            // conflict between batches is tried again there); a commit that failed, or whose
+            // connection was lost, is every write's answer.
+            batch.kind = committing ? BatchOutcome::Kind::failed : BatchOutcome::Kind::workFailed;
+            const auto* known = dynamic_cast<const Fault*>(&fault);
+            batch.fault = {known != nullptr ? known->status : 500, fault.what()};
+        }
+        release(std::move(connection));
+        return batch;
+    }
+
+    Outcome transaction(Access access, const Work& work) override {
         for (int attempt = 1;; ++attempt) {
             std::unique_ptr<PostgresConnection> connection;
             try {
@@ -188,8 +231,15 @@ class PostgresStore : public SqlStore {
             connection->clearFlags();
             bool committing = false;
             try {
+                if (access == Access::oneRead) {
+                    Outcome outcome = work(*connection);
+                    release(std::move(connection));
+                    return outcome;
+                }
                 connection->script(access == Access::write ? "BEGIN" : "BEGIN READ ONLY");
+                connection->dropCountChanges();
                 Outcome outcome = work(*connection);
+                connection->writeCountChanges();
                 committing = true;
                 connection->script("COMMIT");
                 release(std::move(connection));

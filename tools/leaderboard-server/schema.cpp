@@ -49,6 +49,47 @@ const char* kSecretsAndRankCounts =
     "DROP INDEX IF EXISTS scores_by_level;"
     "CREATE INDEX scores_by_rank ON scores (game_id, level, score DESC, player_id);";
 
+// Step 3: a ranked read sums the per-score counts straight from the rows' own order, with no
+// lookup of a row for each count (on SQLite the counts are a table kept in its key's order,
+// WITHOUT ROWID; on PostgreSQL the key's index holds the count as well), and reads the number of
+// players of a level from one row of its own rather than summing all its counts. And the health
+// check gets a row of its own to write.
+std::string countsInKeyOrderAndHealthRow(bool postgres) {
+    const std::string counts =
+        postgres ? "ALTER TABLE score_counts DROP CONSTRAINT score_counts_pkey;"
+                   "ALTER TABLE score_counts ADD CONSTRAINT score_counts_pkey "
+                   "  PRIMARY KEY (game_id, level, score) INCLUDE (players);"
+                   "CREATE TABLE level_counts ("
+                   "  game_id TEXT NOT NULL,"
+                   "  level INTEGER NOT NULL,"
+                   "  players INTEGER NOT NULL,"
+                   "  PRIMARY KEY (game_id, level) INCLUDE (players));"
+                   // A player's own scores straight from the key's index too.
+                   "ALTER TABLE scores DROP CONSTRAINT scores_pkey;"
+                   "ALTER TABLE scores ADD CONSTRAINT scores_pkey "
+                   "  PRIMARY KEY (player_id, game_id, level) INCLUDE (score, stars, date);"
+                 : "CREATE TABLE score_counts_in_order ("
+                   "  game_id TEXT NOT NULL,"
+                   "  level INTEGER NOT NULL,"
+                   "  score INTEGER NOT NULL,"
+                   "  players INTEGER NOT NULL,"
+                   "  PRIMARY KEY (game_id, level, score)) WITHOUT ROWID;"
+                   "INSERT INTO score_counts_in_order (game_id, level, score, players)"
+                   "  SELECT game_id, level, score, players FROM score_counts;"
+                   "DROP TABLE score_counts;"
+                   "ALTER TABLE score_counts_in_order RENAME TO score_counts;"
+                   "CREATE TABLE level_counts ("
+                   "  game_id TEXT NOT NULL,"
+                   "  level INTEGER NOT NULL,"
+                   "  players INTEGER NOT NULL,"
+                   "  PRIMARY KEY (game_id, level)) WITHOUT ROWID;";
+    return counts +
+           "INSERT INTO level_counts (game_id, level, players)"
+           "  SELECT game_id, level, SUM(players) FROM score_counts GROUP BY game_id, level;"
+           "CREATE TABLE store_health (id INTEGER PRIMARY KEY, probed TEXT NOT NULL);"
+           "INSERT INTO store_health (id, probed) VALUES (1, '');";
+}
+
 const Statement kReadVersion{"SELECT version FROM schema_version"};
 const Statement kClearVersion{"DELETE FROM schema_version"};
 const Statement kWriteVersion{"INSERT INTO schema_version (version) VALUES ($1)"};
@@ -80,6 +121,9 @@ void migrate(Connection& connection) {
     }
     if (version < 2) {
         connection.script(kSecretsAndRankCounts);
+    }
+    if (version < 3) {
+        connection.script(countsInKeyOrderAndHealthRow(connection.postgres()));
     }
     connection.query(kClearVersion, {});
     connection.query(kWriteVersion, {static_cast<long long>(kSchemaVersion)});

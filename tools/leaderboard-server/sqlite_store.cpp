@@ -1,12 +1,16 @@
 // The store on one SQLite file: the embedded default for a service on one machine. WAL with full
 // synchronisation, so a write that was answered survives a kill of the process and a power cut.
+// Writes are committed in groups on the one writer connection, and the file is checked before a
+// write is acknowledged: one deleted or replaced under the service takes no more writes.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "store_sql.h"
 
@@ -79,7 +83,7 @@ class SqliteConnection : public Connection {
         if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
             const std::string why = message != nullptr ? message : sqlite3_errmsg(db_);
             sqlite3_free(message);
-            throw Fault(500, why);
+            throw Fault(statusOf(sqlite3_errcode(db_)), "database fault: " + why);
         }
     }
 
@@ -104,11 +108,25 @@ class SqliteConnection : public Connection {
             throw fault();
         }
     }
-    // A busy or locked file (another process holds it past the busy time-out) is a 503: the
-    // database is there but cannot answer now.
+    // A file that cannot take the write now is a 503, which a client may try again later: busy
+    // or locked (another process holds it past the busy time-out), a full disk, a read-only
+    // file or folder, a fault of the disk. A fault of the data or the SQL is a 500.
+    static int statusOf(int code) {
+        switch (code & 0xff) {
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+            case SQLITE_FULL:
+            case SQLITE_READONLY:
+            case SQLITE_IOERR:
+            case SQLITE_CANTOPEN:
+            case SQLITE_PERM:
+                return 503;
+            default:
+                return 500;
+        }
+    }
     Fault fault() const {
-        const int code = sqlite3_errcode(db_) & 0xff;
-        return Fault(code == SQLITE_BUSY || code == SQLITE_LOCKED ? 503 : 500,
+        return Fault(statusOf(sqlite3_errcode(db_)),
                      std::string("database fault: ") + sqlite3_errmsg(db_));
     }
 
@@ -130,8 +148,11 @@ struct Handle {
 // Opens the file; null and `error` on failure.
 std::unique_ptr<Handle> openHandle(const std::string& path, std::string& error) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // Each connection is used by one thread at a time (the writer under its lock, a reader while
+    // checked out), so SQLite's own locking of it is not needed.
+    if (sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         error = "cannot open " + path + ": " + (db != nullptr ? sqlite3_errmsg(db) : "no memory");
         sqlite3_close(db);
         return nullptr;
@@ -151,17 +172,92 @@ std::unique_ptr<Handle> openHandle(const std::string& path, std::string& error) 
     return std::make_unique<Handle>(db);
 }
 
-// Writes take turns on one connection; reads run beside them and beside each other on
+// Which file a path names now: its device and inode, or none when it names no file.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+// Writes take turns on one connection, in groups; reads run beside them and beside each other on
 // connections of their own (WAL lets readers see the last commit while a write goes on), at
 // most one per thread reading at once, up to the pool size.
 class SqliteStore : public SqlStore {
   public:
-    SqliteStore(std::string path, std::unique_ptr<Handle> writer, int readers)
-        : path_(std::move(path)), writer_(std::move(writer)), maxReaders_(std::max(1, readers)) {}
+    SqliteStore(std::string path, std::unique_ptr<Handle> writer, const StoreSettings& settings)
+        : SqlStore(settings, 1),
+          path_(std::move(path)),
+          file_(identityOf(path_)),
+          writer_(std::move(writer)),
+          maxReaders_(std::max(1, settings.poolSize)) {}
 
     std::string describe() const override { return "SQLite file " + path_; }
 
-    Outcome transaction(Access access, const std::function<Outcome(Connection&)>& work) override {
+    // The file the writer opened must still be the one at its path: a write into a file that was
+    // deleted would be gone at the next start, and one at a path that names another file now
+    // would never be read.
+    std::string lostDatabase() override {
+        const std::optional<FileIdentity> now = identityOf(path_);
+        if (!now) {
+            return "the SQLite file " + path_ +
+                   " was deleted while the service had it open: no write is taken until the "
+                   "file is back and the service is restarted";
+        }
+        if (!file_ || !(*now == *file_)) {
+            return "the SQLite file " + path_ +
+                   " was replaced by another file while the service had it open: no write is "
+                   "taken until the service is restarted";
+        }
+        return {};
+    }
+
+    BatchOutcome transactionOfMany(const std::vector<const Work*>& works) override {
+        std::lock_guard<std::mutex> guard(writeLock_);
+        BatchOutcome batch;
+        try {
+            writer_->connection.script("BEGIN IMMEDIATE");
+            writer_->connection.dropCountChanges();
+        } catch (const Fault& fault) {
+            batch.kind = BatchOutcome::Kind::failed;
+            batch.fault = {fault.status, fault.what()};
+            return batch;
+        }
+        try {
+            for (const Work* work : works) {
+                batch.outcomes.push_back((*work)(writer_->connection));
+            }
+        } catch (const std::exception& fault) {
+            sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            batch.kind = BatchOutcome::Kind::workFailed;
+            batch.fault = {500, fault.what()};
+            return batch;
+        }
+        try {
+            writer_->connection.writeCountChanges();
+        } catch (const std::exception& fault) {
+            sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            batch.kind = BatchOutcome::Kind::workFailed;
+            batch.fault = {500, fault.what()};
+            return batch;
+        }
+        try {
+            writer_->connection.script("COMMIT");
+        } catch (const Fault& fault) {
+            sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            batch.kind = BatchOutcome::Kind::failed;
+            batch.fault = {fault.status, fault.what()};
+        }
+        return batch;
+    }
+
+    Outcome transaction(Access access, const Work& work) override {
         if (access == Access::write) {
             std::lock_guard<std::mutex> guard(writeLock_);
             return run(*writer_, "BEGIN IMMEDIATE", work);
@@ -187,7 +283,7 @@ class SqliteStore : public SqlStore {
                 return {503, error};
             }
         }
-        Outcome outcome = run(*reader, "BEGIN", work);
+        Outcome outcome = run(*reader, access == Access::oneRead ? nullptr : "BEGIN", work);
         {
             std::lock_guard<std::mutex> guard(readLock_);
             idle_.push_back(std::move(reader));
@@ -197,15 +293,26 @@ class SqliteStore : public SqlStore {
     }
 
   private:
-    static Outcome run(Handle& handle, const char* begin,
-                       const std::function<Outcome(Connection&)>& work) {
+    // `begin` null: the work is one statement, a transaction by itself.
+    static Outcome run(Handle& handle, const char* begin, const Work& work) {
+        if (begin == nullptr) {
+            try {
+                return work(handle.connection);
+            } catch (const Fault& fault) {
+                return {fault.status, fault.what()};
+            } catch (const std::exception& fault) {
+                return {500, std::string("store fault: ") + fault.what()};
+            }
+        }
         try {
             handle.connection.script(begin);
+            handle.connection.dropCountChanges();
         } catch (const Fault& fault) {
             return {fault.status, fault.what()};
         }
         try {
             Outcome outcome = work(handle.connection);
+            handle.connection.writeCountChanges();
             handle.connection.script("COMMIT");
             return outcome;
         } catch (const Fault& fault) {
@@ -219,6 +326,7 @@ class SqliteStore : public SqlStore {
     }
 
     std::string path_;
+    const std::optional<FileIdentity> file_;  // the file opened, as it was then
     std::unique_ptr<Handle> writer_;
     std::mutex writeLock_;
     const int maxReaders_;
@@ -236,7 +344,7 @@ std::unique_ptr<Store> openSqlite(const std::string& path, std::string& error,
     if (!writer) {
         return nullptr;
     }
-    auto store = std::make_unique<SqliteStore>(path, std::move(writer), settings.poolSize);
+    auto store = std::make_unique<SqliteStore>(path, std::move(writer), settings);
     const Outcome migrated = store->transaction(Access::write, [](Connection& connection) {
         migrate(connection);
         return Outcome{};

@@ -2,6 +2,7 @@
 // postgres_store.cpp run them on their databases.
 #include "store.h"
 
+#include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -22,8 +23,11 @@ namespace sql {
 namespace {
 
 // The statements of the operations. Ranks read the per-score player counts, at most one row per
-// possible score of a level, so their cost does not grow with the number of players.
+// possible score of a level, and the number of players of the level from a row of its own, so
+// their cost does not grow with the number of players.
 const Statement kPing{"SELECT 1"};
+// The health check's write: one row that exists for it.
+const Statement kProbe{"UPDATE store_health SET probed = $1 WHERE id = 1"};
 const Statement kCreatePlayer{
     "INSERT INTO players (facebook_id, name, created, token_hash) VALUES ($1, $2, $3, $4) "
     "ON CONFLICT (facebook_id) DO NOTHING RETURNING id"};
@@ -32,30 +36,41 @@ const Statement kPlayerByID{"SELECT id, token_hash FROM players WHERE id = $1"};
 const Statement kRename{"UPDATE players SET name = $2 WHERE id = $1 RETURNING id"};
 const Statement kRenameWithToken{
     "UPDATE players SET name = $2, token_hash = $3 WHERE id = $1 RETURNING id"};
-// A score write holds its player's row, so the player's old best cannot change under it.
-const Statement kLockPlayer{"SELECT id FROM players WHERE id = $1",
-                            "SELECT id FROM players WHERE id = $1 FOR UPDATE"};
-const Statement kBest{
-    "SELECT score FROM scores WHERE player_id = $1 AND game_id = $2 AND level = $3"};
+// A score write reads its player and the player's best of the level in one statement; on
+// PostgreSQL it holds the player's row, so the old best cannot change under it.
+const Statement kPlayerAndBest{
+    "SELECT p.id, s.score FROM players p LEFT JOIN scores s ON s.player_id = p.id "
+    "AND s.game_id = $2 AND s.level = $3 WHERE p.id = $1",
+    "SELECT p.id, s.score FROM players p LEFT JOIN scores s ON s.player_id = p.id "
+    "AND s.game_id = $2 AND s.level = $3 WHERE p.id = $1 FOR UPDATE OF p"};
 const Statement kWriteBest{
     "INSERT INTO scores (player_id, game_id, level, score, stars, date) "
     "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (player_id, game_id, level) DO UPDATE SET "
     "score = excluded.score, stars = excluded.stars, date = excluded.date"};
-const Statement kCountIn{
-    "INSERT INTO score_counts (game_id, level, score, players) VALUES ($1, $2, $3, 1) "
-    "ON CONFLICT (game_id, level, score) DO UPDATE SET players = score_counts.players + 1"};
-const Statement kCountOut{
-    "UPDATE score_counts SET players = players - 1 "
-    "WHERE game_id = $1 AND level = $2 AND score = $3"};
+const Statement kChangeCount{
+    "INSERT INTO score_counts (game_id, level, score, players) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (game_id, level, score) DO UPDATE SET "
+    "players = score_counts.players + excluded.players"};
+const Statement kChangeLevelCount{
+    "INSERT INTO level_counts (game_id, level, players) VALUES ($1, $2, $3) "
+    "ON CONFLICT (game_id, level) DO UPDATE SET players = level_counts.players + excluded.players"};
 const Statement kScores{
     "SELECT level, score, stars, date FROM scores "
     "WHERE player_id = $1 AND game_id = $2 ORDER BY level"};
+// The players with a better score are summed from the counts above the score, or, for a score
+// in the lower half of the game's 0-120, are the level's players less the counts up to the
+// score: either way at most about half of a level's counts are read.
 const Statement kScoresWithRanking{
     "SELECT s.player_id, s.game_id, s.level, s.score, s.stars, s.date, "
-    "1 + COALESCE((SELECT SUM(c.players) FROM score_counts c WHERE c.game_id = s.game_id "
-    "AND c.level = s.level AND c.score > s.score), 0), "
+    "1 + CASE WHEN s.score >= 60 THEN "
     "COALESCE((SELECT SUM(c.players) FROM score_counts c WHERE c.game_id = s.game_id "
-    "AND c.level = s.level), 0) "
+    "AND c.level = s.level AND c.score > s.score), 0) "
+    "ELSE COALESCE((SELECT t.players FROM level_counts t WHERE t.game_id = s.game_id "
+    "AND t.level = s.level), 0) - "
+    "COALESCE((SELECT SUM(c.players) FROM score_counts c WHERE c.game_id = s.game_id "
+    "AND c.level = s.level AND c.score <= s.score), 0) END, "
+    "COALESCE((SELECT t.players FROM level_counts t WHERE t.game_id = s.game_id "
+    "AND t.level = s.level), 0) "
     "FROM scores s WHERE s.player_id = $1 AND s.game_id = $2 ORDER BY s.level"};
 const Statement kLeaderboard{
     "SELECT p.id, p.facebook_id, p.name, s.score FROM scores s "
@@ -105,6 +120,22 @@ PlayerOutcome failed(const Outcome& outcome) {
 
 }  // namespace
 
+void Connection::writeCountChanges() {
+    for (const auto& [key, by] : countChanges_) {
+        if (by != 0) {
+            const auto& [gameID, level, score] = key;
+            query(kChangeCount, {gameID, level, score, by});
+        }
+    }
+    for (const auto& [key, by] : levelChanges_) {
+        if (by != 0) {
+            const auto& [gameID, level] = key;
+            query(kChangeLevelCount, {gameID, level, by});
+        }
+    }
+    dropCountChanges();
+}
+
 std::string utcNow() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
@@ -114,17 +145,181 @@ std::string utcNow() {
     return text;
 }
 
+// A write that has not gone through for this long is tried by the health check itself.
+constexpr auto kWriteProbeAge = std::chrono::seconds(5);
+
+Outcome GroupCommit::run(
+    const Work& work,
+    const std::function<std::vector<Outcome>(const std::vector<const Work*>&)>& commit) {
+    Pending mine{&work, {}, false, {}};
+    std::unique_lock<std::mutex> guard(lock_);
+    queue_.push_back(&mine);
+    while (!mine.done) {
+        if (leaders_ >= maxLeaders_ || queue_.empty()) {
+            // A leader has this write, or will take it once a slot is free.
+            mine.wake.wait(guard);
+            continue;
+        }
+        std::vector<Pending*> batch;
+        while (!queue_.empty() && batch.size() < maxBatch_) {
+            batch.push_back(queue_.front());
+            queue_.pop_front();
+        }
+        ++leaders_;
+        guard.unlock();
+        std::vector<const Work*> works;
+        works.reserve(batch.size());
+        for (const Pending* pending : batch) {
+            works.push_back(pending->work);
+        }
+        std::vector<Outcome> outcomes;
+        try {
+            outcomes = commit(works);
+        } catch (const std::exception& fault) {
+            outcomes.clear();
+            outcomes.resize(batch.size(),
+                            Outcome{500, std::string("store fault: ") + fault.what()});
+        }
+        outcomes.resize(batch.size(), Outcome{500, "store fault: a write had no answer"});
+        guard.lock();
+        --leaders_;
+        // Only the writes of this batch wake, and the first one still queued, to lead the next
+        // batch: not every waiting thread at every commit.
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            batch[i]->outcome = std::move(outcomes[i]);
+            batch[i]->done = true;
+            if (batch[i] != &mine) {
+                batch[i]->wake.notify_one();
+            }
+        }
+        if (!queue_.empty()) {
+            queue_.front()->wake.notify_one();
+        }
+    }
+    return std::move(mine.outcome);
+}
+
+SqlStore::SqlStore(const StoreSettings& settings, int leaders)
+    : settings_(settings), group_(leaders, settings.maxBatch) {}
+
+void SqlStore::log(const std::string& line) const {
+    if (settings_.log) {
+        settings_.log(line);
+    } else {
+        std::fprintf(stderr, "strokewise-leaderboard: %s\n", line.c_str());
+    }
+}
+
+Outcome SqlStore::perform(Access access, const Work& work) {
+    if (access != Access::write) {
+        return transaction(access, work);
+    }
+    Outcome outcome = group_.run(
+        work, [this](const std::vector<const Work*>& works) { return commitBatch(works); });
+    noteWrite(outcome);
+    return outcome;
+}
+
+std::vector<Outcome> SqlStore::commitBatch(const std::vector<const Work*>& works) {
+    // A database that is gone takes no write; one found gone after the commit has the batch in a
+    // file no one will open again, so none of it is acknowledged.
+    auto lost = [this, &works]() -> std::optional<std::vector<Outcome>> {
+        const std::string why = lostDatabase();
+        if (why.empty()) {
+            return std::nullopt;
+        }
+        {
+            std::lock_guard<std::mutex> guard(healthLock_);
+            if (loggedLoss_ != why) {
+                loggedLoss_ = why;
+                log(why);
+            }
+        }
+        return std::vector<Outcome>(works.size(), Outcome{503, why});
+    };
+    if (auto refused = lost()) {
+        return *refused;
+    }
+    std::vector<Outcome> outcomes;
+    if (works.size() == 1) {
+        outcomes.push_back(transaction(Access::write, *works[0]));
+    } else {
+        BatchOutcome batch = transactionOfMany(works);
+        switch (batch.kind) {
+            case BatchOutcome::Kind::committed:
+                outcomes = std::move(batch.outcomes);
+                break;
+            case BatchOutcome::Kind::failed:
+                outcomes.assign(works.size(), batch.fault);
+                break;
+            case BatchOutcome::Kind::workFailed:
+                // Nothing was committed: each write again on its own, so that one write's fault
+                // is its own answer and not its neighbours'.
+                for (const Work* work : works) {
+                    outcomes.push_back(transaction(Access::write, *work));
+                }
+                break;
+        }
+    }
+    if (auto refused = lost()) {
+        return *refused;
+    }
+    return outcomes;
+}
+
+void SqlStore::noteWrite(const Outcome& outcome) {
+    std::lock_guard<std::mutex> guard(healthLock_);
+    if (outcome.status == 500 || outcome.status == 503) {
+        if (!writeFault_) {
+            log("writes fail: " + outcome.body);
+        }
+        writeFault_ = outcome;
+        return;
+    }
+    if (writeFault_) {
+        log("writes go through again");
+        writeFault_.reset();
+    }
+    lastGoodWrite_ = std::chrono::steady_clock::now();
+}
+
+Outcome SqlStore::health() {
+    const std::string why = lostDatabase();
+    if (!why.empty()) {
+        return {503, why};
+    }
+    const Outcome read = transaction(Access::oneRead, [](Connection& connection) {
+        connection.query(kPing, {});
+        return Outcome{};
+    });
+    if (read.status != 200) {
+        return {503, "the database does not answer: " + read.body};
+    }
+    {
+        std::lock_guard<std::mutex> guard(healthLock_);
+        if (!writeFault_ && std::chrono::steady_clock::now() - lastGoodWrite_ < kWriteProbeAge) {
+            return {};
+        }
+    }
+    // No recent write to go by, or the last one failed: try one now.
+    const Outcome probe = perform(Access::write, [](Connection& connection) {
+        connection.query(kProbe, {utcNow()});
+        return Outcome{};
+    });
+    if (probe.status != 200) {
+        return {503, "the database takes no writes: " + probe.body};
+    }
+    return {};
+}
+
 bool SqlStore::ping() {
-    return transaction(Access::read, [](Connection& connection) {
-               connection.query(kPing, {});
-               return Outcome{};
-           }).status == 200;
+    return health().status == 200;
 }
 
 PlayerOutcome SqlStore::createPlayer(const std::string& socialId, const std::string& name,
                                      const std::string& tokenHash) {
     PlayerOutcome player;
-    const Outcome outcome = transaction(Access::write, [&](Connection& connection) {
+    const Outcome outcome = perform(Access::write, [&](Connection& connection) {
         // A known id is answered from its row; only a new one tries the insert (PostgreSQL
         // spends an id on every insert that conflicts).
         std::vector<Row> made;
@@ -147,7 +342,7 @@ PlayerOutcome SqlStore::createPlayer(const std::string& socialId, const std::str
 
 PlayerOutcome SqlStore::findPlayer(const std::string& socialId) {
     PlayerOutcome player;
-    const Outcome outcome = transaction(Access::read, [&](Connection& connection) {
+    const Outcome outcome = perform(Access::oneRead, [&](Connection& connection) {
         player = playerFrom(connection.query(kPlayerBySocialId, {socialId}), 200);
         return Outcome{player.status, player.body};
     });
@@ -156,7 +351,7 @@ PlayerOutcome SqlStore::findPlayer(const std::string& socialId) {
 
 PlayerOutcome SqlStore::playerByID(int playerID) {
     PlayerOutcome player;
-    const Outcome outcome = transaction(Access::read, [&](Connection& connection) {
+    const Outcome outcome = perform(Access::oneRead, [&](Connection& connection) {
         player = playerFrom(connection.query(kPlayerByID, {static_cast<long long>(playerID)}), 200);
         return Outcome{player.status, player.body};
     });
@@ -165,7 +360,7 @@ PlayerOutcome SqlStore::playerByID(int playerID) {
 
 Outcome SqlStore::updatePlayer(int playerID, const std::string& name,
                                const std::string& tokenHash) {
-    return transaction(Access::write, [&](Connection& connection) {
+    return perform(Access::write, [&](Connection& connection) {
         const long long id = playerID;
         const std::vector<Row> rows =
             tokenHash.empty() ? connection.query(kRename, {id, name})
@@ -179,36 +374,32 @@ Outcome SqlStore::updatePlayer(int playerID, const std::string& name,
 
 Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, int score, int stars,
                            bool force) {
-    return transaction(Access::write, [&](Connection& connection) {
+    return perform(Access::write, [&](Connection& connection) {
         const long long id = playerID;
-        if (connection.query(kLockPlayer, {id}).empty()) {
+        const std::vector<Row> found = connection.query(kPlayerAndBest, {id, gameID, level});
+        if (found.empty()) {
             return Outcome{400, "no such player: " + std::to_string(playerID)};
         }
-        const std::vector<Row> best = connection.query(kBest, {id, gameID, level});
         std::optional<long long> old;
-        if (!best.empty() && best[0].at(0)) {
-            old = std::stoll(*best[0][0]);
+        if (found[0].at(1)) {
+            old = std::stoll(*found[0][1]);
         }
         if (old && !force && score <= *old) {
             return Outcome{200, "OK kept the better score"};
         }
         connection.query(kWriteBest, {id, gameID, level, score, stars, utcNow()});
-        // The two counts are changed lower score first, so that two writers that move between
-        // the same two scores in opposite directions wait for each other rather than deadlock.
-        const long long now = score;
-        if (old && *old < now) {
-            connection.query(kCountOut, {gameID, level, *old});
+        if (old) {
+            connection.changeCount(gameID, level, *old, -1);
+        } else {
+            connection.changeLevelCount(gameID, level, +1);
         }
-        connection.query(kCountIn, {gameID, level, now});
-        if (old && *old >= now) {
-            connection.query(kCountOut, {gameID, level, *old});
-        }
+        connection.changeCount(gameID, level, score, +1);
         return Outcome{200, "OK"};
     });
 }
 
 Outcome SqlStore::getScores(int playerID, const std::string& gameID) {
-    return transaction(Access::read, [&](Connection& connection) {
+    return perform(Access::oneRead, [&](Connection& connection) {
         return Outcome{200,
                        reply(connection.query(kScores, {static_cast<long long>(playerID), gameID}),
                              {"l", "s", "x", "d"})};
@@ -216,7 +407,7 @@ Outcome SqlStore::getScores(int playerID, const std::string& gameID) {
 }
 
 Outcome SqlStore::getScoresWithRanking(int playerID, const std::string& gameID) {
-    return transaction(Access::read, [&](Connection& connection) {
+    return perform(Access::oneRead, [&](Connection& connection) {
         return Outcome{200, reply(connection.query(kScoresWithRanking,
                                                    {static_cast<long long>(playerID), gameID}),
                                   {"p", "g", "l", "s", "x", "d", "r", "c"})};
@@ -227,7 +418,7 @@ Outcome SqlStore::getLeaderboard(const std::string& gameID, int level, int limit
     if (limit < 0) {
         return {400, "the limit is negative"};
     }
-    return transaction(Access::read, [&](Connection& connection) {
+    return perform(Access::oneRead, [&](Connection& connection) {
         return Outcome{200, reply(connection.query(kLeaderboard, {gameID, level, limit}),
                                   {"p", "f", "n", "s"})};
     });
@@ -235,7 +426,7 @@ Outcome SqlStore::getLeaderboard(const std::string& gameID, int level, int limit
 
 Outcome SqlStore::getMaxLevels(const std::string& gameID,
                                const std::vector<std::string>& socialIDs) {
-    return transaction(Access::read, [&](Connection& connection) {
+    return perform(Access::read, [&](Connection& connection) {
         std::vector<Row> rows;
         for (const std::string& socialId : socialIDs) {
             const std::vector<Row> found = connection.query(kMaxLevel, {gameID, socialId});

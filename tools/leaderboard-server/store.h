@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,13 +32,20 @@ struct StoreSettings {
     // PostgreSQL: how long opening a connection may take, and one statement.
     int connectTimeoutSeconds = 2;
     int statementTimeoutMilliseconds = 5000;
+    // Writes committed together in one transaction, at most (group commit).
+    int maxBatch = 64;
+    // Where the store says what went wrong with its database (a file gone, a disk that refuses
+    // writes); unset: standard error.
+    std::function<void(const std::string& line)> log;
 };
 
 // The service's data: players, and one best score per player, game and level. One interface, one
 // implementation per database (SQLite for one machine, PostgreSQL for several server processes on
 // one database), over one schema that the store creates and migrates itself (the table
 // "schema_version" holds its version). Every call is one transaction over prepared statements,
-// and may be made from any thread. A lost connection is opened again by a later call.
+// and may be made from any thread. A lost connection is opened again by a later call. Writes
+// that arrive while another is being committed wait and are committed together in one
+// transaction; each call returns only once its own write is durable.
 class Store {
   public:
     // Opens the store at `location`: "postgresql://..." or "postgres://..." (a libpq URI) is
@@ -53,7 +61,13 @@ class Store {
     // Where the data lives, for log lines: the file, or the PostgreSQL host and database (no
     // password).
     virtual std::string describe() const = 0;
-    // True when the database answers now (for a readiness check).
+    // Whether the store can serve now, for a health check: 200 when the database answers and
+    // takes writes (the last write went through, or a probe write does now); 503 with the reason
+    // otherwise (the file was deleted or replaced, the disk is full or read-only, no database).
+    virtual Outcome health() {
+        return ping() ? Outcome{} : Outcome{503, "the database does not answer"};
+    }
+    // True when the database answers now and takes writes (health() is 200).
     virtual bool ping() = 0;
 
     // Registers a new player under a social id. 200 with the new id (body: the id as text); when

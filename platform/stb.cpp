@@ -1,4 +1,5 @@
-// The stb code the browser's painter needs, for testing that painter on the desktop.
+// The one home of the stb libraries' code on the desktop (their headers are from Debian's
+// libstb-dev): the software painter's fonts, sprites and screenshots.
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
