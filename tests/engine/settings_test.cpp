@@ -141,7 +141,8 @@ TEST(SettingFields, OneDeclarationGivesTheCheckAndTheReading) {
 
     sw::Settings settings;
     ASSERT_FALSE(settings.mergeText(
-        R"({"Tunables": {"enabled": false, "level": 9, "seconds": 2, "levels": [3, 5]}})", "t.json"));
+        R"({"Tunables": {"enabled": false, "level": 9, "seconds": 2, "levels": [3, 5]}})",
+        "t.json"));
     Tunables read;
     kTunables.read(settings, read);
     EXPECT_FALSE(read.enabled);
@@ -152,8 +153,8 @@ TEST(SettingFields, OneDeclarationGivesTheCheckAndTheReading) {
     EXPECT_EQ(read.names, std::vector<std::string>{"a"}) << "a missing list keeps its default";
     EXPECT_TRUE(settings.checkMembers(members).empty());
 
-    ASSERT_FALSE(settings.mergeText(
-        R"({"Tunables": {"level": "high", "name": 7, "typo": 1}})", "bad.json"));
+    ASSERT_FALSE(
+        settings.mergeText(R"({"Tunables": {"level": "high", "name": 7, "typo": 1}})", "bad.json"));
     Tunables kept;
     kTunables.read(settings, kept);
     EXPECT_EQ(kept.level, 4) << "a member of the wrong kind leaves the default";
