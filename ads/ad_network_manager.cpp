@@ -8,19 +8,22 @@ AdNetworkManager::AdNetworkManager() {
     _conversionTable[sw::AdShowOutcome::Failed] = AdResult::Failed;
 }
 
+const sw::SettingFields<AdNetworkManager>& AdNetworkManager::settingFields() {
+    static const sw::SettingFields<AdNetworkManager> fields{
+        "AdNetworkManager",
+        {{"appleGameId", &AdNetworkManager::appleGameId},
+         {"googleGameId", &AdNetworkManager::googleGameId},
+         {"order", &AdNetworkManager::order},
+         {"rewardedVideoPlacement", &AdNetworkManager::rewardedVideoPlacement}}};
+    return fields;
+}
+
 std::vector<sw::SettingMember> AdNetworkManager::settingMembers() {
-    return {{"AdNetworkManager.appleGameId", sw::SettingKind::Text},
-            {"AdNetworkManager.googleGameId", sw::SettingKind::Text},
-            {"AdNetworkManager.order", sw::SettingKind::Integer},
-            {"AdNetworkManager.rewardedVideoPlacement", sw::SettingKind::Text}};
+    return settingFields().members();
 }
 
 void AdNetworkManager::applySettings(const sw::Settings& settings) {
-    appleGameId = settings.getString("AdNetworkManager.appleGameId", appleGameId);
-    googleGameId = settings.getString("AdNetworkManager.googleGameId", googleGameId);
-    order = settings.getInt("AdNetworkManager.order", order);
-    rewardedVideoPlacement =
-        settings.getString("AdNetworkManager.rewardedVideoPlacement", rewardedVideoPlacement);
+    settingFields().read(settings, *this);
 }
 
 sw::AdNetwork* AdNetworkManager::network() const {

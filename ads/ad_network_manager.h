@@ -27,6 +27,8 @@ class AdNetworkManager : public sw::ComponentOf<AdNetworkManager>, public IAdMan
     InterstitialCallback resultInterstitialCallback;
 
     static std::vector<sw::SettingMember> settingMembers();
+    // The members of "AdNetworkManager" in the settings and the fields they fill.
+    static const sw::SettingFields<AdNetworkManager>& settingFields();
     // Sets the fields from the "AdNetworkManager" settings; a missing member keeps its default.
     void applySettings(const sw::Settings& settings);
 

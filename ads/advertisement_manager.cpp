@@ -50,25 +50,24 @@ const char* adResultName(AdResult result) {
     return "Failed";
 }
 
+const sw::SettingFields<AdvertisementManager>& AdvertisementManager::settingFields() {
+    static const sw::SettingFields<AdvertisementManager> fields{
+        "AdvertisementManager",
+        {{"enableInterstitial", &AdvertisementManager::enableInterstitial},
+         {"usePrimesSelector", &AdvertisementManager::usePrimesSelector},
+         {"level", &AdvertisementManager::level},
+         {"enableRewardedVideo", &AdvertisementManager::enableRewardedVideo},
+         {"interstitialGapSeconds", &AdvertisementManager::interstitialGapSeconds}}};
+    return fields;
+}
+
 std::vector<sw::SettingMember> AdvertisementManager::settingMembers() {
-    return {{"AdvertisementManager.enableInterstitial", sw::SettingKind::Bool},
-            {"AdvertisementManager.usePrimesSelector", sw::SettingKind::Bool},
-            {"AdvertisementManager.level", sw::SettingKind::Integer},
-            {"AdvertisementManager.enableRewardedVideo", sw::SettingKind::Bool},
-            {"AdvertisementManager.interstitialGapSeconds", sw::SettingKind::Number}};
+    return settingFields().members();
 }
 
 void AdvertisementManager::applySettings(const sw::Settings& settings) {
-    enableInterstitial =
-        settings.getBool("AdvertisementManager.enableInterstitial", enableInterstitial);
-    usePrimesSelector =
-        settings.getBool("AdvertisementManager.usePrimesSelector", usePrimesSelector);
-    level = settings.getInt("AdvertisementManager.level", level);
-    enableRewardedVideo =
-        settings.getBool("AdvertisementManager.enableRewardedVideo", enableRewardedVideo);
-    interstitialGapSeconds = std::max(
-        0.0,
-        settings.getDouble("AdvertisementManager.interstitialGapSeconds", interstitialGapSeconds));
+    settingFields().read(settings, *this);
+    interstitialGapSeconds = std::max(0.0, interstitialGapSeconds);
 }
 
 AdvertisementManager* AdvertisementManager::Instance() {

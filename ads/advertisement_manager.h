@@ -82,6 +82,8 @@ class AdvertisementManager : public sw::ComponentOf<AdvertisementManager> {
 
     // The settings this component reads, for the start-up check.
     static std::vector<sw::SettingMember> settingMembers();
+    // The members of "AdvertisementManager" in the settings and the fields they fill.
+    static const sw::SettingFields<AdvertisementManager>& settingFields();
     // Sets the fields from the "AdvertisementManager" settings; a missing member keeps its default.
     void applySettings(const sw::Settings& settings);
 

@@ -81,31 +81,29 @@ void AnalyticsManager::RegisterAnalyticsController(IAnalyticsController& control
     _analyticsControllers.push_back(&controller);
 }
 
+const sw::SettingFields<AnalyticsManager>& AnalyticsManager::settingFields() {
+    static const sw::SettingFields<AnalyticsManager> fields{
+        "AnalyticsManager",
+        {{"homeScreen", &AnalyticsManager::homeScreen},
+         {"login", &AnalyticsManager::login},
+         {"share", &AnalyticsManager::share},
+         {"invite", &AnalyticsManager::invite},
+         {"rate", &AnalyticsManager::rate},
+         {"levelProgression", &AnalyticsManager::levelProgression},
+         {"movesAdded", &AnalyticsManager::movesAdded},
+         {"interstitial", &AnalyticsManager::interstitial},
+         {"rewardedVideo", &AnalyticsManager::rewardedVideo},
+         {"levelsToTrack", &AnalyticsManager::levelsToTrack}}};
+    return fields;
+}
+
 void AnalyticsManager::readSettings(const sw::Settings& settings) {
-    const auto flag = [&](const char* name, bool& into) {
-        into = settings.getBool(std::string("AnalyticsManager.") + name, into);
-    };
-    flag("homeScreen", homeScreen);
-    flag("login", login);
-    flag("share", share);
-    flag("invite", invite);
-    flag("rate", rate);
-    flag("levelProgression", levelProgression);
-    flag("movesAdded", movesAdded);
-    flag("interstitial", interstitial);
-    flag("rewardedVideo", rewardedVideo);
-    levelsToTrack = settings.getIntList("AnalyticsManager.levelsToTrack");
+    levelsToTrack.clear();  // the list is the file's, or none
+    settingFields().read(settings, *this);
 }
 
 std::vector<sw::SettingMember> AnalyticsManager::settingMembers() {
-    using sw::SettingKind;
-    std::vector<sw::SettingMember> members;
-    for (const char* name : {"homeScreen", "login", "share", "invite", "rate", "levelProgression",
-                             "movesAdded", "interstitial", "rewardedVideo"}) {
-        members.push_back({std::string("AnalyticsManager.") + name, SettingKind::Bool});
-    }
-    members.push_back({"AnalyticsManager.levelsToTrack", SettingKind::IntegerList});
-    return members;
+    return settingFields().members();
 }
 
 void AnalyticsManager::TrackBase() {

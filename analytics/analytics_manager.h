@@ -68,6 +68,8 @@ class AnalyticsManager : public sw::ComponentOf<AnalyticsManager> {
     // Reads the switches of "AnalyticsManager" in the settings; a missing one stays off.
     void readSettings(const sw::Settings& settings);
     static std::vector<sw::SettingMember> settingMembers();
+    // The members of "AnalyticsManager" in the settings and the fields they fill.
+    static const sw::SettingFields<AnalyticsManager>& settingFields();
 
     void awake() override;
     void onDestroy() override;

@@ -216,8 +216,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int sw_web_post(const char* url, const char* fie
         }
         return out;
     };
-    game->requests.push_back(game->runtime.http().postFormWithHeaders(
-        url, pairs(fieldsJson), pairs(headersJson), timeoutSeconds));
+    game->requests.push_back(game->runtime.http().postForm(
+        url, pairs(fieldsJson), {.headers = pairs(headersJson), .timeoutSeconds = timeoutSeconds}));
     return static_cast<int>(game->requests.size()) - 1;
 }
 

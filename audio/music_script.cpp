@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/game_manager.h"
 #include "engine/runtime.h"
 
 namespace {
@@ -20,14 +19,7 @@ void musicScript::start() {
     if (!state.loaded) {
         runtime().markPersistent(gameObject());
         state.loaded = true;
-        runtime().startRoutine(*this, playWhenLoaded());
     }
-}
-
-sw::Routine musicScript::playWhenLoaded() {
-    // The mute flag is known once the main menu has loaded the saved progress.
-    co_await sw::waitUntil([] { return GameManager::inited(); });
-    GameManager::getInstance().playMusic("bgmusic", false);
 }
 
 sw::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<sw::AudioClip>& clip, bool isloop,

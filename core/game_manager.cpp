@@ -4,6 +4,22 @@
 #include "core/game_data.h"
 #include "engine/runtime.h"
 
+namespace {
+
+std::shared_ptr<sw::AudioClip> loadSound(const std::string& name) {
+    return sw::Runtime::current().audio().loadClip("sound/" + name);
+}
+
+musicScript* musicPlayer(sw::GameObject* host) {
+    return host != nullptr ? host->getComponent<musicScript>() : nullptr;
+}
+
+void sourcesOf(sw::GameObject& host, std::vector<sw::AudioSource*>& out) {
+    host.getComponentsInChildren<sw::AudioSource>(out, true);
+}
+
+}  // namespace
+
 GameManager::GameManager() {
     music = sw::Runtime::current().find("music");
 }
@@ -28,6 +44,10 @@ void GameManager::init() {
     runtime.log().info("current passed level = " + std::to_string(data.levelPassed));
     startGameServices();
     inited_ = true;
+    // The mute flag is known now: the music object plays the background music unless it is off.
+    if (musicPlayer(music.get()) != nullptr) {
+        playMusic("bgmusic", false);
+    }
 }
 
 sw::GameObject* GameManager::getObjectByName(const std::string& objname) const {
@@ -51,22 +71,6 @@ void GameManager::submitGameCenter() {
         submitScoreHook();
     }
 }
-
-namespace {
-
-std::shared_ptr<sw::AudioClip> loadSound(const std::string& name) {
-    return sw::Runtime::current().audio().loadClip("sound/" + name);
-}
-
-musicScript* musicPlayer(sw::GameObject* host) {
-    return host != nullptr ? host->getComponent<musicScript>() : nullptr;
-}
-
-void sourcesOf(sw::GameObject& host, std::vector<sw::AudioSource*>& out) {
-    host.getComponentsInChildren<sw::AudioSource>(out, true);
-}
-
-}  // namespace
 
 void GameManager::playMusic(const std::string& str, bool isforce) {
     if (!isforce && bgMusic && musicName == str) {

@@ -27,7 +27,8 @@ class GameManager {
     // Set once init has run in this process.
     static bool inited();
 
-    // Loads the saved progress into GameData, once per process.
+    // Loads the saved progress into GameData, once per process, then starts the background music
+    // on the music object unless the saved mute flag switches it off.
     void init();
     // The last active object of that name in enumeration order; none if no name matches.
     sw::GameObject* getObjectByName(const std::string& objname) const;

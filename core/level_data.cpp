@@ -162,18 +162,6 @@ void LevelData::start() {
     runtime().markPersistent(gameObject());
 }
 
-bool LevelData::receive(std::string_view method, const sw::Value& arg) {
-    if (method != "GetLevelData") {
-        return false;
-    }
-    if (const int* clv = std::get_if<int>(&arg)) {
-        GetLevelData(*clv);
-    } else {
-        runtime().log().info("GetLevelData needs a level index");
-    }
-    return true;
-}
-
 void LevelData::store(std::string_view text) {
     ParsedLevels parsed = parseLevels(text);
     if (!parsed.levels) {
@@ -220,7 +208,9 @@ void LevelData::GetLevelData(std::int32_t clv) {
         rt.log().info(levelName(clv) + ": no \"gamePanel\" to build it on");
         return;
     }
-    panel->sendMessage("levelDataCallBack", *level.text);
+    if (LevelTextReceiver* receiver = panel->getComponent<LevelTextReceiver>()) {
+        receiver->levelDataCallBack(*level.text);
+    }
 }
 
 }  // namespace LevelData

@@ -32,6 +32,16 @@ struct LevelText {
 };
 LevelText buildLevelText(const Levels& levels, std::int32_t clv);
 
+// What the puzzle screen's controller on "gamePanel" offers the loader: the level text of the
+// level it asked for.
+class LevelTextReceiver {
+  public:
+    virtual void levelDataCallBack(const std::string& lvDataOri) = 0;
+
+  protected:
+    ~LevelTextReceiver() = default;
+};
+
 // The level loader on the persistent object "LevelData": reads levels.json once and hands one
 // level at a time to the puzzle screen as level text.
 class LevelData : public sw::ComponentOf<LevelData> {
@@ -40,10 +50,10 @@ class LevelData : public sw::ComponentOf<LevelData> {
     std::shared_ptr<const Levels> levels;  // none until read, and for good if reading failed
 
     void start() override;
-    bool receive(std::string_view method, const sw::Value& arg) override;
 
     sw::Routine ReadData();
-    // Builds the level text of level clv and hands it to "levelDataCallBack" on "gamePanel".
+    // Builds the level text of level clv and hands it to the LevelTextReceiver on "gamePanel"
+    // (its levelDataCallBack).
     // Bad data logs one line naming the level and hands nothing over.
     void GetLevelData(std::int32_t clv);
 

@@ -29,17 +29,39 @@ enum class HouseAdKind { Interstitial, RewardedVideo };
 // Builds the look of a house ad, in the game's style.
 using HouseAdBuilder = std::function<HouseAdParts(Runtime&, HouseAdKind)>;
 
+// How the house-ad network behaves, from the settings file.
+struct HouseAdSettings {
+    double firstReadySeconds = 3;    // real seconds from start-up to the first ready ad
+    double readyAgainSeconds = 8;    // real seconds from the end of a show to the next ready ad
+    double interstitialSeconds = 5;  // the countdown before an interstitial can be closed
+    double rewardedSeconds = 15;     // a rewarded video's length
+    // Real seconds from the end of an interstitial to the next one being ready, as a network caps
+    // how often its interstitials come; rewarded videos do not wait for it.
+    double interstitialSpacingSeconds = 150;
+    // Real seconds from start-up before the first interstitial is ready, so a new player's first
+    // minutes go without one; rewarded videos do not wait for it.
+    double firstInterstitialSeconds = 0;
+    bool neverReady = false;     // for testing: no ad is ever ready
+    bool failEveryShow = false;  // for testing: every show reports failed
+};
+
 // The members of the settings file that the house-ad network reads (its "DesktopAdNetwork"
-// object, named so since before the browser build).
+// object, named so since before the browser build) and the fields they fill.
+inline const SettingFields<HouseAdSettings>& houseAdSettingFields() {
+    static const SettingFields<HouseAdSettings> fields{
+        "DesktopAdNetwork",
+        {{"firstReadySeconds", &HouseAdSettings::firstReadySeconds},
+         {"readyAgainSeconds", &HouseAdSettings::readyAgainSeconds},
+         {"interstitialSeconds", &HouseAdSettings::interstitialSeconds},
+         {"rewardedSeconds", &HouseAdSettings::rewardedSeconds},
+         {"interstitialSpacingSeconds", &HouseAdSettings::interstitialSpacingSeconds},
+         {"firstInterstitialSeconds", &HouseAdSettings::firstInterstitialSeconds},
+         {"neverReady", &HouseAdSettings::neverReady},
+         {"failEveryShow", &HouseAdSettings::failEveryShow}}};
+    return fields;
+}
 inline std::vector<SettingMember> houseAdSettingMembers() {
-    return {{"DesktopAdNetwork.firstReadySeconds", SettingKind::Number},
-            {"DesktopAdNetwork.readyAgainSeconds", SettingKind::Number},
-            {"DesktopAdNetwork.interstitialSeconds", SettingKind::Number},
-            {"DesktopAdNetwork.rewardedSeconds", SettingKind::Number},
-            {"DesktopAdNetwork.interstitialSpacingSeconds", SettingKind::Number},
-            {"DesktopAdNetwork.firstInterstitialSeconds", SettingKind::Number},
-            {"DesktopAdNetwork.neverReady", SettingKind::Bool},
-            {"DesktopAdNetwork.failEveryShow", SettingKind::Bool}};
+    return houseAdSettingFields().members();
 }
 
 }  // namespace sw

@@ -26,23 +26,33 @@ std::string HttpRequest::replyHeader(std::string_view name) const {
     return "";
 }
 
-std::shared_ptr<HttpRequest> OfflineHttpClient::get(const std::string& url) {
-    auto request = std::make_shared<HttpRequest>();
-    request->method = "GET";
-    request->url = url;
-    request->networkError = true;
-    request->error = "no network";
-    request->done = true;
-    sent_.push_back(request);
-    return request;
+std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, HttpOptions options) {
+    HttpRequest request;
+    request.method = "GET";
+    request.url = url;
+    request.headers = std::move(options.headers);
+    request.timeoutSeconds = options.timeoutSeconds;
+    return send(std::move(request));
 }
 
-std::shared_ptr<HttpRequest> OfflineHttpClient::postForm(
-    const std::string& url, std::vector<std::pair<std::string, std::string>> fields) {
-    auto request = get(url);
-    request->method = "POST";
-    request->form = std::move(fields);
-    return request;
+std::shared_ptr<HttpRequest> HttpClient::postForm(const std::string& url, HttpForm fields,
+                                                  HttpOptions options) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = url;
+    request.form = std::move(fields);
+    request.headers = std::move(options.headers);
+    request.timeoutSeconds = options.timeoutSeconds;
+    return send(std::move(request));
+}
+
+std::shared_ptr<HttpRequest> OfflineHttpClient::send(HttpRequest request) {
+    auto sent = std::make_shared<HttpRequest>(std::move(request));
+    sent->networkError = true;
+    sent->error = "no network";
+    sent->done = true;
+    sent_.push_back(sent);
+    return sent;
 }
 
 std::optional<std::pair<std::string, std::string>> headerLine(std::string_view line) {

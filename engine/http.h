@@ -11,12 +11,21 @@ namespace sw {
 
 // Header lines as (name, value), in the order they go or came.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+// Form fields as (name, value), sent URL-encoded.
+using HttpForm = std::vector<std::pair<std::string, std::string>>;
+
+// What a request asks beyond its method, address and form.
+struct HttpOptions {
+    HttpHeaders headers;        // beyond the client's own ("Authorization", ...); may hold secrets
+    double timeoutSeconds = 0;  // no whole reply within this time is a network error; 0: the
+                                // client's own limit
+};
 
 // One HTTP exchange. The client fills it in as the reply arrives; `done` is set last.
 struct HttpRequest {
     std::string method;  // "GET" or "POST"
     std::string url;
-    std::vector<std::pair<std::string, std::string>> form;  // POST fields, sent URL-encoded
+    HttpForm form;              // POST fields, sent URL-encoded
     HttpHeaders headers;        // request headers beyond the client's own; may hold secrets
     double timeoutSeconds = 0;  // 0: the client's own limit
     bool done = false;
@@ -33,31 +42,19 @@ struct HttpRequest {
 
 // Requests advance between frames (poll) and never block the frame. A routine awaits one with
 // co_await sw::waitUntil([&request] { return request->done; }), `request` a local of the routine.
+// A client implements one entry point, send; get and postForm describe the request for it.
 class HttpClient {
   public:
     virtual ~HttpClient() = default;
-    virtual std::shared_ptr<HttpRequest> get(const std::string& url) = 0;
-    virtual std::shared_ptr<HttpRequest> postForm(
-        const std::string& url, std::vector<std::pair<std::string, std::string>> fields) = 0;
-    // A form POST that ends as a network error when no whole reply has come within
-    // `timeoutSeconds`. A client with no limit of its own sends a plain postForm; callers that
-    // must not wait forever also keep their own deadline.
-    virtual std::shared_ptr<HttpRequest> postFormWithTimeout(
-        const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
-        double timeoutSeconds) {
-        (void)timeoutSeconds;
-        return postForm(url, std::move(fields));
-    }
-    // postFormWithTimeout with request headers ("Authorization", ...). A client that sends no
-    // headers of its own (a test's) only records them on the request; the real clients send them.
-    virtual std::shared_ptr<HttpRequest> postFormWithHeaders(
-        const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
-        HttpHeaders headers, double timeoutSeconds) {
-        auto request = postFormWithTimeout(url, std::move(fields), timeoutSeconds);
-        request->headers = std::move(headers);
-        return request;
-    }
+    // Starts the request as described by its method, url, form, headers and timeoutSeconds; the
+    // client fills in the reply. Every request is kept in sent().
+    virtual std::shared_ptr<HttpRequest> send(HttpRequest request) = 0;
     virtual void poll() = 0;
+
+    std::shared_ptr<HttpRequest> get(const std::string& url, HttpOptions options = {});
+    std::shared_ptr<HttpRequest> postForm(const std::string& url, HttpForm fields,
+                                          HttpOptions options = {});
+
     // Every request sent so far, for the dump and for tests.
     const std::vector<std::shared_ptr<HttpRequest>>& sent() const { return sent_; }
 
@@ -68,9 +65,7 @@ class HttpClient {
 // Answers every request at once with a network error: a game with no way out.
 class OfflineHttpClient final : public HttpClient {
   public:
-    std::shared_ptr<HttpRequest> get(const std::string& url) override;
-    std::shared_ptr<HttpRequest> postForm(
-        const std::string& url, std::vector<std::pair<std::string, std::string>> fields) override;
+    std::shared_ptr<HttpRequest> send(HttpRequest request) override;
     void poll() override {}
 };
 

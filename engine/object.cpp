@@ -299,13 +299,4 @@ void GameObject::notifyDestroy() {
     }
 }
 
-bool GameObject::sendMessage(std::string_view method, const Value& arg) {
-    bool handled = false;
-    Weak<GameObject> self(this);
-    for (std::size_t i = 0; self && i < components_.size(); ++i) {
-        handled = components_[i]->receive(method, arg) || handled;
-    }
-    return handled;
-}
-
 }  // namespace sw

@@ -33,9 +33,6 @@ class Component {
     virtual void update() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
-    // A call by method name (tween updates and completions, messages between objects). Answers
-    // whether this component has such a method.
-    virtual bool receive(std::string_view /*method*/, const Value& /*arg*/) { return false; }
     // A key press that reached the game ("escape", "enter").
     virtual void onKey(std::string_view /*key*/) {}
     // The application was sent to the background (true) or came back to the front (false). A
@@ -185,9 +182,6 @@ class GameObject {
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     void removeComponent(Component& component);
-
-    // Calls the method on every component of this object that has it.
-    bool sendMessage(std::string_view method, const Value& arg = {});
 
     bool persistent() const { return persistent_; }
     bool pendingDestroy() const { return pendingDestroy_; }

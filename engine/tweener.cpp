@@ -43,27 +43,27 @@ Ease easeByName(std::string_view name) {
 
 void Tweener::add(Tween tween, GameObject& owner) {
     tween.owner = Weak<GameObject>(&owner);
-    tween.updateTarget =
-        Weak<GameObject>(tween.options.onUpdateTarget ? tween.options.onUpdateTarget : &owner);
-    tween.completeTarget =
-        Weak<GameObject>(tween.options.onCompleteTarget ? tween.options.onCompleteTarget : &owner);
     if (tween.options.ease == nullptr) {
         tween.options.ease = ease::easeOutExpo;
     }
     tweens_.push_back(std::move(tween));
 }
 
-void Tweener::valueTo(GameObject& owner, float from, float to, const TweenOptions& options) {
+void Tweener::valueTo(GameObject& owner, float from, float to, const TweenOptions& options,
+                      std::function<void(float)> onUpdate) {
     Tween tween{Kind::Number};
     tween.options = options;
+    tween.onNumber = std::move(onUpdate);
     tween.fromNumber = from;
     tween.toNumber = to;
     add(std::move(tween), owner);
 }
 
-void Tweener::valueTo(GameObject& owner, Color from, Color to, const TweenOptions& options) {
+void Tweener::valueTo(GameObject& owner, Color from, Color to, const TweenOptions& options,
+                      std::function<void(Color)> onUpdate) {
     Tween tween{Kind::Colour};
     tween.options = options;
+    tween.onColour = std::move(onUpdate);
     tween.fromColour = from;
     tween.toColour = to;
     add(std::move(tween), owner);
@@ -140,17 +140,15 @@ bool Tweener::advance(Tween& tween, double gameDelta, double realDelta) {
     switch (tween.kind) {
         case Kind::Number: {
             const float value = tween.fromNumber + (tween.toNumber - tween.fromNumber) * eased;
-            if (GameObject* target = tween.updateTarget.get();
-                target && !tween.options.onUpdate.empty()) {
-                target->sendMessage(tween.options.onUpdate, value);
+            if (tween.onNumber) {
+                tween.onNumber(value);
             }
             break;
         }
         case Kind::Colour: {
             const Color value = lerp(tween.fromColour, tween.toColour, eased);
-            if (GameObject* target = tween.updateTarget.get();
-                target && !tween.options.onUpdate.empty()) {
-                target->sendMessage(tween.options.onUpdate, value);
+            if (tween.onColour) {
+                tween.onColour(value);
             }
             break;
         }
@@ -174,10 +172,6 @@ bool Tweener::advance(Tween& tween, double gameDelta, double realDelta) {
                 owner->setLocalPosition(value);
             } else {
                 owner->setPosition(value);
-            }
-            if (GameObject* target = tween.updateTarget.get();
-                target && !tween.options.onUpdate.empty()) {
-                target->sendMessage(tween.options.onUpdate, value);
             }
             break;
         }
@@ -204,9 +198,8 @@ void Tweener::step(double gameDelta, double realDelta) {
         if (!it->owner) {
             continue;
         }
-        if (GameObject* target = it->completeTarget.get();
-            target && !it->options.onComplete.empty()) {
-            target->sendMessage(it->options.onComplete, it->options.onCompleteParams);
+        if (it->options.onComplete) {
+            it->options.onComplete();
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,27 +27,24 @@ float easeOutBack(float t);
 Ease easeByName(std::string_view name);
 
 // How a tween runs. The defaults: 1 second, no delay, ease-out exponential, world coordinates,
-// game time. Update and completion calls are made by method name on a target object (the tween's
-// own object unless one is named); a target that is gone is skipped.
+// game time. A tween whose object is gone ends without its completion call.
 struct TweenOptions {
     float time = 1;
     float delay = 0;
     Ease ease = ease::easeOutExpo;
-    bool local = false;     // move tweens: local coordinates instead of world
-    bool realTime = false;  // progress in real time, ignoring the time scale
-    std::string onUpdate;
-    GameObject* onUpdateTarget = nullptr;
-    std::string onComplete;
-    GameObject* onCompleteTarget = nullptr;
-    Value onCompleteParams;
+    bool local = false;                // move tweens: local coordinates instead of world
+    bool realTime = false;             // progress in real time, ignoring the time scale
+    std::function<void()> onComplete;  // after the last step; bind members with weakCall
 };
 
 // All running tweens. A tween belongs to an object and goes with it.
 class Tweener {
   public:
     // A number or colour goes from one value to another; each step calls onUpdate with it.
-    void valueTo(GameObject& owner, float from, float to, const TweenOptions& options);
-    void valueTo(GameObject& owner, Color from, Color to, const TweenOptions& options);
+    void valueTo(GameObject& owner, float from, float to, const TweenOptions& options,
+                 std::function<void(float)> onUpdate = {});
+    void valueTo(GameObject& owner, Color from, Color to, const TweenOptions& options,
+                 std::function<void(Color)> onUpdate = {});
     // The object's position goes to a point, or one of its coordinates to a value.
     void moveTo(GameObject& owner, Vec3 to, const TweenOptions& options);
     void moveToX(GameObject& owner, float x, const TweenOptions& options);
@@ -73,8 +71,8 @@ class Tweener {
         Kind kind;
         Weak<GameObject> owner;
         TweenOptions options;
-        Weak<GameObject> updateTarget;
-        Weak<GameObject> completeTarget;
+        std::function<void(float)> onNumber;
+        std::function<void(Color)> onColour;
         float fromNumber = 0, toNumber = 0;
         Color fromColour, toColour;
         Vec3 fromPosition, toPosition;
@@ -86,7 +84,8 @@ class Tweener {
     void add(Tween tween, GameObject& owner);
     bool advance(Tween& tween, double gameDelta, double realDelta);  // true when finished
 
-    std::vector<Tween> tweens_;
+    // A deque: an update call may start a tween, and the one being stepped must stay in place.
+    std::deque<Tween> tweens_;
 };
 
 }  // namespace sw

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <variant>
 
 namespace sw {
 
@@ -28,8 +27,5 @@ inline Color lerp(const Color& from, const Color& to, float t) {
     return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
             from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
 }
-
-// The argument of a call made by method name: tween updates and completions, "GetLevelData".
-using Value = std::variant<std::monostate, int, float, std::string, Color, Vec3>;
 
 }  // namespace sw

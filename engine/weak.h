@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace sw {
 
@@ -38,5 +40,18 @@ class Weak {
     T* target_ = nullptr;
     std::weak_ptr<char> token_;
 };
+
+// A call of a component's member that does nothing once the component is gone: the update and
+// completion calls of tweens, and other calls that may outlive their target.
+//     tweener.valueTo(dot, from, to, options, sw::weakCall(*this, &PyloNode::OnUpdateTween));
+template <class Target, class Owner, class... Args>
+auto weakCall(Target& target, void (Owner::*method)(Args...)) {
+    static_assert(std::is_base_of_v<Owner, Target>, "the method must be the target's own");
+    return [alive = Weak<Target>(&target), method](Args... args) {
+        if (Target* component = alive.get()) {
+            (component->*method)(std::forward<Args>(args)...);
+        }
+    };
+}
 
 }  // namespace sw

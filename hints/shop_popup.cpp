@@ -60,16 +60,6 @@ void ShopPopup::onKey(std::string_view key) {
     }
 }
 
-bool ShopPopup::receive(std::string_view method, const sw::Value& arg) {
-    if (method == "closeStep") {
-        if (const float* shown = std::get_if<float>(&arg)) {
-            closeStep(*shown);
-        }
-        return true;
-    }
-    return false;
-}
-
 void ShopPopup::OnVideoRewardClick() {
     requestVideoReward(false);
 }

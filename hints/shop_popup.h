@@ -25,7 +25,9 @@ class ShopPopup : public sw::ComponentOf<ShopPopup> {
     void update() override;
     // Escape (a phone's back key) closes the popup rather than the screen beneath it.
     void onKey(std::string_view key) override;
-    bool receive(std::string_view method, const sw::Value& arg) override;
+
+    // One step of the closing animation: 1 fully shown, 0 gone.
+    void closeStep(float shown);
 
     void OnVideoRewardClick();
     void OnCloseButtonClick();
@@ -34,5 +36,4 @@ class ShopPopup : public sw::ComponentOf<ShopPopup> {
   private:
     bool closing_ = false;
     float backdropAlpha_ = -1;
-    void closeStep(float shown);
 };

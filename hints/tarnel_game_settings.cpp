@@ -31,6 +31,12 @@ void TarnelGameSettings::onDestroy() {
     }
 }
 
+const sw::SettingFields<TarnelGameSettings>& TarnelGameSettings::settingFields() {
+    static const sw::SettingFields<TarnelGameSettings> fields{
+        "TarnelGameSettings", {{"videoRewardAmount", &TarnelGameSettings::videoRewardAmount}}};
+    return fields;
+}
+
 std::vector<sw::SettingMember> TarnelGameSettings::settingMembers() {
-    return {{"TarnelGameSettings.videoRewardAmount", sw::SettingKind::Integer}};
+    return settingFields().members();
 }

@@ -24,4 +24,6 @@ class TarnelGameSettings : public sw::ComponentOf<TarnelGameSettings> {
 
     // The members of assets/settings.json read for this component.
     static std::vector<sw::SettingMember> settingMembers();
+    // The members of "TarnelGameSettings" in the settings and the fields they fill.
+    static const sw::SettingFields<TarnelGameSettings>& settingFields();
 };

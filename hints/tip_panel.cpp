@@ -69,18 +69,6 @@ void TipPanel::update() {
     tick();
 }
 
-bool TipPanel::receive(std::string_view method, const sw::Value& /*arg*/) {
-    if (method == "OnShowCompleted") {
-        OnShowCompleted();
-        return true;
-    }
-    if (method == "OnHideCompleted") {
-        OnHideCompleted();
-        return true;
-    }
-    return false;
-}
-
 void TipPanel::showTipPanel() {
     if (GameData::getInstance().tipRemain > 0) {
         yesHandler();
@@ -202,15 +190,14 @@ void TipPanel::showOrHideTipPanel() {
     GameData& data = GameData::getInstance();
     data.tickStartTime = rt.prefs().getString("tipStart", "0");
     sw::TweenOptions options;
-    options.onCompleteTarget = &gameObject();
     if (isShowed) {
         canShow = false;
         options.time = 2;
-        options.onComplete = "OnHideCompleted";
+        options.onComplete = sw::weakCall(*this, &TipPanel::OnHideCompleted);
         rt.tweener().moveToY(gameObject(), hiddenHeight, options);
     } else {
         options.time = 1;
-        options.onComplete = "OnShowCompleted";
+        options.onComplete = sw::weakCall(*this, &TipPanel::OnShowCompleted);
         rt.tweener().moveToY(gameObject(), shownHeight, options);
         canShow = false;
         data.isLock = true;

@@ -37,7 +37,6 @@ class TipPanel : public sw::ComponentOf<TipPanel> {
 
     void start() override;
     void update() override;
-    bool receive(std::string_view method, const sw::Value& arg) override;
 
     void showTipPanel();
     void yesHandler();

@@ -55,16 +55,23 @@ RewardedInvitationControler* FacebookManager::RwIControler() {
     return live != nullptr ? &live->rewardedIControler : nullptr;
 }
 
+const sw::SettingFields<FacebookManager>& FacebookManager::settingFields() {
+    static const sw::SettingFields<FacebookManager> fields{
+        "FacebookManager",
+        {{"enableLoginReward", &FacebookManager::enableLoginReward},
+         {"enableShareReward", &FacebookManager::enableShareReward},
+         {"ShareURL", &FacebookManager::ShareURL},
+         {"rewardForShare", &FacebookManager::rewardForShare},
+         {"inviteMessage", &FacebookManager::inviteMessage},
+         {"maxFriendInList", &FacebookManager::maxFriendInList},
+         {"minimFriendsToBeRewarded", &FacebookManager::minimFriendsToBeRewarded},
+         {"friendsImportLimit", &FacebookManager::friendsImportLimit},
+         {"rewardForInvite", &FacebookManager::rewardForInvite}}};
+    return fields;
+}
+
 std::vector<sw::SettingMember> FacebookManager::settingMembers() {
-    return {{"FacebookManager.enableLoginReward", sw::SettingKind::Bool},
-            {"FacebookManager.enableShareReward", sw::SettingKind::Bool},
-            {"FacebookManager.ShareURL", sw::SettingKind::Text},
-            {"FacebookManager.rewardForShare", sw::SettingKind::Integer},
-            {"FacebookManager.inviteMessage", sw::SettingKind::Text},
-            {"FacebookManager.maxFriendInList", sw::SettingKind::Integer},
-            {"FacebookManager.minimFriendsToBeRewarded", sw::SettingKind::Integer},
-            {"FacebookManager.friendsImportLimit", sw::SettingKind::Integer},
-            {"FacebookManager.rewardForInvite", sw::SettingKind::Integer}};
+    return settingFields().members();
 }
 
 sw::SocialNetwork* FacebookManager::sdk() const {
@@ -84,20 +91,7 @@ void FacebookManager::awake() {
         rt.destroy(gameObject());
     } else {
         live.instance = this;
-        const sw::Settings& settings = rt.settings();
-        enableLoginReward =
-            settings.getBool("FacebookManager.enableLoginReward", enableLoginReward);
-        enableShareReward =
-            settings.getBool("FacebookManager.enableShareReward", enableShareReward);
-        ShareURL = settings.getString("FacebookManager.ShareURL", ShareURL);
-        rewardForShare = settings.getInt("FacebookManager.rewardForShare", rewardForShare);
-        inviteMessage = settings.getString("FacebookManager.inviteMessage", inviteMessage);
-        maxFriendInList = settings.getInt("FacebookManager.maxFriendInList", maxFriendInList);
-        minimFriendsToBeRewarded =
-            settings.getInt("FacebookManager.minimFriendsToBeRewarded", minimFriendsToBeRewarded);
-        friendsImportLimit =
-            settings.getInt("FacebookManager.friendsImportLimit", friendsImportLimit);
-        rewardForInvite = settings.getInt("FacebookManager.rewardForInvite", rewardForInvite);
+        settingFields().read(rt.settings(), *this);
     }
     // A duplicate goes at the end of the frame, but still reports the activation first.
     rt.markPersistent(gameObject());

@@ -84,6 +84,8 @@ class FacebookManager : public sw::ComponentOf<FacebookManager> {
     void onDestroy() override;
 
     static std::vector<sw::SettingMember> settingMembers();
+    // The members of "FacebookManager" in the settings and the fields they fill.
+    static const sw::SettingFields<FacebookManager>& settingFields();
 
   private:
     sw::SocialNetwork* sdk() const;

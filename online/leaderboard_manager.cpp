@@ -78,8 +78,8 @@ std::optional<std::int32_t> decodePlayerID(std::string_view reply) {
         ++begin;  // a '-' stays, and fails the range below
     }
     // Only a positive 32-bit number is a player's id.
-    const std::optional<long long> value = sw::parseDecimalInteger(
-        std::string_view(text).substr(begin, end - begin), 1, INT32_MAX);
+    const std::optional<long long> value =
+        sw::parseDecimalInteger(std::string_view(text).substr(begin, end - begin), 1, INT32_MAX);
     if (!value) {
         return std::nullopt;
     }
@@ -323,12 +323,19 @@ LeaderboardManager* LeaderboardManager::Instance() {
     return runtime->singleton<LiveLeaderboard>().instance.get();
 }
 
+const sw::SettingFields<LeaderboardManager>& LeaderboardManager::settingFields() {
+    static const sw::SettingFields<LeaderboardManager> fields{
+        "LeaderboardManager",
+        {{"serverURL", &LeaderboardManager::serverURL},
+         {"gameID", &LeaderboardManager::gameID},
+         {"requestTimeout", &LeaderboardManager::requestTimeout},
+         {"graphURL", &LeaderboardManager::graphURL},
+         {"retrySeconds", &LeaderboardManager::retrySeconds}}};
+    return fields;
+}
+
 std::vector<sw::SettingMember> LeaderboardManager::settingMembers() {
-    return {{"LeaderboardManager.serverURL", sw::SettingKind::Text},
-            {"LeaderboardManager.gameID", sw::SettingKind::Text},
-            {"LeaderboardManager.requestTimeout", sw::SettingKind::Number},
-            {"LeaderboardManager.graphURL", sw::SettingKind::Text},
-            {"LeaderboardManager.retrySeconds", sw::SettingKind::Number}};
+    return settingFields().members();
 }
 
 void LeaderboardManager::awake() {
@@ -338,13 +345,8 @@ void LeaderboardManager::awake() {
         duplicate_ = true;
         return;
     }
-    const sw::Settings& settings = rt.settings();
-    serverURL = settings.getString("LeaderboardManager.serverURL", serverURL);
-    gameID = settings.getString("LeaderboardManager.gameID", gameID);
-    requestTimeout = settings.getDouble("LeaderboardManager.requestTimeout", requestTimeout);
-    graphURL = settings.getString("LeaderboardManager.graphURL", graphURL);
-    retrySeconds =
-        std::max(1.0, settings.getDouble("LeaderboardManager.retrySeconds", retrySeconds));
+    settingFields().read(rt.settings(), *this);
+    retrySeconds = std::max(1.0, retrySeconds);
     // The player of an earlier run, with its secret when the service issued one, if it was
     // registered with this service.
     const sw::PrefsStore& prefs = rt.prefs();
@@ -406,10 +408,12 @@ std::shared_ptr<sw::HttpRequest> LeaderboardManager::POST(const std::string& url
     }
     // The secret goes only to the service it belongs to.
     if (!proof || token_.empty() || serviceOrigin(url) != origin_) {
-        return runtime().http().postFormWithTimeout(url, std::move(fields), requestTimeout);
+        return runtime().http().postForm(url, std::move(fields),
+                                         {.timeoutSeconds = requestTimeout});
     }
-    return runtime().http().postFormWithHeaders(
-        url, std::move(fields), {{"Authorization", "Bearer " + token_}}, requestTimeout);
+    return runtime().http().postForm(
+        url, std::move(fields),
+        {.headers = {{"Authorization", "Bearer " + token_}}, .timeoutSeconds = requestTimeout});
 }
 
 void LeaderboardManager::keepPlayer(const std::string& facebookId, std::int32_t id,

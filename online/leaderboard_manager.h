@@ -161,6 +161,8 @@ class LeaderboardManager : public sw::ComponentOf<LeaderboardManager> {
     void onDestroy() override;
 
     static std::vector<sw::SettingMember> settingMembers();
+    // The members of "LeaderboardManager" in the settings and the fields they fill.
+    static const sw::SettingFields<LeaderboardManager>& settingFields();
 
     // Saved keys: the registered player's id, the social id it was registered under, and its
     // secret.

@@ -6,25 +6,21 @@
 #include <string_view>
 #include <vector>
 
+#include "core/level_data.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "engine/ui.h"
 #include "engine/weak.h"
+#include "puzzle/level_board.h"
 #include "screens/fade.h"
 
 class WinPanel;
 
 // The controller of the puzzle screen, on "gamePanel": builds the board of GameData.cLevel from
 // the level loader's level text, runs the 120-second clock, scores the win, and leaves the screen.
-class MainScript : public FadingScreen<MainScript> {
+class MainScript : public FadingScreen<MainScript>, public LevelData::LevelTextReceiver {
   public:
-    struct Node {
-        std::int32_t index = 0;
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        Node() = default;
-        Node(std::int32_t index_, std::int32_t x_, std::int32_t y_) : index(index_), x(x_), y(y_) {}
-    };
+    using Node = BoardNode;  // one dot of the level text (puzzle/level_board.h)
 
     std::int32_t timeCount = 120;
     sw::Weak<sw::Text> timeTxt;
@@ -41,12 +37,11 @@ class MainScript : public FadingScreen<MainScript> {
     sw::Weak<sw::GameObject> noBoardMessage;
 
     void start() override;
-    bool receive(std::string_view method, const sw::Value& arg) override;
     void onKey(std::string_view key) override;
 
     void initData();
     void refreshView();
-    void levelDataCallBack(const std::string& lvDataOri);
+    void levelDataCallBack(const std::string& lvDataOri) override;
 
     sw::Routine waitAsecond();
     void gameWin();

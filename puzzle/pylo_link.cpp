@@ -27,21 +27,12 @@ void PyloLink::changeState(std::int32_t state_) {
         image->dashLength = state_ == 2 ? kFailedDash : 0;
         image->dashGap = state_ == 2 ? kFailedGap : 0;
     }
-    startColourTween(gameObject(), kLinkColours[state_]);
+    startColourTween(gameObject(), kLinkColours[state_],
+                     sw::weakCall(*this, &PyloLink::OnUpdateTween));
 }
 
 void PyloLink::OnUpdateTween(sw::Color value) {
     if (sw::Image* image = gameObject().getComponent<sw::Image>()) {
         image->color = value;
     }
-}
-
-bool PyloLink::receive(std::string_view method, const sw::Value& arg) {
-    if (method != "OnUpdateTween") {
-        return false;
-    }
-    if (const sw::Color* value = std::get_if<sw::Color>(&arg)) {
-        OnUpdateTween(*value);
-    }
-    return true;
 }

@@ -13,6 +13,4 @@ class PyloLink : public sw::ComponentOf<PyloLink> {
 
     void changeState(std::int32_t state_);
     void OnUpdateTween(sw::Color value);
-
-    bool receive(std::string_view method, const sw::Value& arg) override;
 };

@@ -239,7 +239,8 @@ void PyloNode::changeState(std::int32_t state_) {
     if (state_ < 0 || state_ > 2) {
         return;
     }
-    startColourTween(gameObject(), kNodeColours[state_]);
+    startColourTween(gameObject(), kNodeColours[state_],
+                     sw::weakCall(*this, &PyloNode::OnUpdateTween));
 }
 
 // The head of the stroke (the dot the next bar starts from) carries a ring, so it stands out
@@ -267,16 +268,6 @@ void PyloNode::OnUpdateTween(sw::Color value) {
     if (sw::Image* image = gameObject().getComponent<sw::Image>()) {
         image->color = value;
     }
-}
-
-bool PyloNode::receive(std::string_view method, const sw::Value& arg) {
-    if (method != "OnUpdateTween") {
-        return false;
-    }
-    if (const sw::Color* value = std::get_if<sw::Color>(&arg)) {
-        OnUpdateTween(*value);
-    }
-    return true;
 }
 
 TouchBoard& PyloBoard::board() {

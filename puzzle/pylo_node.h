@@ -27,8 +27,6 @@ class PyloNode : public sw::ComponentOf<PyloNode> {
     void changeState(std::int32_t state_);
     void OnUpdateTween(sw::Color value);
 
-    bool receive(std::string_view method, const sw::Value& arg) override;
-
     // A dot the stroke cannot reach from the head shakes briefly with a soft sound; taps go on
     // meanwhile.
     void shake();

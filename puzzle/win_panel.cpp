@@ -92,10 +92,9 @@ void WinPanel::showHidePanel(std::int32_t nStarGet) {
     const std::int32_t H = screenHeight(rt);
     sw::TweenOptions options;
     options.ease = sw::ease::easeOutExpo;
-    options.onCompleteTarget = &gameObject();
     if (!isShowed) {
         options.time = 1;
-        options.onComplete = "OnShowCompleted";
+        options.onComplete = sw::weakCall(*this, &WinPanel::OnShowCompleted);
         rt.tweener().moveToY(gameObject(), static_cast<float>(H / 2), options);
         if (sw::GameObject* retry = rt.find("btnRetryB")) {
             if (auto* button = retry->getComponent<sw::Button>()) {
@@ -116,7 +115,7 @@ void WinPanel::showHidePanel(std::int32_t nStarGet) {
         }
     } else {
         options.time = 2;
-        options.onComplete = "OnHideCompleted";
+        options.onComplete = sw::weakCall(*this, &WinPanel::OnHideCompleted);
         rt.tweener().moveToY(gameObject(), static_cast<float>(H * 2), options);
         canShow = false;
         std::ostringstream line;
@@ -161,18 +160,6 @@ void WinPanel::OnContinueEventHandler() {
 void WinPanel::OnRetryEventHandler() {
     GameManager::getInstance().playSfx("click");
     showHidePanel(0);
-}
-
-bool WinPanel::receive(std::string_view method, const sw::Value&) {
-    if (method == "OnShowCompleted") {
-        OnShowCompleted();
-        return true;
-    }
-    if (method == "OnHideCompleted") {
-        OnHideCompleted();
-        return true;
-    }
-    return false;
 }
 
 void StarPicture::follow() {

@@ -33,7 +33,6 @@ class WinPanel : public sw::ComponentOf<WinPanel> {
     void OnShowCompleted();
     void OnHideCompleted();
 
-    bool receive(std::string_view method, const sw::Value& arg) override;
     void awake() override;
     void update() override;
 

@@ -215,24 +215,23 @@ void RateManager::rateEvent() {
     }
 }
 
+const sw::SettingFields<RateManager>& RateManager::settingFields() {
+    static const sw::SettingFields<RateManager> fields{
+        "RateManager",
+        {{"rateAndroidURL", &RateManager::rateAndroidURL},
+         {"rateIOSURL", &RateManager::rateIOSURL},
+         {"rateDesktopURL", &RateManager::rateDesktopURL},
+         {"firstTriggerInMinutes", &RateManager::firstTriggerInMinutes},
+         {"intervalMinutes", &RateManager::intervalMinutes},
+         {"afterLevel", &RateManager::afterLevel},
+         {"OK_button_tag", &RateManager::OK_button_tag}}};
+    return fields;
+}
+
 void RateManager::readSettings(const sw::Settings& settings) {
-    rateAndroidURL = settings.getString("RateManager.rateAndroidURL", rateAndroidURL);
-    rateIOSURL = settings.getString("RateManager.rateIOSURL", rateIOSURL);
-    rateDesktopURL = settings.getString("RateManager.rateDesktopURL", rateDesktopURL);
-    firstTriggerInMinutes =
-        settings.getInt("RateManager.firstTriggerInMinutes", firstTriggerInMinutes);
-    intervalMinutes = settings.getInt("RateManager.intervalMinutes", intervalMinutes);
-    afterLevel = settings.getInt("RateManager.afterLevel", afterLevel);
-    OK_button_tag = settings.getString("RateManager.OK_button_tag", OK_button_tag);
+    settingFields().read(settings, *this);
 }
 
 std::vector<sw::SettingMember> RateManager::settingMembers() {
-    using sw::SettingKind;
-    return {{"RateManager.rateAndroidURL", SettingKind::Text},
-            {"RateManager.rateIOSURL", SettingKind::Text},
-            {"RateManager.rateDesktopURL", SettingKind::Text},
-            {"RateManager.firstTriggerInMinutes", SettingKind::Integer},
-            {"RateManager.intervalMinutes", SettingKind::Integer},
-            {"RateManager.afterLevel", SettingKind::Integer},
-            {"RateManager.OK_button_tag", SettingKind::Text}};
+    return settingFields().members();
 }

@@ -62,6 +62,8 @@ class RateManager : public sw::ComponentOf<RateManager> {
 
     void readSettings(const sw::Settings& settings);
     static std::vector<sw::SettingMember> settingMembers();
+    // The members of "RateManager" in the settings and the fields they fill.
+    static const sw::SettingFields<RateManager>& settingFields();
     static Store currentStore();
 
     void awake() override;

@@ -47,8 +47,7 @@ void NotificationsManager::start() {
 void NotificationsManager::readSettings(const sw::Settings& settings, sw::Log& log) {
     using json = nlohmann::json;
     ReminderNotifications.clear();
-    const json list =
-        json::parse(settings.getJson("NotificationsManager.ReminderNotifications"), nullptr, false);
+    const json list = json::parse(settings.getJson(kRemindersSetting), nullptr, false);
     if (!list.is_array()) {
         return;
     }
@@ -79,7 +78,7 @@ void NotificationsManager::readSettings(const sw::Settings& settings, sw::Log& l
             }
         }
         if (!sound) {
-            log.info("Settings: NotificationsManager.ReminderNotifications[" + std::to_string(i) +
+            log.info(std::string("Settings: ") + kRemindersSetting + "[" + std::to_string(i) +
                      "] must be an object with texts Name, Title, Text and whole Hours from 0; "
                      "reminder " +
                      std::to_string(i + 1) + " is not armed");
@@ -91,5 +90,5 @@ void NotificationsManager::readSettings(const sw::Settings& settings, sw::Log& l
 }
 
 std::vector<sw::SettingMember> NotificationsManager::settingMembers() {
-    return {{"NotificationsManager.ReminderNotifications", sw::SettingKind::ObjectList}};
+    return {{kRemindersSetting, sw::SettingKind::ObjectList}};
 }

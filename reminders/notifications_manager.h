@@ -35,4 +35,6 @@ class NotificationsManager : public sw::ComponentOf<NotificationsManager> {
     // entries keep their ids.
     void readSettings(const sw::Settings& settings, sw::Log& log);
     static std::vector<sw::SettingMember> settingMembers();
+    // The one member read, a list of objects that the reading checks entry by entry.
+    static constexpr const char* kRemindersSetting = "NotificationsManager.ReminderNotifications";
 };

@@ -17,8 +17,11 @@ void playClose(sw::GameObject& popup) {
     sw::TweenOptions options;
     options.time = 0.35f;
     options.ease = sw::ease::easeOutQuad;
-    options.onUpdate = "closeStep";
-    popup.runtime().tweener().valueTo(popup, 1.0f, 0.0f, options);
+    std::function<void(float)> step;
+    if (ShopPopup* shop = popup.getComponent<ShopPopup>()) {
+        step = sw::weakCall(*shop, &ShopPopup::closeStep);
+    }
+    popup.runtime().tweener().valueTo(popup, 1.0f, 0.0f, options, std::move(step));
 }
 
 sw::Button& makePopupButton(sw::Runtime& runtime, const std::string& name, sw::GameObject& card,
@@ -80,7 +83,6 @@ sw::GameObject& makeShopPopupTemplate(sw::Runtime& runtime, sw::GameObject& pare
 void placeHintsObjects(sw::Runtime& runtime) {
     sw::GameObject& object = runtime.createObject("TarnelGameSettings");
     TarnelGameSettings& settings = object.addComponent<TarnelGameSettings>();
-    settings.videoRewardAmount = runtime.settings().getInt("TarnelGameSettings.videoRewardAmount",
-                                                           settings.videoRewardAmount);
+    TarnelGameSettings::settingFields().read(runtime.settings(), settings);
     settings.shopPopupPrefab = &makeShopPopupTemplate(runtime, object, settings.videoRewardAmount);
 }

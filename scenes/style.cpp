@@ -1,9 +1,9 @@
 #include "scenes/style.h"
 
-#include <array>
 #include <cmath>
 
 #include "engine/runtime.h"
+#include "scenes/emblem_figure.h"
 
 namespace style {
 
@@ -128,25 +128,24 @@ sw::GameObject& makeChevron(sw::Runtime& runtime, const std::string& name, sw::G
 StrokeFigure makeStrokeFigure(sw::Runtime& runtime, const std::string& name, sw::GameObject& parent,
                               sw::Vec2 position, float unit, sw::Color barColor,
                               sw::Color dotColor) {
-    // Bottom left, bottom right, top right, top left, the roof's peak; the square's centre sits
-    // on the figure's position.
-    const std::array<sw::Vec2, 5> dots{
-        {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {0.0f, 1.1f}}};
+    // The square's centre sits on the figure's position.
     StrokeFigure figure;
-    figure.path = {0, 1, 2, 3, 0, 2, 4, 3, 1};
-    figure.root = &makeObject(runtime, name, parent, position, {unit * 1.4f, unit * 2.0f});
+    figure.path.assign(emblem::kStroke.begin(), emblem::kStroke.end());
+    figure.root = &makeObject(runtime, name, parent, position,
+                              {unit * emblem::kBox.x, unit * emblem::kBox.y});
     const auto at = [&](int index) {
-        const sw::Vec2 dot = dots[static_cast<std::size_t>(index)];
+        const sw::Vec2 dot = emblem::kDots[static_cast<std::size_t>(index)];
         return sw::Vec2{dot.x * unit, dot.y * unit};
     };
     for (std::size_t k = 0; k + 1 < figure.path.size(); ++k) {
         makeBarBetween(runtime, "figureBar" + std::to_string(k), *figure.root, at(figure.path[k]),
-                       at(figure.path[k + 1]), unit * 0.075f, barColor);
+                       at(figure.path[k + 1]), unit * emblem::kBarWidth, barColor);
     }
-    for (int i = 0; i < static_cast<int>(dots.size()); ++i) {
+    const float dotSize = unit * (2 * emblem::kDotRadius);
+    for (int i = 0; i < static_cast<int>(emblem::kDots.size()); ++i) {
         sw::Image& dot = makeShape(runtime, "figureDot" + std::to_string(i), *figure.root, at(i),
-                                   {unit * 0.2f, unit * 0.2f}, sw::Shape::Circle, dotColor);
-        dot.outlineWidth = unit * 0.035f;
+                                   {dotSize, dotSize}, sw::Shape::Circle, dotColor);
+        dot.outlineWidth = unit * emblem::kDotOutline;
         dot.outlineColor = kBackgroundBottom;
     }
     return figure;

@@ -2,23 +2,29 @@
 
 #include "engine/runtime.h"
 
-void ScreenFade::startFade(float from, float to, const char* completion, sw::Value parameter) {
+void ScreenFade::startFade(float from, float to, std::function<void()> completion) {
     sw::Image* overlay = mask.get();
     overlay->gameObject().setActive(true);
     overlay->color = {0, 0, 0, from};
+    const sw::Weak<sw::Component> controller(&fadeController());
     sw::TweenOptions options;
     options.time = 1;
-    options.onUpdate = "OnUpdateTween";
-    options.onUpdateTarget = &fadeHost();
-    options.onComplete = completion;
-    options.onCompleteTarget = &fadeHost();
-    options.onCompleteParams = std::move(parameter);
-    overlay->runtime().tweener().valueTo(overlay->gameObject(), from, to, options);
+    options.onComplete = [controller, then = std::move(completion)] {
+        if (controller) {
+            then();
+        }
+    };
+    overlay->runtime().tweener().valueTo(overlay->gameObject(), from, to, options,
+                                         [controller, this](float value) {
+                                             if (controller) {
+                                                 OnUpdateTween(value);
+                                             }
+                                         });
 }
 
 void ScreenFade::fadeOut() {
     if (mask) {
-        startFade(1, 0, "fadeOutOver", {});
+        startFade(1, 0, [this] { fadeOutOver(); });
     }
 }
 
@@ -30,7 +36,7 @@ void ScreenFade::fadeIn(const std::string& sceneName) {
     if (overlay->gameObject().activeInHierarchy() && overlay->enabled()) {
         return;  // a fade is running: the opening one or another fade-in
     }
-    startFade(0, 1, "fadeInOver", sceneName);
+    startFade(0, 1, [this, sceneName] { fadeInOver(sceneName); });
 }
 
 void ScreenFade::OnUpdateTween(float value) {
@@ -46,24 +52,5 @@ void ScreenFade::fadeOutOver() {
 }
 
 void ScreenFade::fadeInOver(const std::string& sceneName) {
-    fadeHost().runtime().loadScene(sceneName);
-}
-
-bool ScreenFade::receiveFade(std::string_view method, const sw::Value& arg) {
-    if (method == "OnUpdateTween") {
-        if (const float* value = std::get_if<float>(&arg)) {
-            OnUpdateTween(*value);
-        }
-        return true;
-    }
-    if (method == "fadeOutOver") {
-        fadeOutOver();
-        return true;
-    }
-    if (method == "fadeInOver") {
-        const std::string* scene = std::get_if<std::string>(&arg);
-        fadeInOver(scene != nullptr ? *scene : std::string());
-        return true;
-    }
-    return false;
+    fadeController().runtime().loadScene(sceneName);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <string>
-#include <string_view>
 
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "engine/weak.h"
 
 // The full-screen black overlay that every screen with controls fades from when it starts and to
-// before it loads the next scene. Screen controllers derive from it to get the five fade
-// operations, and pass the tween calls on from their own receive().
+// before it loads the next scene. Screen controllers derive from it (through FadingScreen) to get
+// the five fade operations; the fade's tween calls them for as long as the controller lives.
 class ScreenFade {
   public:
     sw::Weak<sw::Image> mask;  // set in the scene; drawn above everything on the screen
@@ -24,23 +24,17 @@ class ScreenFade {
 
   protected:
     ~ScreenFade() = default;
-    // The controller's own object, which receives the tween's calls.
-    virtual sw::GameObject& fadeHost() = 0;
-    bool receiveFade(std::string_view method, const sw::Value& arg);
+    // The controller component itself: the tween's calls are skipped once it is gone.
+    virtual sw::Component& fadeController() = 0;
 
   private:
     // The overlay from one alpha to the other over a second, then the completion call.
-    void startFade(float from, float to, const char* completion, sw::Value parameter);
+    void startFade(float from, float to, std::function<void()> completion);
 };
 
 // A screen controller component with the fade built in.
 template <class Derived>
 class FadingScreen : public sw::ComponentOf<Derived>, public ScreenFade {
-  public:
-    bool receive(std::string_view method, const sw::Value& arg) override {
-        return receiveFade(method, arg);
-    }
-
   protected:
-    sw::GameObject& fadeHost() override { return this->gameObject(); }
+    sw::Component& fadeController() override { return *this; }
 };

@@ -57,17 +57,6 @@ void LevelMenu::update() {
     }
 }
 
-bool LevelMenu::receive(std::string_view method, const sw::Value& arg) {
-    if (FadingScreen::receive(method, arg)) {
-        return true;
-    }
-    if (method == "dotclicked") {
-        dotclicked();
-        return true;
-    }
-    return false;
-}
-
 void LevelMenu::onKey(std::string_view key) {
     if (key == "escape") {
         backMain();
@@ -323,8 +312,7 @@ void LevelMenu::moveToPage() {
     sw::TweenOptions options;
     options.time = 0.3f;
     options.local = true;
-    options.onComplete = "dotclicked";
-    options.onCompleteTarget = &gameObject();
+    options.onComplete = sw::weakCall(*this, &LevelMenu::dotclicked);
     runtime().tweener().moveToX(*holder, -gContainer[index]->localPosition().x, options);
 }
 

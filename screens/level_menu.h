@@ -48,7 +48,6 @@ class LevelMenu : public FadingScreen<LevelMenu> {
 
     void start() override;
     void update() override;
-    bool receive(std::string_view method, const sw::Value& arg) override;
     void onKey(std::string_view key) override;
 
     void clickLevel(sw::GameObject& tbtn);

@@ -15,6 +15,8 @@ packages=(
   libmicrohttpd-dev libgnutls28-dev
   # fuzzing
   clang libclang-rt-14-dev
+  # the format check and the static checks of scripts/test.sh
+  clang-format clang-tidy
   # asset tools: compressed music, font subsets
   libvorbis-dev python3-fonttools
   # desktop checks: a virtual display, pictures, notifications, the saved-data shell

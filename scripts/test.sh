@@ -4,8 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# The code as clang-format writes it, before anything is built.
+bash scripts/check-format.sh
 cmake --preset ci
 cmake --build --preset ci -j"$(nproc)"
+# The checks of .clang-tidy over everything the build compiled.
+bash scripts/tidy.sh build/ci
 # Audio tests open SDL's dummy driver; no display or sound server is needed.
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 ctest --preset ci -j"$(nproc)"

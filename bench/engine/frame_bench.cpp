@@ -11,15 +11,9 @@ namespace {
 class Spinner : public sw::ComponentOf<Spinner> {
   public:
     void update() override { gameObject().setLocalRotation(gameObject().localRotation() + 1); }
-    bool receive(std::string_view method, const sw::Value& arg) override {
-        if (method == "OnUpdateTween") {
-            if (const auto* colour = std::get_if<sw::Color>(&arg)) {
-                if (auto* image = gameObject().getComponent<sw::Image>())
-                    image->color = *colour;
-            }
-            return true;
-        }
-        return false;
+    void OnUpdateTween(sw::Color colour) {
+        if (auto* image = gameObject().getComponent<sw::Image>())
+            image->color = colour;
     }
 };
 
@@ -45,9 +39,10 @@ void BM_FrameOf500ObjectsWith100Tweens(benchmark::State& state) {
             if (i % 2 == 0) {
                 runtime.tweener().moveToX(*objects[static_cast<std::size_t>(i * 5)], 700, options);
             } else {
-                options.onUpdate = "OnUpdateTween";
-                runtime.tweener().valueTo(*objects[static_cast<std::size_t>(i * 5)],
-                                          sw::Color{1, 1, 1, 1}, sw::Color{0, 1, 0, 1}, options);
+                sw::GameObject& object = *objects[static_cast<std::size_t>(i * 5)];
+                runtime.tweener().valueTo(
+                    object, sw::Color{1, 1, 1, 1}, sw::Color{0, 1, 0, 1}, options,
+                    sw::weakCall(*object.getComponent<Spinner>(), &Spinner::OnUpdateTween));
             }
         }
     };

@@ -64,10 +64,9 @@ void BM_GetLevelDataAndBuildTheLargestBoard(benchmark::State& state) {
     const int index = largestLevel(*loader->levels);
     GameData::getInstance().cLevel = index;
     MainScript& main = *runtime.find("gamePanel")->getComponent<MainScript>();
-    sw::GameObject& loaderObject = loader->gameObject();
     for (auto _ : state) {
         main.clearGame();
-        loaderObject.sendMessage("GetLevelData", index);
+        loader->GetLevelData(index);
         benchmark::DoNotOptimize(main.nodes->data());
     }
     state.counters["level"] = index + 1;

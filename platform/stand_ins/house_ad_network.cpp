@@ -68,21 +68,16 @@ const char* outcomeName(AdShowOutcome outcome) {
 
 HouseAdSettings houseAdSettings(const Settings& settings) {
     HouseAdSettings read;
-    auto seconds = [&](const char* member, double fallback) {
-        const double value =
-            settings.getDouble(std::string("DesktopAdNetwork.") + member, fallback);
-        return std::isfinite(value) ? std::max(0.0, value) : fallback;
-    };
-    read.firstReadySeconds = seconds("firstReadySeconds", read.firstReadySeconds);
-    read.readyAgainSeconds = seconds("readyAgainSeconds", read.readyAgainSeconds);
-    read.interstitialSeconds = seconds("interstitialSeconds", read.interstitialSeconds);
-    read.rewardedSeconds = seconds("rewardedSeconds", read.rewardedSeconds);
-    read.interstitialSpacingSeconds =
-        seconds("interstitialSpacingSeconds", read.interstitialSpacingSeconds);
-    read.firstInterstitialSeconds =
-        seconds("firstInterstitialSeconds", read.firstInterstitialSeconds);
-    read.neverReady = settings.getBool("DesktopAdNetwork.neverReady", read.neverReady);
-    read.failEveryShow = settings.getBool("DesktopAdNetwork.failEveryShow", read.failEveryShow);
+    houseAdSettingFields().read(settings, read);
+    // Every number is a time in seconds: none is negative, and one that is no finite number
+    // keeps its default.
+    const HouseAdSettings defaults;
+    for (const auto& entry : houseAdSettingFields().entries()) {
+        if (const auto* seconds = std::get_if<double HouseAdSettings::*>(&entry.field)) {
+            double& value = read.**seconds;
+            value = std::isfinite(value) ? std::max(0.0, value) : defaults.**seconds;
+        }
+    }
     return read;
 }
 

@@ -16,22 +16,10 @@ namespace sw::platform {
 // The stand-in for a phone's video-ad network, on the desktop and in a browser: its ads are house
 // ads for Strokewise (engine/house_ad.h), drawn by our own renderer over the game. Written on the
 // engine alone.
-struct HouseAdSettings {
-    double firstReadySeconds = 3;    // real seconds from start-up to the first ready ad
-    double readyAgainSeconds = 8;    // real seconds from the end of a show to the next ready ad
-    double interstitialSeconds = 5;  // the countdown before an interstitial can be closed
-    double rewardedSeconds = 15;     // a rewarded video's length
-    // Real seconds from the end of an interstitial to the next one being ready, as a network caps
-    // how often its interstitials come; rewarded videos do not wait for it.
-    double interstitialSpacingSeconds = 150;
-    // Real seconds from start-up before the first interstitial is ready, so a new player's first
-    // minutes go without one; rewarded videos do not wait for it.
-    double firstInterstitialSeconds = 0;
-    bool neverReady = false;     // for testing: no ad is ever ready
-    bool failEveryShow = false;  // for testing: every show reports failed
-};
+using sw::HouseAdSettings;
 
-// The "DesktopAdNetwork" settings; a missing member keeps its default, a negative time is 0.
+// The "DesktopAdNetwork" settings (engine/house_ad.h); a missing member keeps its default, a
+// negative time is 0.
 HouseAdSettings houseAdSettings(const Settings& settings);
 
 class HouseAdNetwork final : public AdNetwork {

@@ -114,34 +114,8 @@ class FetchHttpClient final : public HttpClient {
   public:
     ~FetchHttpClient() override { *alive_ = false; }
 
-    std::shared_ptr<HttpRequest> get(const std::string& url) override {
-        auto request = std::make_shared<HttpRequest>();
-        request->method = "GET";
-        request->url = url;
-        start(request);
-        return request;
-    }
-
-    std::shared_ptr<HttpRequest> postForm(
-        const std::string& url, std::vector<std::pair<std::string, std::string>> fields) override {
-        return postFormWithTimeout(url, std::move(fields), 0);
-    }
-
-    std::shared_ptr<HttpRequest> postFormWithTimeout(
-        const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
-        double timeoutSeconds) override {
-        return postFormWithHeaders(url, std::move(fields), {}, timeoutSeconds);
-    }
-
-    std::shared_ptr<HttpRequest> postFormWithHeaders(
-        const std::string& url, std::vector<std::pair<std::string, std::string>> fields,
-        HttpHeaders headers, double timeoutSeconds) override {
-        auto request = std::make_shared<HttpRequest>();
-        request->method = "POST";
-        request->url = url;
-        request->form = std::move(fields);
-        request->headers = std::move(headers);
-        request->timeoutSeconds = timeoutSeconds;
+    std::shared_ptr<HttpRequest> send(HttpRequest description) override {
+        auto request = std::make_shared<HttpRequest>(std::move(description));
         start(request);
         return request;
     }

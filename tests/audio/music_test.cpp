@@ -59,6 +59,27 @@ TEST_F(MusicTest, TheFirstMusicObjectIsKeptAndALaterCopyIsNot) {
     EXPECT_EQ(left[0], &music);
 }
 
+// Loading the saved progress starts the background music once, unless the saved mute flag says
+// the music is off; a second load changes nothing.
+TEST(MusicOnStart, LoadingTheProgressStartsItUnlessItIsSavedOff) {
+    for (const int savedSound : {0, 1}) {
+        SCOPED_TRACE(savedSound);
+        PlayFixture fresh;
+        RecordingAudio& heard = testing_support::installRecordingAudio(fresh.runtime());
+        makeMusicObject(fresh.runtime());
+        fresh.prefs().setInt("sound", savedSound);
+        fresh.frames(1);
+        EXPECT_EQ(heard.startCount("bgmusic"), 0) << "nothing plays before the progress is loaded";
+
+        GameManager::getInstance().init();
+        GameManager::getInstance().init();
+        fresh.frames(1);
+        EXPECT_EQ(heard.startCount("bgmusic"), savedSound == 0 ? 1 : 0);
+        EXPECT_EQ(heard.sounding("bgmusic"), savedSound == 0);
+        EXPECT_EQ(GameManager::getInstance().musicName, savedSound == 0 ? "bgmusic" : "");
+    }
+}
+
 TEST_F(MusicTest, EffectsAreMutedByTheEffectFlag) {
     data().isSfxOn = 1;
     EXPECT_EQ(manager().playSfx("click"), nullptr);

@@ -1,5 +1,6 @@
 // The level loader on "LevelData": reading levels.json from a file or by HTTP, answering
-// "GetLevelData" with "levelDataCallBack" on "gamePanel", and the one loader per process.
+// GetLevelData with the receiver's levelDataCallBack on "gamePanel", and the one loader per
+// process.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,16 +19,10 @@ const std::string kTriangleFile = R"([[[[1,0,0],[2,2,0],[3,1,2]],[[1,2],[2,3],[3
 const std::string kTriangleText = "1_0_0_2_2_0_3_1_2_%1_2_2_3_3_1_%1_2_3_1_";
 
 // Stands in for the puzzle screen: keeps every level text it is handed.
-class LevelReceiver : public sw::ComponentOf<LevelReceiver> {
+class LevelReceiver : public sw::ComponentOf<LevelReceiver>, public LevelData::LevelTextReceiver {
   public:
     std::vector<std::string> texts;
-    bool receive(std::string_view method, const sw::Value& arg) override {
-        if (method != "levelDataCallBack") {
-            return false;
-        }
-        texts.push_back(std::get<std::string>(arg));
-        return true;
-    }
+    void levelDataCallBack(const std::string& text) override { texts.push_back(text); }
 };
 
 class LoaderFixture {
@@ -89,7 +84,7 @@ TEST(LevelLoader, ReadsTheFileAtStartAndAnswersByName) {
     EXPECT_TRUE(game.runtime.log().contains((game.dir / "levels.json").string()));
     EXPECT_TRUE(loader.gameObject().persistent());
 
-    loader.gameObject().sendMessage("GetLevelData", 0);
+    loader.GetLevelData(0);
     EXPECT_EQ(panel.texts, std::vector<std::string>{kTriangleText});
 }
 
@@ -101,7 +96,7 @@ TEST(LevelLoader, WithoutAFileLogsAnErrorAndAnswersNothing) {
     EXPECT_FALSE(loader.levels);
     EXPECT_TRUE(loader.finishedReading());
     EXPECT_TRUE(game.errorLogged("Cannot load game data!"));
-    loader.gameObject().sendMessage("GetLevelData", 0);
+    loader.GetLevelData(0);
     EXPECT_TRUE(panel.texts.empty());
     EXPECT_TRUE(game.runtime.log().contains("Level 1 (index 0): no level file is loaded"));
 }

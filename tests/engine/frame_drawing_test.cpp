@@ -197,15 +197,10 @@ TEST_F(StillScene, ChangesAfterTheDrawingAndNewComponentsAreDueAtOnce) {
 TEST_F(StillScene, AnHttpRequestInFlightKeepsFramesComing) {
     class HeldHttp final : public sw::HttpClient {
       public:
-        std::shared_ptr<sw::HttpRequest> get(const std::string& url) override {
-            auto request = std::make_shared<sw::HttpRequest>();
-            request->url = url;
+        std::shared_ptr<sw::HttpRequest> send(sw::HttpRequest description) override {
+            auto request = std::make_shared<sw::HttpRequest>(std::move(description));
             sent_.push_back(request);
             return request;
-        }
-        std::shared_ptr<sw::HttpRequest> postForm(
-            const std::string& url, std::vector<std::pair<std::string, std::string>>) override {
-            return get(url);
         }
         void poll() override {}
     };

@@ -22,20 +22,14 @@ class Recorder : public sw::ComponentOf<Recorder> {
         note("start");
         runtime().startRoutine(*this, everyPhase());
         sw::TweenOptions options;
-        options.onUpdate = "step";
         options.time = 10;
-        runtime().tweener().valueTo(gameObject(), 0.0f, 1.0f, options);
+        runtime().tweener().valueTo(gameObject(), 0.0f, 1.0f, options,
+                                    sw::weakCall(*this, &Recorder::step));
     }
     void update() override { note("update"); }
     void onDisable() override { note("disable"); }
     void onDestroy() override { note("destroy"); }
-    bool receive(std::string_view method, const sw::Value&) override {
-        if (method == "step") {
-            note("tween");
-            return true;
-        }
-        return false;
-    }
+    void step(float /*value*/) { note("tween"); }
 
   private:
     sw::Routine everyPhase() {

@@ -105,6 +105,67 @@ TEST(Settings, UnknownMembersOfKnownComponentsAreNamed) {
               std::vector<std::string>{"s.json: unknown member Ads.levle"});
 }
 
+// A component's members declared once: the check's kinds follow the fields, and reading fills
+// the fields whose members are present and of their kind while the rest keep their defaults.
+struct Tunables {
+    bool enabled = true;
+    int level = 4;
+    double seconds = 1.5;
+    std::string name = "none";
+    std::vector<int> levels = {1};
+    std::vector<std::string> names = {"a"};
+};
+
+const sw::SettingFields<Tunables> kTunables{"Tunables",
+                                            {{"enabled", &Tunables::enabled},
+                                             {"level", &Tunables::level},
+                                             {"seconds", &Tunables::seconds},
+                                             {"name", &Tunables::name},
+                                             {"levels", &Tunables::levels},
+                                             {"names", &Tunables::names}}};
+
+TEST(SettingFields, OneDeclarationGivesTheCheckAndTheReading) {
+    const std::vector<std::pair<std::string, sw::SettingKind>> expected = {
+        {"Tunables.enabled", sw::SettingKind::Bool},
+        {"Tunables.level", sw::SettingKind::Integer},
+        {"Tunables.seconds", sw::SettingKind::Number},
+        {"Tunables.name", sw::SettingKind::Text},
+        {"Tunables.levels", sw::SettingKind::IntegerList},
+        {"Tunables.names", sw::SettingKind::TextList}};
+    const std::vector<sw::SettingMember> members = kTunables.members();
+    ASSERT_EQ(members.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(members[i].path, expected[i].first);
+        EXPECT_EQ(members[i].kind, expected[i].second) << members[i].path;
+    }
+
+    sw::Settings settings;
+    ASSERT_FALSE(settings.mergeText(
+        R"({"Tunables": {"enabled": false, "level": 9, "seconds": 2, "levels": [3, 5]}})",
+        "t.json"));
+    Tunables read;
+    kTunables.read(settings, read);
+    EXPECT_FALSE(read.enabled);
+    EXPECT_EQ(read.level, 9);
+    EXPECT_EQ(read.seconds, 2.0);
+    EXPECT_EQ(read.levels, (std::vector<int>{3, 5}));
+    EXPECT_EQ(read.name, "none") << "missing: the default";
+    EXPECT_EQ(read.names, std::vector<std::string>{"a"}) << "a missing list keeps its default";
+    EXPECT_TRUE(settings.checkMembers(members).empty());
+
+    ASSERT_FALSE(
+        settings.mergeText(R"({"Tunables": {"level": "high", "name": 7, "typo": 1}})", "bad.json"));
+    Tunables kept;
+    kTunables.read(settings, kept);
+    EXPECT_EQ(kept.level, 4) << "a member of the wrong kind leaves the default";
+    EXPECT_EQ(kept.name, "none");
+    EXPECT_EQ(settings.checkMembers(members),
+              (std::vector<std::string>{"bad.json: member Tunables.level must be a whole number",
+                                        "bad.json: member Tunables.name must be a text"}));
+    EXPECT_EQ(settings.unknownMembers(members),
+              std::vector<std::string>{"bad.json: unknown member Tunables.typo"});
+}
+
 TEST(Settings, HostileTextIsAnErrorNotACrash) {
     const std::string deep = "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
     for (const std::string& text : {std::string(R"({"a": 1e999})"), deep}) {

@@ -123,27 +123,30 @@ TEST(Eases, EaseOutExpoAtHalfTimeIsAllButOneThirtySecond) {
     EXPECT_EQ(sw::easeByName("bounceEverywhere"), nullptr);
 }
 
-// Keeps the values a tween sends it, and the completion.
+// Keeps the values a tween hands it, and the completion.
 class Listener : public sw::ComponentOf<Listener> {
   public:
     float last = -1;
     sw::Color lastColour;
+    int updates = 0;
     int completions = 0;
-    sw::Value completionArg;
-    bool receive(std::string_view method, const sw::Value& arg) override {
-        if (method == "OnUpdateTween") {
-            if (auto* value = std::get_if<float>(&arg))
-                last = *value;
-            if (auto* colour = std::get_if<sw::Color>(&arg))
-                lastColour = *colour;
-            return true;
-        }
-        if (method == "done") {
-            ++completions;
-            completionArg = arg;
-            return true;
-        }
-        return false;
+    std::string completionScene;
+    int* calls = nullptr;  // counts every call, kept outside the component
+    void OnUpdateTween(float value) {
+        last = value;
+        ++updates;
+        if (calls != nullptr)
+            ++*calls;
+    }
+    void OnColour(sw::Color value) {
+        lastColour = value;
+        ++updates;
+    }
+    void done(const std::string& scene) {
+        ++completions;
+        completionScene = scene;
+        if (calls != nullptr)
+            ++*calls;
     }
 };
 
@@ -152,12 +155,9 @@ TEST(Tweens, ValueTweenDefaultsToOneSecondEaseOutExpoAndCompletesWithItsParamete
     sw::GameObject& owner = runtime.createObject("mask");
     auto& listener = runtime.createObject("screen").addComponent<Listener>();
     sw::TweenOptions options;
-    options.onUpdate = "OnUpdateTween";
-    options.onUpdateTarget = &listener.gameObject();
-    options.onComplete = "done";
-    options.onCompleteTarget = &listener.gameObject();
-    options.onCompleteParams = std::string("LevelMenu");
-    runtime.tweener().valueTo(owner, 1.0f, 0.0f, options);
+    options.onComplete = [done = sw::weakCall(listener, &Listener::done)] { done("LevelMenu"); };
+    runtime.tweener().valueTo(owner, 1.0f, 0.0f, options,
+                              sw::weakCall(listener, &Listener::OnUpdateTween));
     run(runtime, 1);
     EXPECT_FLOAT_EQ(listener.last, 1) << "the first step shows the start value";
     run(runtime, 30);
@@ -167,7 +167,7 @@ TEST(Tweens, ValueTweenDefaultsToOneSecondEaseOutExpoAndCompletesWithItsParamete
     run(runtime, 1);
     EXPECT_FLOAT_EQ(listener.last, 0);
     EXPECT_EQ(listener.completions, 1);
-    EXPECT_EQ(std::get<std::string>(listener.completionArg), "LevelMenu");
+    EXPECT_EQ(listener.completionScene, "LevelMenu");
     run(runtime, 10);
     EXPECT_EQ(listener.completions, 1);
     EXPECT_EQ(runtime.tweener().runningCount(), 0);
@@ -213,9 +213,8 @@ TEST(Tweens, ColourTweenAndATweenWhoseTargetIsGone) {
     auto& listener = runtime.createObject("dot").addComponent<Listener>();
     sw::TweenOptions options;
     options.time = 0.3f;
-    options.onUpdate = "OnUpdateTween";
     runtime.tweener().valueTo(listener.gameObject(), sw::Color{1, 1, 1, 1}, sw::Color{0, 1, 0, 1},
-                              options);
+                              options, sw::weakCall(listener, &Listener::OnColour));
     run(runtime, 19);
     EXPECT_EQ(listener.lastColour, (sw::Color{0, 1, 0, 1}));
 
@@ -224,6 +223,35 @@ TEST(Tweens, ColourTweenAndATweenWhoseTargetIsGone) {
     runtime.destroyNow(doomed);
     run(runtime, 2);
     EXPECT_EQ(runtime.tweener().runningCount(), 0);
+}
+
+// A tween of one object calling a component of another: once that component is gone (removed,
+// or its object destroyed) its calls are skipped and the tween still runs to its end.
+TEST(Tweens, CallsOnAComponentThatIsGoneAreSkipped) {
+    for (const bool wholeObject : {false, true}) {
+        SCOPED_TRACE(wholeObject ? "object destroyed" : "component removed");
+        sw::Runtime runtime;
+        sw::GameObject& mask = runtime.createObject("mask");
+        sw::GameObject& screen = runtime.createObject("screen");
+        auto& listener = screen.addComponent<Listener>();
+        int calls = 0;
+        listener.calls = &calls;
+        sw::TweenOptions options;
+        options.time = 0.5f;
+        options.onComplete = [done = sw::weakCall(listener, &Listener::done)] { done("x"); };
+        runtime.tweener().valueTo(mask, 0.0f, 1.0f, options,
+                                  sw::weakCall(listener, &Listener::OnUpdateTween));
+        run(runtime, 5);
+        ASSERT_EQ(calls, 5);
+        if (wholeObject) {
+            runtime.destroyNow(screen);
+        } else {
+            screen.removeComponent(listener);
+        }
+        run(runtime, 60);
+        EXPECT_EQ(calls, 5) << "no update and no completion after it went";
+        EXPECT_EQ(runtime.tweener().runningCount(), 0) << "the mask's tween ran to its end";
+    }
 }
 
 TEST(WallClock, MovesWithRealTimeAndCanBeShifted) {

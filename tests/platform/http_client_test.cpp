@@ -137,8 +137,9 @@ TEST(CurlHttpClient, SendsRequestHeadersAndGivesBackThoseOfTheReply) {
         });
     });
     auto client = sw::platform::createHttpClient();
-    auto request = client->postFormWithHeaders(server.url("/add"), {{"name", "Ada"}},
-                                               {{"Authorization", "Bearer s3cret"}}, 5);
+    auto request =
+        client->postForm(server.url("/add"), {{"name", "Ada"}},
+                         {.headers = {{"Authorization", "Bearer s3cret"}}, .timeoutSeconds = 5});
     ASSERT_TRUE(finish(*client, *request));
     EXPECT_EQ(request->status, 200);
     EXPECT_EQ(request->replyHeader("x-player-token"), "abc123");
@@ -154,7 +155,8 @@ TEST(CurlHttpClient, SendsRequestHeadersAndGivesBackThoseOfTheReply) {
     // A header that is more than one line would smuggle others in: nothing is sent.
     for (const auto& header : std::vector<sw::HttpHeaders>{
              {{"Authorization", "Bearer x\r\nX-Admin: 1"}}, {{"X-A\nB", "1"}}, {{"", "1"}}}) {
-        auto refused = client->postFormWithHeaders(server.url("/add"), {}, header, 5);
+        auto refused =
+            client->postForm(server.url("/add"), {}, {.headers = header, .timeoutSeconds = 5});
         ASSERT_TRUE(finish(*client, *refused));
         EXPECT_TRUE(refused->networkError);
         EXPECT_EQ(refused->error, "a request header is not one line of text");
@@ -249,22 +251,30 @@ TEST(CurlHttpClient, PollingDoesNotWaitForASlowServer) {
     EXPECT_FALSE(abandoned->done);
 }
 
-TEST(CurlHttpClient, AFormPostWithATimeOutEndsAsANetworkErrorWhenTheServerKeepsQuiet) {
-    LoopbackServer server([](httplib::Server& s) {
-        s.Post("/quiet", [](const httplib::Request&, httplib::Response& res) {
-            std::this_thread::sleep_for(1500ms);
-            res.set_content("too late", "text/plain");
-        });
+// A time-out in the request's options holds for a read as for a form post.
+TEST(CurlHttpClient, ARequestWithATimeOutEndsAsANetworkErrorWhenTheServerKeepsQuiet) {
+    const auto quiet = [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(1500ms);
+        res.set_content("too late", "text/plain");
+    };
+    LoopbackServer server([&](httplib::Server& s) {
+        s.Post("/quiet", quiet);
+        s.Get("/quiet", quiet);
     });
     auto client = sw::platform::createHttpClient();
-    const auto started = std::chrono::steady_clock::now();
-    auto request = client->postFormWithTimeout(server.url("/quiet"), {{"a", "1"}}, 0.2);
-    ASSERT_TRUE(finish(*client, *request));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms) << "ended by its own limit";
-    EXPECT_TRUE(request->networkError);
-    EXPECT_EQ(request->timeoutSeconds, 0.2);
-    EXPECT_NE(request->error.find("imeout"), std::string::npos) << request->error;
-    EXPECT_TRUE(request->body.empty());
+    for (const bool post : {true, false}) {
+        SCOPED_TRACE(post ? "POST" : "GET");
+        const auto started = std::chrono::steady_clock::now();
+        const sw::HttpOptions options{.timeoutSeconds = 0.2};
+        auto request = post ? client->postForm(server.url("/quiet"), {{"a", "1"}}, options)
+                            : client->get(server.url("/quiet"), options);
+        ASSERT_TRUE(finish(*client, *request));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms) << "ended by its own limit";
+        EXPECT_TRUE(request->networkError);
+        EXPECT_EQ(request->timeoutSeconds, 0.2);
+        EXPECT_NE(request->error.find("imeout"), std::string::npos) << request->error;
+        EXPECT_TRUE(request->body.empty());
+    }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "emblem.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "platform/soft_raster.h"
+#include "scenes/emblem_figure.h"
 #include "scenes/style.h"
 
 namespace sw::emblem {
@@ -15,11 +15,9 @@ using platform::PixelBuffer;
 using platform::RasterOutline;
 using platform::RasterShape;
 
-// The logo's figure (scenes/style.cpp), in units of the square's side, y up: the square's four
-// corners and the roof's peak, and the stroke that draws all eight bars.
-constexpr std::array<Vec2, 5> kDots{
-    {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {0.0f, 1.1f}}};
-constexpr std::array<int, 9> kStroke{0, 1, 2, 3, 0, 2, 4, 3, 1};
+// The figure the logo scene draws.
+using style::emblem::kDots;
+using style::emblem::kStroke;
 
 }  // namespace
 
@@ -50,7 +48,7 @@ std::vector<std::uint32_t> drawEmblem(int size, bool maskable) {
         const Vec2 dot = kDots[static_cast<std::size_t>(index)];
         return Vec2{s / 2 + dot.x * unit, s / 2 - (dot.y - 0.3f) * unit};
     };
-    const float barWidth = std::max(unit * 0.075f, 1.25f);
+    const float barWidth = std::max(unit * style::emblem::kBarWidth, 1.25f);
     for (std::size_t k = 0; k + 1 < kStroke.size(); ++k) {
         const Vec2 from = at(kStroke[k]);
         const Vec2 to = at(kStroke[k + 1]);
@@ -66,13 +64,14 @@ std::vector<std::uint32_t> drawEmblem(int size, bool maskable) {
         bar.sinTurn = dy / length;
         fillShape(target, bar, style::kAccent, style::kAccent, false);
     }
-    const float dotRadius = std::max(unit * 0.1f, 1.5f);
+    const float dotRadius = std::max(unit * style::emblem::kDotRadius, 1.5f);
     for (int i = 0; i < static_cast<int>(kDots.size()); ++i) {
         RasterShape dot;
         dot.centre = at(i);
         dot.halfWidth = dot.halfHeight = dotRadius;
         dot.ellipse = true;
-        const RasterOutline ring{style::kBackgroundBottom, std::max(unit * 0.035f, 0.6f)};
+        const RasterOutline ring{style::kBackgroundBottom,
+                                 std::max(unit * style::emblem::kDotOutline, 0.6f)};
         fillShape(target, dot, style::kAccent, style::kAccent, false, ring);
     }
 

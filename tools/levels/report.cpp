@@ -82,9 +82,11 @@ void printReport(const std::vector<LevelReport>& levels, std::ostream& out) {
     out << "\nper tier of " << kTierSize
         << " levels (min / mean / max; closest dots and angles in canvas units and degrees):\n";
     for (const auto& [tier, members] : tiers) {
+        // clang 14 (clang-tidy) cannot capture a structured binding in a lambda.
+        const std::vector<const LevelReport*>& inTier = members;
         auto spread = [&](auto measure) {
             std::vector<double> values;
-            for (const LevelReport* level : members) {
+            for (const LevelReport* level : inTier) {
                 values.push_back(measure(*level));
             }
             return spreadOf(values);
