@@ -44,6 +44,7 @@ expected=(
   ./usr/share/applications/org.strokewise.Strokewise.desktop
   ./usr/share/metainfo/org.strokewise.Strokewise.metainfo.xml
   ./usr/share/strokewise/assets/levels.json
+  ./usr/share/strokewise/assets/packs.json
   ./usr/share/strokewise/assets/settings.json
   ./usr/share/strokewise/assets/sound/bgmusic.ogg
   ./usr/share/strokewise/assets/sound/win.ogg
