@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include <variant>
 
 #include "levels/level_file.h"
+#include "levels/packs.h"
 #include "levels/report.h"
 #include "levels/shapes/generate.h"
 #include "levels/solve.h"
@@ -120,6 +122,25 @@ std::optional<std::chrono::milliseconds> timeBound(const Options& options, std::
     return std::chrono::milliseconds(milliseconds);
 }
 
+// The packs for a level file: from --packs FILE, else packs.json beside the level file when there
+// is one. Sets failed (after printing why) when a named or found file cannot be read.
+std::optional<std::vector<Pack>> packsFor(const Options& options, std::ostream& err, bool& failed) {
+    auto given = options.values.find("--packs");
+    std::string path = given == options.values.end() ? packFileBeside(options.positional[0])
+                                                     : given->second;
+    std::error_code ignored;
+    if (given == options.values.end() && !std::filesystem::exists(path, ignored)) {
+        return std::nullopt;
+    }
+    std::vector<Fault> faults;
+    auto packs = readPackFile(path, faults);
+    for (const Fault& fault : faults) {
+        err << kTool << ": " << describe(fault) << "\n";
+    }
+    failed = !packs;
+    return packs;
+}
+
 // The level file at path, or none once the reason is printed.
 std::optional<FlatFile> readOrSay(const std::string& path, std::ostream& err) {
     ReadResult read = readLevelFile(path);
@@ -142,7 +163,12 @@ int validateCommand(const Options& options, std::ostream& out, std::ostream& err
         return 1;
     }
     const FlatFile& file = *read;
+    bool packsFailed = false;
     ValidateOptions validateOptions;
+    validateOptions.packs = packsFor(options, err, packsFailed);
+    if (packsFailed) {
+        return 1;
+    }
     validateOptions.checkLayout = options.flags.count("--layout") > 0;
     validateOptions.timePerLevel = *bound;
     validateOptions.keptLevels = kKeptLevels;
@@ -325,7 +351,8 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     int status = 0;
     if (command == "validate") {
-        auto options = parseOptions(args, {"--time-bound"}, {"--layout"}, err, status);
+        auto options =
+            parseOptions(args, {"--time-bound", "--packs"}, {"--layout"}, err, status);
         if (!options) {
             return status;
         }

@@ -9,6 +9,7 @@
 #include "levels/fault.h"
 #include "levels/level.h"
 #include "levels/level_file.h"
+#include "levels/packs.h"
 
 namespace strokewise::levels {
 
@@ -35,6 +36,9 @@ struct ValidateOptions {
     // Levels 1..keptLevels are kept as shipped: their near-copies and off-centre pictures are
     // notes, not faults.
     std::size_t keptLevels = 0;
+    // The packs the level menu shows (the pack file beside the level file): when given, their
+    // rules and the difficulty they climb are checked too.
+    std::optional<std::vector<Pack>> packs;
     std::uint64_t stepsPerLevel = kStepsPerLevel;
     std::chrono::milliseconds timePerLevel = kTimePerLevel;
 };
@@ -59,8 +63,15 @@ std::vector<Fault> checkRepeatedGraphs(const FlatFile& file, const ValidateOptio
 std::vector<Fault> checkNearCopies(const FlatFile& file,
                                    const std::vector<Fault>& repeatedGraphs = {});
 
-// Every fault of one level; number is the level as the player numbers it.
-std::vector<Fault> validateLevel(const FlatLevel& level, int number, bool checkLayout = false);
+// A fault for each level after the kept ones that looks like another within kTwinReach levels
+// (LooksAlike), or like any other after the kept ones so closely that it is the same design,
+// perhaps at another size (SameDesign); levels whose figure cannot be built are left out.
+std::vector<Fault> checkLookAlikes(const FlatFile& file, std::size_t keptLevels);
+
+// Every fault of one level; number is the level as the player numbers it. With the layout, a
+// level after the kept ones is also held to the finger's rules (checkFinger).
+std::vector<Fault> validateLevel(const FlatLevel& level, int number, bool checkLayout = false,
+                                 std::size_t keptLevels = kTotalLevels);
 
 // Builds the nodes and links of a level, adding a fault for each thing that stops the figure
 // from being built (bad node list, links naming no node). The answer path is left empty.
