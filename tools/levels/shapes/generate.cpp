@@ -6,8 +6,11 @@
 #include <set>
 
 #include "levels/budget.h"
+#include "levels/finger.h"
 #include "levels/geometry.h"
+#include "levels/likeness.h"
 #include "levels/measure.h"
+#include "levels/packs.h"
 #include "levels/shapes/families.h"
 #include "levels/shapes/figure.h"
 #include "levels/shapes/repair.h"
@@ -62,8 +65,11 @@ int toleranceFor(int target, int attempt) {
 // or added) and mended to one stroke, kept only when near the target size, clear on the canvas and
 // solved. Draws from `random` in a fixed order, so a seed always gives the same tries.
 std::optional<Level> sketchLevel(const Family& family, Random& random, int target, int tolerance,
-                                 bool wantOpen) {
+                                 bool wantOpen, std::string* title = nullptr) {
     Design draft = family.make(random, target);
+    if (title != nullptr) {
+        *title = std::string(draft.title.empty() ? family.name : draft.title);
+    }
     Figure figure = draft.figure;
     if (draft.mayMirror && random.chance(50)) {
         figure = mirroredAcross(figure);
@@ -105,11 +111,13 @@ std::optional<Level> sketchLevel(const Family& family, Random& random, int targe
 
 class Planner {
   public:
-    Planner(std::uint64_t seed, int count) : random_(seed), count_(count) {}
+    // Designs the first `designed` of `count` levels (the sizes follow the whole count).
+    Planner(std::uint64_t seed, int count, int designed)
+        : random_(seed), count_(count), designed_(std::min(count, std::max(designed, 0))) {}
 
     std::vector<GeneratedLevel> run() {
         std::vector<GeneratedLevel> levels;
-        for (int i = 0; i < count_; ++i) {
+        for (int i = 0; i < designed_; ++i) {
             std::optional<GeneratedLevel> level = design(i);
             if (!level) {
                 break;
@@ -145,7 +153,8 @@ class Planner {
             structures_.insert(structure);
             recent_.push_back(std::string(family.name));
             ++uses_[std::string(family.name)];
-            return GeneratedLevel{std::move(*level), std::string(family.name), {}};
+            return GeneratedLevel{std::move(*level), std::string(family.name), {},
+                                  std::string(family.name)};
         }
         return std::nullopt;
     }
@@ -202,6 +211,7 @@ class Planner {
 
     Random random_;
     int count_;
+    int designed_;
     std::set<std::string> shapes_;
     std::set<std::string> structures_;
     std::vector<std::string> recent_;
@@ -337,7 +347,8 @@ class Replacer {
             if (deadEnds < fit.minDeadEnds || deadEnds > fit.maxDeadEnds) {
                 continue;
             }
-            return GeneratedLevel{std::move(*level), std::string(family->name), old.family};
+            return GeneratedLevel{std::move(*level), std::string(family->name), old.family,
+                                  std::string(family->name)};
         }
         return std::nullopt;
     }
@@ -455,6 +466,156 @@ class Replacer {
     std::map<std::string, int> failures_;  // failed tries per family for the level at hand
 };
 
+
+// What each pack after the first two draws (the first two, and levels 51-60 of the third, are
+// kept as shipped). A pack's families take turns; its last level is its showpiece, the largest
+// and hardest of the pack.
+struct PackTheme {
+    std::vector<std::string_view> families;
+    // The fewest traps (the solver's dead ends) a level of the pack may have; the showpiece has
+    // one more. Rising from pack to pack, so each pack is harder than the one before.
+    double trapFloor = 0;
+};
+
+const std::vector<PackTheme>& packThemes() {
+    static const std::vector<PackTheme> themes = {
+        {{}, 0},  // kept
+        {{}, 0},  // kept
+        {{"star polygon", "kite", "crown", "gem", "nested polygons", "compound star", "heart"}, 0.8},
+        {{"fish", "cat", "bird", "butterfly", "animal mosaic", "animal mosaic"}, 1.0},
+        {{"sailboat", "rocket", "kite", "vehicle mosaic", "vehicle mosaic"}, 1.2},
+        {{"house", "street", "tower", "windmill", "building mosaic", "building mosaic"}, 1.4},
+        {{"hammer", "ladder", "axe", "box", "tool mosaic", "tool mosaic"}, 1.6},
+        {{"letter", "signpost", "arrow", "envelope", "letter mosaic", "letter mosaic"}, 1.8},
+        {{"fir tree", "flower", "plant mosaic", "plant mosaic"}, 2.0},
+        {{"face", "cat face", "face mosaic", "face mosaic"}, 2.2},
+        {{"necklace", "web", "globe", "animal mosaic", "vehicle mosaic", "building mosaic",
+          "plant mosaic", "face mosaic"}, 2.4},
+    };
+    return themes;
+}
+
+// How far above its floor a level's traps may go: packs overlap a little, never much.
+constexpr double kTrapBand = 1.6;
+constexpr int kPackAttempts = 6000;
+// After this many attempts a level may borrow a family from outside its pack's theme.
+constexpr int kThemePatience = 4000;
+
+// Designs every level after the kept ones pack by pack: pictures of the pack's theme, held to the
+// finger's rules, unlike their neighbours and every earlier design, and with the pack's traps.
+class PackDesigner {
+  public:
+    PackDesigner(std::uint64_t seed, std::vector<GeneratedLevel>& levels, int count)
+        : seed_(seed), levels_(levels), count_(count) {
+        for (const GeneratedLevel& level : levels_) {
+            shapes_.insert(shapeKey(level.level));
+            structures_.insert(structureKey(level.level));
+            prints_.push_back(printOf(level.level));
+        }
+    }
+
+    bool run() {
+        for (int index = static_cast<int>(levels_.size()); index < count_; ++index) {
+            std::optional<GeneratedLevel> level = design(index);
+            if (!level) {
+                return false;
+            }
+            shapes_.insert(shapeKey(level->level));
+            structures_.insert(structureKey(level->level));
+            prints_.push_back(printOf(level->level));
+            levels_.push_back(std::move(*level));
+        }
+        return true;
+    }
+
+  private:
+    std::optional<GeneratedLevel> design(int index) {
+        const std::size_t pack = static_cast<std::size_t>(index / kPackSize);
+        const PackTheme& theme = packThemes()[std::min(pack, packThemes().size() - 1)];
+        const bool showpiece = index % kPackSize == kPackSize - 1 || index == count_ - 1;
+        const double floor = theme.trapFloor + (showpiece ? 1.0 : 0.0);
+        const int target = std::min(kMaxLinks - 4, targetLinks(index, count_) + (showpiece ? 6 : 0));
+        Random random(seed_ ^ (0xd1b54a32d192ed03ULL * static_cast<std::uint64_t>(index + 1)));
+        const bool wantOpen = random.chance(55);
+        dbg_.clear();
+        for (int attempt = 0; attempt < kPackAttempts; ++attempt) {
+            const Family* family = pickFamily(random, index, theme, attempt);
+            if (family == nullptr) {
+                continue;
+            }
+            std::string title;
+            std::optional<Level> level = sketchLevel(*family, random, target,
+                                                     toleranceFor(target, attempt), wantOpen, &title);
+            if (!level) { ++dbg_["sketch " + std::string(family->name)]; continue; }
+            if (!fitsFinger(*level)) { ++dbg_["finger " + std::string(family->name)]; continue; }
+            if (isOffCentre(*level)) { ++dbg_["offc " + std::string(family->name)]; continue; }
+            if (shapes_.count(shapeKey(*level)) || structures_.count(structureKey(*level))) { ++dbg_["key " + std::string(family->name)]; continue; }
+            if (looksLikeAnother(index, *level)) { ++dbg_["alike " + std::string(family->name)]; continue; }
+            const double traps = deadEndsOf(*level);
+            if (traps < floor || traps > floor + kTrapBand) {
+                ++dbg_[(traps < floor ? "lowtrap " : "hightrap ") + std::string(family->name)];
+                continue;
+            }
+            return GeneratedLevel{std::move(*level), std::string(family->name), {}, title};
+        }
+        for (auto& [k, v] : dbg_) fprintf(stderr, "%s: %d\n", k.c_str(), v);
+        fprintf(stderr, "failed at %d\n", index + 1);
+        return std::nullopt;
+    }
+    std::map<std::string, int> dbg_;
+
+    // The pack's families in turn, never one twice running (unless that is all that fits); after
+    // kThemePatience attempts any family.
+    const Family* pickFamily(Random& random, int index, const PackTheme& theme, int attempt) {
+        std::vector<const Family*> pool;
+        for (std::string_view name : theme.families) {
+            const Family* family = familyNamed(name);
+            if (family != nullptr &&
+                (attempt > kThemePatience / 2 || !usedWithin(index, family->name, 1))) {
+                pool.push_back(family);
+            }
+        }
+        if (pool.empty() || attempt > kThemePatience) {
+            for (const Family& family : packFamilies()) {
+                if (!usedWithin(index, family.name, 3)) {
+                    pool.push_back(&family);
+                }
+            }
+        }
+        if (pool.empty()) {
+            return nullptr;
+        }
+        return random.pick(pool);
+    }
+
+    bool usedWithin(int index, std::string_view name, int reach) const {
+        for (int i = std::max(0, index - reach); i < index; ++i) {
+            if (levels_[static_cast<std::size_t>(i)].family == name) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool looksLikeAnother(int index, const Level& level) const {
+        const Print print = printOf(level);
+        for (int i = static_cast<int>(kKeptLevels); i < index; ++i) {
+            const double alike = likeness(print, prints_[static_cast<std::size_t>(i)]);
+            if (alike >= kSameDesignLikeness || (index - i <= kTwinReach && alike >= kTwinLikeness)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::uint64_t seed_;
+    std::vector<GeneratedLevel>& levels_;
+    int count_;
+    std::set<std::string> shapes_;
+    std::set<std::string> structures_;
+    std::vector<Print> prints_;
+};
+
 }  // namespace
 
 int targetLinks(int index, int count) {
@@ -477,9 +638,9 @@ int targetLinks(int index, int count) {
 }
 
 std::vector<GeneratedLevel> generateLevels(std::uint64_t seed, int count, int keptLevels) {
-    std::vector<GeneratedLevel> levels = Planner(seed, count).run();
-    if (static_cast<int>(levels.size()) == count) {
-        Replacer(seed, levels, keptLevels).run();
+    std::vector<GeneratedLevel> levels = Planner(seed, count, keptLevels).run();
+    if (static_cast<int>(levels.size()) == std::min(count, keptLevels)) {
+        PackDesigner(seed, levels, count).run();
     }
     return levels;
 }

@@ -15,6 +15,8 @@ struct GeneratedLevel {
     // Designed again after the first pass (it was a near-copy or off the middle); the family it
     // had then.
     std::string replacedFamily;
+    // What the level shows ("cat", "E", "lighthouse"): the design's title or its family's name.
+    std::string name;
 };
 
 // How many links level `index` (0-based) of `count` aims for: about 3 at the start, rising to
