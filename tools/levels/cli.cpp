@@ -10,9 +10,11 @@
 #include <set>
 #include <variant>
 
+#include "levels/catalogue.h"
 #include "levels/level_file.h"
 #include "levels/packs.h"
 #include "levels/report.h"
+#include "levels/sheet.h"
 #include "levels/shapes/generate.h"
 #include "levels/solve.h"
 #include "levels/validate.h"
@@ -233,7 +235,22 @@ int reportCommand(const Options& options, std::ostream& out, std::ostream& err) 
         return 1;
     }
     const FlatFile& file = *read;
+    bool packsFailed = false;
+    const std::optional<std::vector<Pack>> packs = packsFor(options, err, packsFailed);
+    std::optional<Catalogue> names;
+    if (auto given = options.values.find("--names"); given != options.values.end()) {
+        std::string why;
+        names = readCatalogue(given->second, why);
+        if (!names) {
+            err << kTool << ": " << why << "\n";
+            return 1;
+        }
+    }
+    if (packsFailed) {
+        return 1;
+    }
     std::vector<LevelReport> reports;
+    std::vector<Level> measured;
     int number = 0;
     int unmeasured = 0;
     for (const FlatLevel& flat : file.levels) {
@@ -247,13 +264,79 @@ int reportCommand(const Options& options, std::ostream& out, std::ostream& err) 
         }
         Budget budget(kStepsPerLevel, *bound);
         reports.push_back(measureLevel(*level, number, budget));
+        measured.push_back(*level);
+        if (packs) {
+            if (auto pack = packOf(*packs, number)) {
+                reports.back().pack = (*packs)[*pack].name;
+            }
+        }
+        if (names && names->count(number)) {
+            reports.back().name = names->at(number).name;
+            reports.back().family = names->at(number).family;
+        }
         if (!reports.back().difficulty.complete) {
             err << "level " << number << ": the solver gave up after " << bound->count()
                 << " ms or " << kStepsPerLevel << " steps; its difficulty is partial\n";
         }
     }
+    findNeighbours(reports, measured);
     printReport(reports, out);
     return unmeasured == 0 ? 0 : 1;
+}
+
+int sheetCommand(const Options& options, std::ostream& out, std::ostream& err) {
+    const std::optional<FlatFile> read = readOrSay(options.positional[0], err);
+    if (!read) {
+        return 1;
+    }
+    bool packsFailed = false;
+    std::optional<std::vector<Pack>> packs = packsFor(options, err, packsFailed);
+    if (packsFailed) {
+        return 1;
+    }
+    if (!packs) {
+        err << kTool << ": sheet needs the packs (packs.json beside FILE, or --packs FILE)\n";
+        return 1;
+    }
+    Catalogue names;
+    if (auto given = options.values.find("--names"); given != options.values.end()) {
+        std::string why;
+        std::optional<Catalogue> givenNames = readCatalogue(given->second, why);
+        if (!givenNames) {
+            err << kTool << ": " << why << "\n";
+            return 1;
+        }
+        names = std::move(*givenNames);
+    }
+    const std::string folder = options.values.at("--out");
+    int failures = 0;
+    for (std::size_t p = 0; p < packs->size(); ++p) {
+        const Pack& pack = (*packs)[p];
+        std::vector<SheetEntry> entries;
+        for (int number = pack.first;
+             number <= pack.last && number <= static_cast<int>(read->levels.size()); ++number) {
+            std::vector<Fault> faults;
+            std::optional<Level> level =
+                readFigure(read->levels[static_cast<std::size_t>(number - 1)], number, faults);
+            if (!level || !faults.empty()) {
+                err << "level " << number << ": not drawn; it breaks a rule (see validate)\n";
+                ++failures;
+                continue;
+            }
+            entries.push_back({number, names.count(number) ? names[number].name : "", *level});
+        }
+        const std::string title = std::to_string(p + 1) + ". " + pack.name + " (" +
+                                  std::to_string(pack.first) + "-" + std::to_string(pack.last) + ")";
+        const std::string path =
+            folder + "/pack-" + (p + 1 < 10 ? "0" : "") + std::to_string(p + 1) + ".png";
+        if (auto problem = writePng(path, drawSheet(title, entries))) {
+            err << kTool << ": " << *problem << "\n";
+            return 1;
+        }
+        out << "drew " << entries.size() << " levels of \"" << pack.name << "\" into " << path
+            << "\n";
+    }
+    return failures == 0 ? 0 : 1;
 }
 
 void printStats(const std::vector<GeneratedLevel>& levels, std::ostream& err) {
@@ -324,6 +407,16 @@ int generateCommand(const Options& options, std::ostream& out, std::ostream& err
     if (options.flags.count("--stats")) {
         printStats(levels, err);
     }
+    if (auto names = options.values.find("--names"); names != options.values.end()) {
+        Catalogue catalogue;
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            catalogue[static_cast<int>(i) + 1] = {levels[i].name, levels[i].family};
+        }
+        if (auto problem = writeTextFile(names->second, formatCatalogue(catalogue))) {
+            err << kTool << ": " << *problem << "\n";
+            return 1;
+        }
+    }
     auto output = options.values.find("--output");
     if (output == options.values.end()) {
         out << contents;
@@ -362,7 +455,8 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
         return validateCommand(*options, out, err);
     }
     if (command == "report") {
-        auto options = parseOptions(args, {"--time-bound"}, {}, err, status);
+        auto options =
+            parseOptions(args, {"--time-bound", "--packs", "--names"}, {}, err, status);
         if (!options) {
             return status;
         }
@@ -370,6 +464,16 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
             return usage(err, "report needs exactly one FILE");
         }
         return reportCommand(*options, out, err);
+    }
+    if (command == "sheet") {
+        auto options = parseOptions(args, {"--out", "--packs", "--names"}, {}, err, status);
+        if (!options) {
+            return status;
+        }
+        if (options->positional.size() != 1 || !options->values.count("--out")) {
+            return usage(err, "sheet needs exactly one FILE and --out FOLDER");
+        }
+        return sheetCommand(*options, out, err);
     }
     if (command == "solve") {
         auto options = parseOptions(args, {"--output"}, {}, err, status);
@@ -382,7 +486,8 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
         return solveCommand(*options, out, err);
     }
     if (command == "generate") {
-        auto options = parseOptions(args, {"--seed", "--output"}, {"--stats"}, err, status);
+        auto options =
+            parseOptions(args, {"--seed", "--output", "--names"}, {"--stats"}, err, status);
         if (!options) {
             return status;
         }

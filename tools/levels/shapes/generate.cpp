@@ -36,6 +36,7 @@ constexpr int kPatience = 1000;
 // A level not found in this many attempts means the families cannot fill the game.
 constexpr int kMaxAttempts = 20000;
 
+int gStage[4] = {0, 0, 0, 0};
 bool looksRight(const Figure& figure) {
     // A figure without a loop is a bare path: nothing to puzzle over.
     if (figure.linkCount() < 3 || figure.linkCount() < figure.nodeCount()) {
@@ -88,6 +89,7 @@ std::optional<Level> sketchLevel(const Family& family, Random& random, int targe
         addBraces(figure, random, random.between(1, 2));
     }
     if (!mendParity(figure, random, draft.mend)) {
+        ++gStage[0];
         return std::nullopt;
     }
     // Whether the start is forced is a wish, not a rule: some figures cannot change it with one
@@ -97,11 +99,14 @@ std::optional<Level> sketchLevel(const Family& family, Random& random, int targe
     }
     mergeStraightDots(figure);
     if (std::abs(figure.linkCount() - target) > tolerance || figure.linkCount() > kMaxLinks) {
+        ++gStage[1];
         return std::nullopt;
     }
     if (!looksRight(figure)) {
+        ++gStage[2];
         return std::nullopt;
     }
+    ++gStage[3];
     std::optional<Level> level = toLevel(figure);
     if (!level || !checkFigure(*level, 1).empty() || !checkPath(*level, 1).empty()) {
         return std::nullopt;
@@ -508,9 +513,7 @@ class PackDesigner {
     PackDesigner(std::uint64_t seed, std::vector<GeneratedLevel>& levels, int count)
         : seed_(seed), levels_(levels), count_(count) {
         for (const GeneratedLevel& level : levels_) {
-            shapes_.insert(shapeKey(level.level));
-            structures_.insert(structureKey(level.level));
-            prints_.push_back(printOf(level.level));
+            remember(level.level);
         }
     }
 
@@ -520,9 +523,7 @@ class PackDesigner {
             if (!level) {
                 return false;
             }
-            shapes_.insert(shapeKey(level->level));
-            structures_.insert(structureKey(level->level));
-            prints_.push_back(printOf(level->level));
+            remember(level->level);
             levels_.push_back(std::move(*level));
         }
         return true;
@@ -538,28 +539,36 @@ class PackDesigner {
         Random random(seed_ ^ (0xd1b54a32d192ed03ULL * static_cast<std::uint64_t>(index + 1)));
         const bool wantOpen = random.chance(55);
         dbg_.clear();
-        for (int attempt = 0; attempt < kPackAttempts; ++attempt) {
-            const Family* family = pickFamily(random, index, theme, attempt);
+        std::fill(std::begin(gStage), std::end(gStage), 0);
+        // When the strict search finds nothing, a second allows a family's drawings more often
+        // in a pack and a wider band of traps.
+        for (int attempt = 0; attempt < 2 * kPackAttempts; ++attempt) {
+            const bool relaxed = attempt >= kPackAttempts;
+            const Family* family = pickFamily(random, index, theme, attempt % kPackAttempts);
             if (family == nullptr) {
                 continue;
             }
             std::string title;
-            std::optional<Level> level = sketchLevel(*family, random, target,
-                                                     toleranceFor(target, attempt), wantOpen, &title);
+            // Pictures come in the sizes they come in: a pack's level may stray further from its
+            // size than the first levels did, since its traps, not its bars, set how hard it is.
+            const int tolerance = std::max(3, relaxed ? target * 2 / 3 : target / 2);
+            std::optional<Level> level =
+                sketchLevel(*family, random, target, tolerance, wantOpen, &title);
             if (!level) { ++dbg_["sketch " + std::string(family->name)]; continue; }
+            if (overused(index, title, relaxed)) { ++dbg_["title " + title]; continue; }
             if (!fitsFinger(*level)) { ++dbg_["finger " + std::string(family->name)]; continue; }
             if (isOffCentre(*level)) { ++dbg_["offc " + std::string(family->name)]; continue; }
             if (shapes_.count(shapeKey(*level)) || structures_.count(structureKey(*level))) { ++dbg_["key " + std::string(family->name)]; continue; }
             if (looksLikeAnother(index, *level)) { ++dbg_["alike " + std::string(family->name)]; continue; }
             const double traps = deadEndsOf(*level);
-            if (traps < floor || traps > floor + kTrapBand) {
+            if (traps < floor || traps > floor + kTrapBand * (relaxed ? 2 : 1)) {
                 ++dbg_[(traps < floor ? "lowtrap " : "hightrap ") + std::string(family->name)];
                 continue;
             }
             return GeneratedLevel{std::move(*level), std::string(family->name), {}, title};
         }
         for (auto& [k, v] : dbg_) fprintf(stderr, "%s: %d\n", k.c_str(), v);
-        fprintf(stderr, "failed at %d\n", index + 1);
+        fprintf(stderr, "failed at %d target %d open %d stages %d %d %d %d\n", index + 1, target, wantOpen, gStage[0], gStage[1], gStage[2], gStage[3]);
         return std::nullopt;
     }
     std::map<std::string, int> dbg_;
@@ -588,6 +597,25 @@ class PackDesigner {
         return random.pick(pool);
     }
 
+    // A design with a title of its own (a mosaic) comes once in the game; a family's own drawings
+    // at most kTitlesPerPack times in a pack, and never in the level before.
+    static constexpr int kTitlesPerPack = 3;
+    bool overused(int index, const std::string& title, bool relaxed) const {
+        const Family* family = familyNamed(title);
+        int inPack = 0;
+        for (int i = static_cast<int>(kKeptLevels); i < index; ++i) {
+            const GeneratedLevel& earlier = levels_[static_cast<std::size_t>(i)];
+            if (earlier.name != title) {
+                continue;
+            }
+            if (family == nullptr || i == index - 1) {
+                return true;
+            }
+            inPack += i / kPackSize == index / kPackSize;
+        }
+        return inPack >= kTitlesPerPack + (relaxed ? 2 : 0);
+    }
+
     bool usedWithin(int index, std::string_view name, int reach) const {
         for (int i = std::max(0, index - reach); i < index; ++i) {
             if (levels_[static_cast<std::size_t>(i)].family == name) {
@@ -598,6 +626,12 @@ class PackDesigner {
     }
 
     bool looksLikeAnother(int index, const Level& level) const {
+        auto [from, to] = byDots_.equal_range(dotsKey(level));
+        for (auto it = from; it != to; ++it) {
+            if (isNearCopy(levels_[it->second].level, level)) {
+                return true;
+            }
+        }
         const Print print = printOf(level);
         for (int i = static_cast<int>(kKeptLevels); i < index; ++i) {
             const double alike = likeness(print, prints_[static_cast<std::size_t>(i)]);
@@ -608,11 +642,19 @@ class PackDesigner {
         return false;
     }
 
+    void remember(const Level& level) {
+        shapes_.insert(shapeKey(level));
+        structures_.insert(structureKey(level));
+        byDots_.emplace(dotsKey(level), prints_.size());
+        prints_.push_back(printOf(level));
+    }
+
     std::uint64_t seed_;
     std::vector<GeneratedLevel>& levels_;
     int count_;
     std::set<std::string> shapes_;
     std::set<std::string> structures_;
+    std::multimap<std::string, std::size_t> byDots_;  // level index by dotsKey
     std::vector<Print> prints_;
 };
 

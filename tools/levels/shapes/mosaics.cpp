@@ -66,15 +66,19 @@ Figure tiled(const Mosaic& mosaic, Seams seams) {
 }
 
 // A family of mosaics: each draw takes one of them (the nearest to the wanted size, of a few picked
-// at random), perhaps with a tile more or less at its edge.
+// at random).
 Design fromMosaics(const std::vector<Mosaic>& mosaics, Random& random, int target) {
     return closestTo(target, random, 6, [&mosaics](Random& r) {
         const Mosaic& mosaic = r.pick(mosaics);
-        const Seams seams = std::array{Seams::All, Seams::Rows, Seams::Columns}[static_cast<std::size_t>(r.between(0, 2))];
+        // Drawn as rows or columns of tiles, a small mosaic keeps its outline; a large one turns
+        // into a maze, so it keeps every seam.
+        const bool small = mosaic.rows.size() * mosaic.rows.front().size() <= 20;
+        const Seams seams = !small || r.chance(60) ? Seams::All
+                            : r.chance(50)         ? Seams::Rows
+                                                   : Seams::Columns;
         Design design{tiled(mosaic, seams)};
         design.title = mosaic.title;
-        design.mend = Mend::PreferRemoving;
-        design.dropPercent = 20;
+        design.mend = Mend::Either;
         return design;
     });
 }
@@ -155,6 +159,16 @@ const std::vector<Mosaic> kTools = {
     {"scissors", {"##.##", "##.##", ".#.#.", "..#..", ".#.#.", "#...#"}},
     {"trowel", {"..#..", ".###.", "#####", ".###.", "..#..", "..#.."}},
     {"toolbox", {"..###..", "..#.#..", "#######", "###.###", "#######"}},
+    {"anvil", {"######", ".####.", "..##..", "..##..", ".####."}},
+    {"wheelbarrow", {"#......", ".#.....", ".######", "..####.", "...#..."}},
+    {"drill", {"#####.", "######", "#####.", "##....", "##....", "##...."}},
+    {"clamp", {"####", "#...", "#.##", "#...", "####", "...#"}},
+    {"mallet", {"#####", "#####", "..#..", "..#..", "..#..", "..#.."}},
+    {"oil can", {".....#", "..##X.", ".####.", "######", "######"}},
+    {"torch", {"#####", "#X#X#", ".###.", ".###.", ".###.", ".###."}},
+    {"tape measure", {"####.", "#..#.", "#..##", "####.", "....."}},
+    {"magnet", {"###.###", "#.#.#.#", "#.###.#", "##...##", "#######"}},
+    {"lantern", {"..#..", ".###.", "#X#X#", "#####", "#X#X#", ".###."}},
 };
 
 const std::vector<Mosaic> kLetters = {
@@ -231,6 +245,24 @@ const std::vector<Mosaic> kFaces = {
     {"viking", {"#...#", "#.#.#", "#####", "#.#.#", "#####", "#.#.#", ".###."}},
     {"dragon", {"#...#", "##.##", "#X#X#", "#####", "#/.\\#", "#####"}},
     {"snowman", {".###.", ".#.#.", ".###.", "#####", "#.#.#", "#####"}},
+    {"grin", {"#.#.#", "#####", "#...#", ".###."}},
+    {"wink", {"##.#.", "#####", "#...#", ".###."}},
+    {"sleepy face", {".###.", "#/#\\#", "#####", "#.#.#", ".###."}},
+    {"surprised face", {"#.#", "###", "#.#", "###"}},
+    {"tiger", {"#.#.#", "#X#X#", "#####", "##.##", ".#X#."}},
+    {"koala", {"##.##", "#X#X#", ".###.", ".#.#.", "..#.."}},
+    {"fox face", {"#...#", "##.##", "#X#X#", ".###.", "..#.."}},
+    {"puppy", {"#.#.#", "#####", "##.##", ".###."}},
+    {"ladybird face", {".###.", "#X#X#", "#.#.#", ".###."}},
+    {"sheep", {"#.#.#", "#####", "X#.#X", ".###.", "..#.."}},
+    {"hedgehog", {"/\\/\\.", "#####", "#.#.#", ".####"}},
+    {"jester", {"#...#", "##.##", "#####", "#.#.#", ".###.", "..#.."}},
+    {"bunny face", {"#.#", "#.#", "###", "X#X", ".#."}},
+    {"piggy", {"#...#", "#####", "#X.X#", "#####", ".#.#."}},
+    {"chick", {".##.", "#..#", "####", ".##.", "...."}},
+    {"cyclops", {".###.", "#X.X#", "#####", "#.#.#", ".###."}},
+    {"crowned face", {"#.#.#", "#####", "#.#.#", "#####"}},
+    {"mouse face", {"##.##", "#####", "##.##", ".###.", "..#.."}},
 };
 
 }  // namespace
