@@ -30,8 +30,8 @@ sw::Routine musicScript::playWhenLoaded() {
     GameManager::getInstance().playMusic("bgmusic", false);
 }
 
-sw::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<sw::AudioClip>& clip,
-                                            bool isloop) {
+sw::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<sw::AudioClip>& clip, bool isloop,
+                                            float volume) {
     if (!clip) {
         return nullptr;
     }
@@ -39,6 +39,7 @@ sw::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<sw::AudioClip>
     gameObject().getComponentsInChildren<sw::AudioSource>(sources, true);
     for (sw::AudioSource* source : sources) {
         if (source->clip && source->clip->name() == clip->name()) {
+            source->volume = volume;
             source->play();
             return source;
         }
@@ -49,6 +50,7 @@ sw::AudioSource* musicScript::PlayAudioClip(const std::shared_ptr<sw::AudioClip>
     source.maxDistance = 50;
     source.rolloff = sw::RolloffMode::Linear;
     source.loop = isloop;
+    source.volume = volume;
     source.play();
     return &source;
 }

@@ -15,8 +15,10 @@ class musicScript : public sw::ComponentOf<musicScript> {
     // The first music object is kept across scene loads and, once the saved progress is loaded,
     // starts the background music by itself unless the music is switched off.
     void start() override;
-    // Restarts the source that already has this clip, or adds one; none for no clip.
-    sw::AudioSource* PlayAudioClip(const std::shared_ptr<sw::AudioClip>& clip, bool isloop);
+    // Restarts the source that already has this clip, or adds one, at the volume (1 is full);
+    // none for no clip.
+    sw::AudioSource* PlayAudioClip(const std::shared_ptr<sw::AudioClip>& clip, bool isloop,
+                                   float volume = 1);
 
   private:
     sw::Routine playWhenLoaded();

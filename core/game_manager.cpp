@@ -93,7 +93,7 @@ void GameManager::playMusic(const std::string& str, bool isforce) {
     }
 }
 
-sw::AudioSource* GameManager::playSfx(const std::string& str) {
+sw::AudioSource* GameManager::playSfx(const std::string& str, float volume) {
     sw::GameObject* host = music.get();
     if (host == nullptr) {
         return nullptr;
@@ -103,7 +103,8 @@ sw::AudioSource* GameManager::playSfx(const std::string& str) {
         return nullptr;
     }
     musicScript* player = musicPlayer(host);
-    sw::AudioSource* source = player != nullptr ? player->PlayAudioClip(clip, false) : nullptr;
+    sw::AudioSource* source =
+        player != nullptr ? player->PlayAudioClip(clip, false, volume) : nullptr;
     if (source != nullptr && sfxdic[str] != 1) {
         currentSFX.emplace_back(source);
         sfxdic[str] = 1;

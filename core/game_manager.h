@@ -33,7 +33,8 @@ class GameManager {
     sw::GameObject* getObjectByName(const std::string& objname) const;
 
     void playMusic(const std::string& str, bool isforce);
-    sw::AudioSource* playSfx(const std::string& str);
+    // A sound effect; `volume` below 1 plays it softer (a quiet answer rather than a click).
+    sw::AudioSource* playSfx(const std::string& str, float volume = 1);
     void stopBGMusic();
     void stopAllSFX();
     void stopMusic(const std::string& musicName);

@@ -1,6 +1,8 @@
 #include "engine/input.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/runtime.h"
 #include "engine/ui.h"
@@ -60,31 +62,91 @@ GameObject* hitTest(Runtime& runtime, Vec2 point) {
 }
 
 namespace {
-// The pressOnSlide button a pointer at this point is over, if any.
-Button* slideButtonAt(Runtime& runtime, Vec2 point) {
+// The board that picks among this button's neighbours, if it is on one.
+PressBoard* boardOf(const Button& button) {
+    PressBoard* board = button.gameObject().getComponentInParent<PressBoard>();
+    return board != nullptr && board->isActiveAndEnabled() ? board : nullptr;
+}
+
+// The topmost tap target under the point, if it is a pressOnSlide button (so nothing covers it).
+Button* slideButtonUnder(Runtime& runtime, Vec2 point) {
     Button* button = controlOf<Button>(hitTest(runtime, point));
     return button != nullptr && button->pressOnSlide ? button : nullptr;
+}
+
+// The pressOnSlide button a press at this point goes to, if any: the board's choice where the
+// pointer is over a board.
+Button* slideButtonAt(Runtime& runtime, Vec2 point) {
+    Button* button = slideButtonUnder(runtime, point);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    PressBoard* board = boardOf(*button);
+    return board != nullptr ? board->pressAt(point) : button;
+}
+
+// Whether the point is still inside the button's own tap area.
+bool stillOn(const Button& button, Vec2 point) {
+    const GameObject& object = button.gameObject();
+    const Image* image = object.getComponent<Image>();
+    return image != nullptr && contains(object, *image, point);
 }
 }  // namespace
 
 // Each button the pointer enters is pressed, except the one pressed last: a shaky finger that
-// slips off a dot and back on has not walked it twice.
-void PointerTracker::slide(Runtime& runtime, Vec2 point) {
-    Button* over = slideButtonAt(runtime, point);
+// slips off a dot and back on has not walked it twice. On a board, the board says which dot the
+// pointer enters on its way, so one move may walk several dots, each where the finger reaches it.
+void PointerTracker::slide(Runtime& runtime, Vec2 from, Vec2 to) {
+    Button* start = slideStart_.get();
+    Weak<PressBoard> board = start != nullptr ? boardOf(*start) : nullptr;
+    if (!board) {
+        Button* over = slideButtonAt(runtime, to);
+        if (!sliding_) {
+            if (over == start) {
+                return;
+            }
+            sliding_ = true;
+            slideLast_ = slideStart_;
+            if (start != nullptr) {
+                start->press();
+            }
+            over = slideButtonAt(runtime, to);  // the press may have changed the board
+        }
+        if (over != nullptr && !slideLast_.is(over)) {
+            slideLast_ = over;
+            over->press();
+        }
+        return;
+    }
     if (!sliding_) {
-        if (over == slideStart_.get()) {
+        // The first dot is pressed as the finger leaves it or enters another.
+        if (!board->slideEnters(from, to, start) && stillOn(*start, to)) {
             return;
         }
         sliding_ = true;
         slideLast_ = slideStart_;
-        if (Button* start = slideStart_.get()) {
+        const Vec3 centre = start->gameObject().position();
+        if (slideButtonUnder(runtime, {centre.x, centre.y}) != nullptr) {
             start->press();
         }
-        over = slideButtonAt(runtime, point);  // the press may have changed the board
     }
-    if (over != nullptr && !slideLast_.is(over)) {
-        slideLast_ = over;
-        over->press();
+    // Each press may change the board (its head), so every step asks it again; a button is
+    // pressed at most once per move.
+    std::vector<const Button*> pressed;
+    while (board) {
+        const std::optional<PressBoard::Entry> entry =
+            board->slideEnters(from, to, slideLast_.get());
+        if (!entry || entry->button == nullptr ||
+            std::find(pressed.begin(), pressed.end(), entry->button) != pressed.end()) {
+            return;
+        }
+        if (slideButtonUnder(runtime, entry->at) == nullptr) {
+            return;  // covered (a panel came over the board)
+        }
+        pressed.push_back(entry->button);
+        slideLast_ = entry->button;
+        entry->button->press();
+        from = entry->at;
     }
 }
 
@@ -98,12 +160,14 @@ void PointerTracker::handle(Runtime& runtime, const PointerEvent& event) {
             slideLast_.reset();
             sliding_ = false;
             return;
-        case PointerEvent::Type::Move:
+        case PointerEvent::Type::Move: {
+            const Vec2 from = lastPoint_;
             lastPoint_ = event.point;
             if (down_ && slideStart_) {
-                slide(runtime, event.point);
+                slide(runtime, from, event.point);
             }
             return;
+        }
         case PointerEvent::Type::Up:
             break;
     }
@@ -111,10 +175,20 @@ void PointerTracker::handle(Runtime& runtime, const PointerEvent& event) {
         return;
     }
     down_ = false;
+    if (Button* start = slideStart_.get(); start != nullptr && !sliding_ && boardOf(*start)) {
+        // A press on a board's dot: a slide if the finger left it, else a tap on it.
+        slide(runtime, lastPoint_, event.point);
+        if (!sliding_ && slideButtonUnder(runtime, event.point) != nullptr) {
+            start->press();
+        }
+        slideStart_.reset();
+        sliding_ = false;
+        return;
+    }
     if (slideStart_ || sliding_) {
         const bool slid = sliding_ || slideButtonAt(runtime, event.point) != slideStart_.get();
         if (slid) {
-            slide(runtime, event.point);  // where it was let go, if no move came before
+            slide(runtime, lastPoint_, event.point);  // where it was let go
             slideStart_.reset();
             sliding_ = false;
             return;
@@ -131,6 +205,15 @@ void PointerTracker::handle(Runtime& runtime, const PointerEvent& event) {
         area && area->isActiveAndEnabled() && std::hypot(dx, dy) >= area->minimumDistance) {
         if (area->onSwipe) {
             area->onSwipe(area->gameObject(), dx, dy);
+        }
+        return;
+    }
+    // On a board, a tap goes to the dot the finger reaches, pressed and released on the same one.
+    if (Button* button = controlOf<Button>(pressed);
+        button != nullptr && button->pressOnSlide && boardOf(*button) != nullptr) {
+        Button* target = slideButtonAt(runtime, downPoint_);
+        if (target != nullptr && slideButtonAt(runtime, event.point) == target) {
+            target->press();
         }
         return;
     }

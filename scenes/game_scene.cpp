@@ -226,6 +226,7 @@ void buildGameScene(sw::Runtime& runtime) {
     sw::GameObject& board = style::makeObject(runtime, "gamePanel", canvas, {0, -20},
                                               {sw::Canvas::referenceWidth, 920});
     MainScript& main = board.addComponent<MainScript>();
+    board.addComponent<PyloBoard>();  // which dot a finger means
     makeNodeTemplate(runtime, board);
     makeLinkTemplate(runtime, board);
 

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/run_game.h"
 #include "tests/platform/picture.h"
+#include "tests/support/levels.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string textOf(const json& dump, const std::string& name) {
 std::string winInARow(int wins) {
     std::string script = "frames 2\n";
     for (int level = 0; level < wins; ++level) {
-        const std::vector<std::string> path = e2e::answerPath(level);
+        const std::vector<std::string> path = testing_support::answerPath(level);
         EXPECT_GE(path.size(), 2u) << "level " << level + 1;
         for (const std::string& node : path) {
             script += "tap node_" + node + "\n";

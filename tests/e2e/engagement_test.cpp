@@ -18,24 +18,13 @@
 #include <vector>
 
 #include "tests/e2e/run_game.h"
+#include "tests/support/levels.h"
 
 namespace {
 
-using nlohmann::json;
+using testing_support::answerPath;
 
-std::vector<std::string> answerPath(int levelIndex) {
-    std::ifstream in(std::string(STROKEWISE_SOURCE_DIR) + "/assets/levels.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const json levels = json::parse(text.str(), nullptr, false);
-    std::vector<std::string> path;
-    if (levels.is_array() && levels.size() > static_cast<std::size_t>(levelIndex)) {
-        for (const json& step : levels[static_cast<std::size_t>(levelIndex)][2]) {
-            path.push_back(step.is_string() ? step.get<std::string>() : step.dump());
-        }
-    }
-    return path;
-}
+using nlohmann::json;
 
 bool hasObject(const std::string& dumpLine, const std::string& name) {
     const json dump = json::parse(dumpLine, nullptr, false);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "tests/e2e/run_game.h"
+#include "tests/support/levels.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST(HostileInput, AWrongTypedSavedRowIsNamedAndNoWinLowersIt) {
               SQLITE_OK);
     sqlite3_close(db);
     std::string taps;
-    for (const std::string& node : e2e::answerPath(0)) {
+    for (const std::string& node : testing_support::answerPath(0)) {
         taps += "tap node_" + node + "\n";
     }
     const auto run = e2e::runGame({"--headless", "--level", "1", "--data-dir", data},

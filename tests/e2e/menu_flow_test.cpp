@@ -10,30 +10,13 @@
 #include <vector>
 
 #include "tests/e2e/run_game.h"
+#include "tests/support/levels.h"
 
 namespace {
 
-using nlohmann::json;
+using testing_support::answerPath;
 
-// The answer path of a level in the shipped level file, as node numbers; empty if unreadable.
-std::vector<std::string> answerPath(int levelIndex) {
-    std::ifstream in(std::string(STROKEWISE_SOURCE_DIR) + "/assets/levels.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const json levels = json::parse(text.str(), nullptr, false);
-    std::vector<std::string> path;
-    if (!levels.is_array() || levels.size() <= static_cast<std::size_t>(levelIndex)) {
-        return path;
-    }
-    const json& level = levels[static_cast<std::size_t>(levelIndex)];
-    if (!level.is_array() || level.size() < 3 || !level[2].is_array()) {
-        return path;
-    }
-    for (const json& step : level[2]) {
-        path.push_back(step.is_string() ? step.get<std::string>() : step.dump());
-    }
-    return path;
-}
+using nlohmann::json;
 
 // What a level button shows, read from a dump: its number (absent while locked), its stars and
 // its lock. The dump lists active objects only, depth first, so a button's parts follow it.

@@ -6,36 +6,14 @@
 
 #include "engine/files.h"
 #include "tests/e2e/run_game.h"
+#include "tests/support/levels.h"
 
 namespace {
 
+using testing_support::answerPath;
+
 using e2e::objectNamed;
 using nlohmann::json;
-
-// The answer path of a level of the shipped levels.json, as node indices.
-std::vector<std::string> answerPath(int index) {
-    const auto text =
-        sw::Files::readAll(std::string(STROKEWISE_SOURCE_DIR) + "/assets/levels.json");
-    EXPECT_TRUE(text) << "assets/levels.json is missing";
-    if (!text) {
-        return {};
-    }
-    const json levels = json::parse(*text);
-    std::vector<std::string> path;
-    const auto add = [&path](const json& item) {
-        path.push_back(item.is_string() ? item.get<std::string>() : item.dump());
-    };
-    for (const json& item : levels.at(index).at(2)) {
-        if (item.is_array()) {
-            for (const json& inner : item) {
-                add(inner);
-            }
-        } else {
-            add(item);
-        }
-    }
-    return path;
-}
 
 std::string tapsOf(const std::vector<std::string>& path) {
     std::string taps;

@@ -43,23 +43,6 @@ std::vector<std::string> GameRun::dumps() const {
     return lines;
 }
 
-std::vector<std::string> answerPath(int levelIndex) {
-    const nlohmann::json levels = nlohmann::json::parse(
-        readFile(std::string(STROKEWISE_SOURCE_DIR) + "/assets/levels.json"), nullptr, false);
-    std::vector<std::string> path;
-    if (!levels.is_array() || levels.size() <= static_cast<std::size_t>(levelIndex)) {
-        return path;
-    }
-    const nlohmann::json& level = levels[static_cast<std::size_t>(levelIndex)];
-    if (!level.is_array() || level.size() < 3 || !level[2].is_array()) {
-        return path;
-    }
-    for (const nlohmann::json& step : level[2]) {
-        path.push_back(step.is_string() ? step.get<std::string>() : step.dump());
-    }
-    return path;
-}
-
 std::string freshDir(const std::string& label) {
     static std::atomic<int> counter{0};
     const auto dir = std::filesystem::temp_directory_path() /

@@ -21,9 +21,6 @@ GameRun runGame(const std::vector<std::string>& args, const std::string& script)
 // A new empty folder under the system's temporary folder.
 std::string freshDir(const std::string& label);
 
-// The answer path of a level of the shipped levels.json, as node numbers; empty if unreadable.
-std::vector<std::string> answerPath(int levelIndex);
-
 // One integer from DATA_DIR/prefs.sqlite3, none if absent.
 std::optional<long long> storedInt(const std::string& dataDir, const std::string& key);
 

@@ -1,9 +1,13 @@
 // Hit testing: a tap reaches the topmost control under the finger, and only one that can act.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "engine/input.h"
 #include "engine/runtime.h"
 #include "engine/script.h"
 #include "engine/ui.h"
@@ -186,6 +190,121 @@ TEST(Slide, ADragFromElsewhereOrAPlainButtonSlidesOntoNothing) {
     // Pressed and let go on it without leaving: a tap.
     board.tap(100, 100);
     EXPECT_EQ(board.pressedA, 1);
+}
+
+// A board of its own rule: a press goes to the nearest of its buttons within 60 of the point; a
+// slide enters a button as the pointer comes within 20 of its centre, first along the move.
+class NearestBoard : public sw::PressBoard {
+  public:
+    std::unique_ptr<sw::Component> clone() const override {
+        return std::make_unique<NearestBoard>(*this);
+    }
+    sw::Button* pressAt(sw::Vec2 point) override {
+        sw::Button* best = nullptr;
+        float nearest = 60;
+        for (const auto& child : gameObject().children()) {
+            const sw::Vec3 at = child->position();
+            const float d = std::hypot(at.x - point.x, at.y - point.y);
+            if (d <= nearest) {
+                nearest = d;
+                best = child->getComponent<sw::Button>();
+            }
+        }
+        return best;
+    }
+    std::optional<Entry> slideEnters(sw::Vec2 from, sw::Vec2 to, const sw::Button* last) override {
+        ++asked;
+        constexpr int kSamples = 100;
+        for (int i = 1; i <= kSamples; ++i) {
+            const float t = static_cast<float>(i) / kSamples;
+            const sw::Vec2 p{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+            for (const auto& child : gameObject().children()) {
+                const sw::Vec3 at = child->position();
+                sw::Button* button = child->getComponent<sw::Button>();
+                if (button != last && std::hypot(at.x - p.x, at.y - p.y) <= 20) {
+                    return Entry{button, p};
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    int asked = 0;
+};
+
+// Three board buttons 80 apart, each 100 wide (so their boxes overlap), under one board.
+struct BoardOfThree : Board {
+    NearestBoard* rule = nullptr;
+    std::vector<std::string> presses;
+    BoardOfThree() {
+        sw::GameObject& parent = runtime.createObject("board");
+        rule = &parent.addComponent<NearestBoard>();
+        for (const char* name : {"a", "b", "c"}) {
+            sw::GameObject& dot = runtime.createObject(name, &parent);
+            dot.setLocalPosition({100.0f + 80.0f * static_cast<float>(presses.size()), 100, 0});
+            presses.emplace_back();
+            dot.setSize({100, 100});
+            dot.addComponent<sw::Image>();
+            sw::Button& button = dot.addComponent<sw::Button>();
+            button.pressOnSlide = true;
+            button.addListener([this](sw::GameObject& self) { order += self.name(); });
+        }
+    }
+    std::string order;
+};
+
+TEST(PressBoard, ATapGoesWhereTheBoardSaysNotToTheTopmostBox) {
+    BoardOfThree board;
+    board.tap(125, 100);  // inside the boxes of a and b; b is drawn on top, a is nearer
+    board.tap(225, 100);  // nearer c
+    board.tap(100, 145);  // at the edge of a's box, 45 from it
+    board.tap(100, 52);   // 48 from a
+    board.tap(55, 55);    // in a's box, 64 from it: the board gives no button
+    EXPECT_EQ(board.order, "acaa");
+    // Pressed near a and let go near b, with no move between: a slide from a to b.
+    board.runtime.pushPointer({sw::PointerEvent::Type::Down, {110, 100}});
+    board.runtime.pushPointer({sw::PointerEvent::Type::Up, {170, 100}});
+    board.runtime.runFrame(1.0 / 60);
+    EXPECT_EQ(board.order, "acaaab");
+}
+
+TEST(PressBoard, AMoveThatPassesTwoButtonsPressesBothInOrderAndOnlyOnce) {
+    BoardOfThree board;
+    board.runtime.pushPointer({sw::PointerEvent::Type::Down, {100, 100}});
+    board.runtime.pushPointer({sw::PointerEvent::Type::Move, {105, 100}});  // on a still
+    board.runtime.runFrame(1.0 / 60);
+    EXPECT_EQ(board.order, "");
+    board.runtime.pushPointer({sw::PointerEvent::Type::Move, {270, 100}});  // past b onto c
+    board.runtime.runFrame(1.0 / 60);
+    EXPECT_EQ(board.order, "abc");
+    board.runtime.pushPointer({sw::PointerEvent::Type::Move, {100, 100}});  // back over b to a
+    board.runtime.pushPointer({sw::PointerEvent::Type::Up, {100, 100}});
+    board.runtime.runFrame(1.0 / 60);
+    EXPECT_EQ(board.order, "abcba");
+}
+
+TEST(PressBoard, AnOverlayOverTheBoardCatchesTapsAndSlides) {
+    BoardOfThree board;
+    sw::GameObject& overlay = board.runtime.createObject("mask");
+    overlay.setLocalPosition({360, 640, 0});
+    overlay.setSize({720, 1280});
+    overlay.addComponent<sw::Image>();
+    board.tap(100, 100);
+    board.runtime.pushPointer({sw::PointerEvent::Type::Down, {100, 100}});
+    board.runtime.pushPointer({sw::PointerEvent::Type::Move, {260, 100}});
+    board.runtime.pushPointer({sw::PointerEvent::Type::Up, {260, 100}});
+    board.runtime.runFrame(1.0 / 60);
+    EXPECT_EQ(board.order, "");
+    // A slide under way when the overlay comes: the board's next entries are not pressed.
+    overlay.setActive(false);
+    board.runtime.pushPointer({sw::PointerEvent::Type::Down, {100, 100}});
+    board.runtime.pushPointer({sw::PointerEvent::Type::Move, {180, 100}});
+    board.runtime.runFrame(1.0 / 60);
+    EXPECT_EQ(board.order, "ab");
+    overlay.setActive(true);
+    board.runtime.pushPointer({sw::PointerEvent::Type::Move, {260, 100}});
+    board.runtime.pushPointer({sw::PointerEvent::Type::Up, {260, 100}});
+    board.runtime.runFrame(1.0 / 60);
+    EXPECT_EQ(board.order, "ab");
 }
 
 // The runner takes a tap's name as the words after "tap", however short: "tap a" is "a", not the
