@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "levels/fault.h"
@@ -15,9 +16,19 @@ namespace strokewise::levels {
 inline constexpr double kFingerDotGap = 81.0;
 inline constexpr double kFingerAngleDegrees = 25.0;
 
+// A finger drags slowly (a few units a frame) or fast (a long jump between two frames); the
+// game's touch rule must walk the same bar either way.
+inline constexpr float kSlowDragStep = 4.0f;
+inline constexpr float kFastDragStep = 60.0f;
+
+// The bars of a level, as {from, to} node numbers, that a straight drag from one end's centre to
+// the other's, slow or fast, does not walk alone under the game's touch rule (core/touch_rule.h),
+// with the board laid out as the puzzle screen lays it out.
+std::vector<std::pair<int, int>> barsNotDraggable(const Level& level);
+
 // Faults of one level against the finger's rules (its figure has passed checkFigure): dots too
-// close, bars too narrow, and a figure that is one plain loop (every dot on two bars: nothing to
-// decide, wherever the stroke starts).
+// close, bars too narrow, a bar a straight drag does not walk alone, and a figure that is one
+// plain loop (every dot on two bars: nothing to decide, wherever the stroke starts).
 std::vector<Fault> checkFinger(const Level& level, int number);
 
 // The same rules without words, for a generator trying many boards.

@@ -70,14 +70,17 @@ Print printOf(const Level& level) {
         minY = std::min(minY, node.y);
         maxY = std::max(maxY, node.y);
     }
-    const double extent = std::max({maxX - minX, maxY - minY, 1});
-    const double scale = (kSide - 1 - 2 * kMargin) / extent;
+    // In doubles: coordinates may span the whole range of int.
+    const double width = static_cast<double>(maxX) - minX;
+    const double height = static_cast<double>(maxY) - minY;
+    const double scale = (kSide - 1 - 2 * kMargin) / std::max({width, height, 1.0});
     // Centred on both axes, so a narrow picture sits in the middle of the square.
-    const double offsetX = (kSide - 1 - scale * (maxX - minX)) / 2;
-    const double offsetY = (kSide - 1 - scale * (maxY - minY)) / 2;
+    const double offsetX = (kSide - 1 - scale * width) / 2;
+    const double offsetY = (kSide - 1 - scale * height) / 2;
     auto at = [&](int index) {
         const Node& node = level.nodes[static_cast<std::size_t>(index - 1)];
-        return std::pair{offsetX + scale * (node.x - minX), offsetY + scale * (node.y - minY)};
+        return std::pair{offsetX + scale * (static_cast<double>(node.x) - minX),
+                         offsetY + scale * (static_cast<double>(node.y) - minY)};
     };
     for (const Link& link : level.links) {
         if (link.a < 1 || link.b < 1 || link.a > static_cast<int>(level.nodes.size()) ||
@@ -90,8 +93,10 @@ Print printOf(const Level& level) {
         const int steps = std::max(1, static_cast<int>(std::ceil(length / kStep)));
         for (int i = 0; i <= steps; ++i) {
             const double t = static_cast<double>(i) / steps;
-            const int x = static_cast<int>(std::lround(ax + t * (bx - ax)));
-            const int y = static_cast<int>(std::lround(ay + t * (by - ay)));
+            const int x =
+                std::clamp(static_cast<int>(std::lround(ax + t * (bx - ax))), 0, kSide - 1);
+            const int y =
+                std::clamp(static_cast<int>(std::lround(ay + t * (by - ay))), 0, kSide - 1);
             print[static_cast<std::size_t>(y * kSide + x)] = 1;
         }
     }

@@ -26,7 +26,8 @@ double likeness(const Print& a, const Print& b);
 // of all neighbours scored below 0.75 and nine in ten below 0.9.
 inline constexpr int kTwinReach = 10;
 inline constexpr double kTwinLikeness = 0.93;
-// Anywhere in the game, a level this like another is the same design drawn again, whatever its size.
+// Anywhere in the game, a level this like another is the same design drawn again, whatever its
+// size.
 inline constexpr double kSameDesignLikeness = 0.97;
 
 }  // namespace strokewise::levels

@@ -48,7 +48,8 @@ std::optional<std::vector<Pack>> parsePacks(std::string_view text, std::vector<F
         if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
             !entry.contains("first") || !entry["first"].is_number_integer() ||
             !entry.contains("last") || !entry["last"].is_number_integer()) {
-            return refuse(where + " needs a \"name\" text and whole numbers \"first\" and \"last\"");
+            return refuse(where +
+                          " needs a \"name\" text and whole numbers \"first\" and \"last\"");
         }
         const auto first = entry["first"].get<std::int64_t>();
         const auto last = entry["last"].get<std::int64_t>();
@@ -163,8 +164,9 @@ std::vector<Fault> checkClimb(const std::vector<Pack>& packs, const std::vector<
             }
             if (static_cast<std::size_t>(number) > keptLevels && value < half) {
                 faults.push_back({number, Rule::BelowPackMedian,
-                                  "it has " + tenths(value) + " traps, under half its pack's median (" +
-                                      tenths(2 * half) + ")"});
+                                  "it has " + tenths(value) +
+                                      " traps, under half its pack's median (" + tenths(2 * half) +
+                                      ")"});
             }
         }
     }

@@ -5,8 +5,8 @@
 #include "levels/sheet.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 #include <stb/stb_easy_font.h>
+#include <stb/stb_image_write.h>
 
 namespace strokewise::levels {
 
@@ -23,8 +23,8 @@ std::vector<float> textQuads(const std::string& text, float x, float y) {
     std::vector<char> buffer(text.size() * 300 + 64);
     char copy[512];
     std::snprintf(copy, sizeof copy, "%s", text.c_str());
-    const int quads = stb_easy_font_print(x, y, copy, nullptr, buffer.data(),
-                                          static_cast<int>(buffer.size()));
+    const int quads =
+        stb_easy_font_print(x, y, copy, nullptr, buffer.data(), static_cast<int>(buffer.size()));
     std::vector<float> corners;
     const float* vertex = reinterpret_cast<const float*>(buffer.data());
     for (int q = 0; q < quads * 4; ++q) {

@@ -5,8 +5,8 @@
 #include <iomanip>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "levels/likeness.h"
@@ -134,10 +134,9 @@ void printReport(const std::vector<LevelReport>& levels, std::ostream& out) {
         for (const std::string& idea : level.asks) {
             asks += (asks.empty() ? "" : " ") + (seen.insert(idea).second ? "*" + idea : idea);
         }
-        std::string like = level.closestNeighbour == 0
-                               ? "-"
-                               : fixed(level.likeness * 100, 0) + "% " +
-                                     std::to_string(level.closestNeighbour);
+        std::string like = level.closestNeighbour == 0 ? "-"
+                                                       : fixed(level.likeness * 100, 0) + "% " +
+                                                             std::to_string(level.closestNeighbour);
         out << fixed(level.number, 0, 5) << fixed(level.bars, 0, 6) << fixed(level.dots, 0, 6)
             << fixed(level.oddDots, 0, 5) << fixed(level.look.closestDots, 0, 9)
             << fixed(level.look.smallestAngle, 1, 7) << fixed(level.look.inkOffset, 0, 8, true)

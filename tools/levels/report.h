@@ -19,9 +19,9 @@ struct LevelReport {
     Difficulty difficulty;
     // What the level asks of the player (see asksOf), and where it stands among its neighbours.
     std::vector<std::string> asks;
-    std::string pack;         // the pack's name, when the packs are known
-    std::string name;         // what it draws, when the names are known
-    std::string family;       // the family that drew it, likewise
+    std::string pack;          // the pack's name, when the packs are known
+    std::string name;          // what it draws, when the names are known
+    std::string family;        // the family that drew it, likewise
     int closestNeighbour = 0;  // the level within kTwinReach it looks most like (0: none)
     double likeness = 0;       // how alike, 0 to 1 (see likeness.h)
 };

@@ -62,7 +62,8 @@ class Canvas {
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 const double px = x + 0.5 - ax, py = y + 0.5 - ay;
-                const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0;
+                const double t =
+                    length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0;
                 const double distance = std::hypot(px - t * dx, py - t * dy);
                 blend(x, y, c, r + 0.5 - distance);
             }

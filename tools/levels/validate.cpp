@@ -304,7 +304,7 @@ std::vector<Fault> checkCentring(const Level& level, int number) {
 }
 
 std::vector<Fault> validateLevel(const FlatLevel& flat, int number, bool layout,
-                                 std::size_t keptLevels) {
+                                 std::size_t fingerAfter) {
     std::vector<Fault> faults = flat.faults;
     for (const auto& part : flat.partFaults) {
         faults.insert(faults.end(), part.begin(), part.end());
@@ -348,7 +348,7 @@ std::vector<Fault> validateLevel(const FlatLevel& flat, int number, bool layout,
             std::vector<Fault> centring = checkCentring(*level, number);
             faults.insert(faults.end(), look.begin(), look.end());
             faults.insert(faults.end(), centring.begin(), centring.end());
-            if (static_cast<std::size_t>(number) > keptLevels) {
+            if (static_cast<std::size_t>(number) > fingerAfter) {
                 std::vector<Fault> finger = checkFinger(*level, number);
                 faults.insert(faults.end(), finger.begin(), finger.end());
             }
@@ -377,7 +377,8 @@ Findings examineFile(const FlatFile& file, const ValidateOptions& options) {
     int number = 0;
     for (const FlatLevel& level : file.levels) {
         std::vector<Fault> found =
-            validateLevel(level, ++number, options.checkLayout, options.keptLevels);
+            validateLevel(level, ++number, options.checkLayout,
+                          options.checkFinger ? options.keptLevels : kTotalLevels);
         faults.insert(faults.end(), found.begin(), found.end());
     }
     if (options.checkRepeats) {
@@ -385,7 +386,9 @@ Findings examineFile(const FlatFile& file, const ValidateOptions& options) {
         std::vector<Fault> near = checkNearCopies(file, repeats);
         faults.insert(faults.end(), repeats.begin(), repeats.end());
         faults.insert(faults.end(), near.begin(), near.end());
-        std::vector<Fault> alike = checkLookAlikes(file, options.keptLevels);
+        std::vector<Fault> reported = repeats;
+        reported.insert(reported.end(), near.begin(), near.end());
+        std::vector<Fault> alike = checkLookAlikes(file, options.keptLevels, reported);
         faults.insert(faults.end(), alike.begin(), alike.end());
     }
     // Kept levels cannot change: what they break of the newer rules is noted, not refused.
@@ -396,8 +399,7 @@ Findings examineFile(const FlatFile& file, const ValidateOptions& options) {
     std::copy_if(faults.begin(), faults.end(), std::back_inserter(findings.notes), kept);
     faults.erase(std::remove_if(faults.begin(), faults.end(), kept), faults.end());
     if (options.packs) {
-        std::vector<Fault> packs =
-            checkPacks(*options.packs, static_cast<int>(file.levels.size()));
+        std::vector<Fault> packs = checkPacks(*options.packs, static_cast<int>(file.levels.size()));
         faults.insert(faults.end(), packs.begin(), packs.end());
         // The climb is measured on the figures that can be played (the others have faults of
         // their own and count as no traps), on a file whose packs are right.
@@ -502,8 +504,13 @@ std::vector<Fault> checkNearCopies(const FlatFile& file, const std::vector<Fault
     return faults;
 }
 
-std::vector<Fault> checkLookAlikes(const FlatFile& file, std::size_t keptLevels) {
+std::vector<Fault> checkLookAlikes(const FlatFile& file, std::size_t keptLevels,
+                                   const std::vector<Fault>& reported) {
     std::vector<Fault> faults;
+    std::set<int> named;
+    for (const Fault& fault : reported) {
+        named.insert(fault.level);
+    }
     std::vector<std::pair<int, Print>> prints;
     for (const auto& [number, level] : figuresOf(file)) {
         if (static_cast<std::size_t>(number) > keptLevels) {
@@ -515,6 +522,9 @@ std::vector<Fault> checkLookAlikes(const FlatFile& file, std::size_t keptLevels)
         for (std::size_t j = 0; j < i; ++j) {
             const int number = prints[i].first;
             const int earlier = prints[j].first;
+            if (named.count(number)) {
+                break;
+            }
             const Print& print = prints[i].second;
             const Print& earlierPrint = prints[j].second;
             const double alike = likeness(print, earlierPrint);
@@ -527,7 +537,8 @@ std::vector<Fault> checkLookAlikes(const FlatFile& file, std::size_t keptLevels)
             if (number - earlier <= kTwinReach && alike >= kTwinLikeness) {
                 faults.push_back({number, Rule::LooksAlike,
                                   "it looks like level " + std::to_string(earlier) + " (" +
-                                      percent(alike) + " alike, at a common scale); levels within " +
+                                      percent(alike) +
+                                      " alike, at a common scale); levels within " +
                                       std::to_string(kTwinReach) + " of each other must differ"});
                 break;
             }

@@ -36,7 +36,6 @@ constexpr int kPatience = 1000;
 // A level not found in this many attempts means the families cannot fill the game.
 constexpr int kMaxAttempts = 20000;
 
-int gStage[4] = {0, 0, 0, 0};
 bool looksRight(const Figure& figure) {
     // A figure without a loop is a bare path: nothing to puzzle over.
     if (figure.linkCount() < 3 || figure.linkCount() < figure.nodeCount()) {
@@ -89,7 +88,6 @@ std::optional<Level> sketchLevel(const Family& family, Random& random, int targe
         addBraces(figure, random, random.between(1, 2));
     }
     if (!mendParity(figure, random, draft.mend)) {
-        ++gStage[0];
         return std::nullopt;
     }
     // Whether the start is forced is a wish, not a rule: some figures cannot change it with one
@@ -99,14 +97,11 @@ std::optional<Level> sketchLevel(const Family& family, Random& random, int targe
     }
     mergeStraightDots(figure);
     if (std::abs(figure.linkCount() - target) > tolerance || figure.linkCount() > kMaxLinks) {
-        ++gStage[1];
         return std::nullopt;
     }
     if (!looksRight(figure)) {
-        ++gStage[2];
         return std::nullopt;
     }
-    ++gStage[3];
     std::optional<Level> level = toLevel(figure);
     if (!level || !checkFigure(*level, 1).empty() || !checkPath(*level, 1).empty()) {
         return std::nullopt;
@@ -158,7 +153,7 @@ class Planner {
             structures_.insert(structure);
             recent_.push_back(std::string(family.name));
             ++uses_[std::string(family.name)];
-            return GeneratedLevel{std::move(*level), std::string(family.name), {},
+            return GeneratedLevel{std::move(*level), std::string(family.name),
                                   std::string(family.name)};
         }
         return std::nullopt;
@@ -228,249 +223,11 @@ bool isOffCentre(const Level& level) {
     return offCentre(inkOffsetOf(level));
 }
 
-bool isOpen(const Level& level) {
-    std::vector<int> degree(level.nodes.size() + 1, 0);
-    for (const Link& link : level.links) {
-        ++degree[static_cast<std::size_t>(link.a)];
-        ++degree[static_cast<std::size_t>(link.b)];
-    }
-    return std::any_of(degree.begin(), degree.end(), [](int d) { return d % 2 == 1; });
-}
-
 // The solver's measure of a level, the same on every machine (a step budget, no clock).
 double deadEndsOf(const Level& level) {
     Budget budget(kStepsPerLevel);
     return measureDifficulty(level, budget).deadEnds;
 }
-
-// Levels after the kept ones that repeat an earlier level on the same dots (a near-copy), or whose
-// picture sits off the middle, are designed again: a new figure of the same kind (a picture for a
-// picture, a lattice for a lattice), centred, sized like its tier's other levels and as hard by
-// the solver's measure. Every other level stays as it is, so a player's stars on it still belong
-// to the same picture.
-class Replacer {
-  public:
-    Replacer(std::uint64_t seed, std::vector<GeneratedLevel>& levels, int kept)
-        : seed_(seed), levels_(levels), kept_(std::max(kept, 0)) {}
-
-    // False when a level could not be designed again; levels_ then ends before it.
-    bool run() {
-        const std::vector<bool> misfit = findMisfits();
-        for (std::size_t i = 0; i < levels_.size(); ++i) {
-            const Level& level = levels_[i].level;
-            shapes_.insert(shapeKey(level));
-            structures_.insert(structureKey(level));
-            byDots_.emplace(dotsKey(level), i);
-        }
-        for (std::size_t i = 0; i < levels_.size(); ++i) {
-            if (!misfit[i]) {
-                continue;
-            }
-            std::optional<GeneratedLevel> redone = redesign(i, fitOfTier(i, misfit));
-            if (!redone) {
-                levels_.resize(i);
-                return false;
-            }
-            forget(i);
-            levels_[i] = std::move(*redone);
-            remember(i);
-            ++used_[levels_[i].family];
-        }
-        return true;
-    }
-
-  private:
-    // What a tier's levels that stay are like: their bars, and the middle half of their dead ends.
-    struct TierFit {
-        int minBars = 0;
-        int maxBars = 0;
-        double minDeadEnds = 0;
-        double maxDeadEnds = 0;
-    };
-
-    std::vector<bool> findMisfits() const {
-        std::vector<bool> misfit(levels_.size(), false);
-        for (std::size_t i = static_cast<std::size_t>(kept_); i < levels_.size(); ++i) {
-            const Level& level = levels_[i].level;
-            misfit[i] = isOffCentre(level);
-            // A near-copy of a level that is itself replaced repeats nothing once that one is new.
-            for (std::size_t j = 0; j < i && !misfit[i]; ++j) {
-                misfit[i] = !misfit[j] && isNearCopy(levels_[j].level, level);
-            }
-        }
-        return misfit;
-    }
-
-    TierFit fitOfTier(std::size_t index, const std::vector<bool>& misfit) const {
-        const int tier = tierOf(static_cast<int>(index));
-        std::vector<double> deadEnds;
-        TierFit fit{1000, 0, 0, 0};
-        for (std::size_t i = 0; i < levels_.size(); ++i) {
-            if (tierOf(static_cast<int>(i)) != tier || misfit[i]) {
-                continue;
-            }
-            const int bars = static_cast<int>(levels_[i].level.links.size());
-            fit.minBars = std::min(fit.minBars, bars);
-            fit.maxBars = std::max(fit.maxBars, bars);
-            deadEnds.push_back(deadEndsOf(levels_[i].level));
-        }
-        if (deadEnds.empty()) {  // a tier of misfits only: its size alone decides
-            fit = {0, kMaxLinks, 0, 1e9};
-            return fit;
-        }
-        std::sort(deadEnds.begin(), deadEnds.end());
-        fit.minDeadEnds = deadEnds[deadEnds.size() / 4];
-        fit.maxDeadEnds = deadEnds[std::min(deadEnds.size() - 1, deadEnds.size() * 3 / 4)];
-        return fit;
-    }
-
-    std::optional<GeneratedLevel> redesign(std::size_t index, const TierFit& fit) {
-        const GeneratedLevel& old = levels_[index];
-        std::string_view kind = kindOf(old.family);
-        const int target = targetLinks(static_cast<int>(index), static_cast<int>(levels_.size()));
-        const bool wantOpen = isOpen(old.level);
-        Random random(seed_ ^ (0x9e3779b97f4a7c15ULL * (index + 1)));
-        failures_.clear();
-        for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-            const int tolerance = toleranceFor(target, attempt);
-            const Family* family = pickFamily(random, index, kind, target, tolerance, attempt);
-            if (family == nullptr) {
-                return std::nullopt;
-            }
-            ++failures_[std::string(family->name)];
-            std::optional<Level> level = sketchLevel(*family, random, target, tolerance, wantOpen);
-            if (!level) {
-                continue;
-            }
-            const int bars = static_cast<int>(level->links.size());
-            if (bars < fit.minBars || bars > fit.maxBars || isOffCentre(*level) ||
-                shapes_.count(shapeKey(*level)) || structures_.count(structureKey(*level)) ||
-                repeatsAnother(index, *level)) {
-                continue;
-            }
-            const double deadEnds = deadEndsOf(*level);
-            if (deadEnds < fit.minDeadEnds || deadEnds > fit.maxDeadEnds) {
-                continue;
-            }
-            return GeneratedLevel{std::move(*level), std::string(family->name), old.family,
-                                  std::string(family->name)};
-        }
-        return std::nullopt;
-    }
-
-    static std::string_view kindOf(const std::string& familyName) {
-        for (const Family& family : shapeFamilies()) {
-            if (family.name == familyName) {
-                return family.kind;
-            }
-        }
-        return {};
-    }
-
-    // A family of the kind that draws figures of about the target size; another kind only when
-    // none of this one comes near. Families on the levels around this one rest, and those already
-    // used for replacements, or failing for this level, are less likely, so the new levels vary
-    // as the first pass does.
-    const Family* pickFamily(Random& random, std::size_t index, std::string_view kind, int target,
-                             int tolerance, int attempt) {
-        std::vector<const Family*> fitting;
-        for (bool sameKind : {true, false}) {
-            for (const Family& family : shapeFamilies()) {
-                if ((family.kind == kind) == sameKind && family.minLinks <= target + tolerance &&
-                    target - tolerance <= family.maxLinks) {
-                    fitting.push_back(&family);
-                }
-            }
-            if (!fitting.empty()) {
-                break;
-            }
-        }
-        // As in the first pass: not within kFamilyGap levels either side, and at most
-        // kFamilyShare times in the kFamilyWindow levels around this one.
-        std::vector<const Family*> rested;
-        const std::size_t reach = kFamilyWindow / 2;
-        for (const Family* family : fitting) {
-            int near = 0;
-            bool next = false;
-            for (std::size_t i = index > reach ? index - reach : 0;
-                 i < levels_.size() && i <= index + reach; ++i) {
-                if (i != index && levels_[i].family == family->name) {
-                    ++near;
-                    next = next || (i + kFamilyGap >= index && i <= index + kFamilyGap);
-                }
-            }
-            if (!next && near < kFamilyShare) {
-                rested.push_back(family);
-            }
-        }
-        const auto& pool = rested.empty() || attempt > kPatience ? fitting : rested;
-        std::vector<int> weights;
-        int total = 0;
-        for (const Family* family : pool) {
-            const int uses = used_[std::string(family->name)];
-            const int failures = failures_[std::string(family->name)];
-            weights.push_back(std::max(1, family->weight * 1200000 / ((1 + uses) * (1 + uses)) /
-                                              (10 + failures * failures / 4)));
-            total += weights.back();
-        }
-        if (total == 0) {
-            return nullptr;
-        }
-        int roll = random.between(0, total - 1);
-        for (std::size_t i = 0; i < pool.size(); ++i) {
-            roll -= weights[i];
-            if (roll < 0) {
-                return pool[i];
-            }
-        }
-        return pool.back();
-    }
-
-    // The candidate stands on the dots of some other level, before or after it, with bars that
-    // differ in less than a fifth of them: a new figure should not even come close to a
-    // near-copy.
-    bool repeatsAnother(std::size_t index, const Level& level) const {
-        auto [from, to] = byDots_.equal_range(dotsKey(level));
-        for (auto it = from; it != to; ++it) {
-            const Level& other = levels_[it->second].level;
-            const auto most = static_cast<int>(std::max(other.links.size(), level.links.size()));
-            if (it->second != index && 5 * barsDiffering(other, level) < most) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void forget(std::size_t index) {
-        const Level& level = levels_[index].level;
-        shapes_.erase(shapeKey(level));
-        structures_.erase(structureKey(level));
-        auto [from, to] = byDots_.equal_range(dotsKey(level));
-        for (auto it = from; it != to; ++it) {
-            if (it->second == index) {
-                byDots_.erase(it);
-                break;
-            }
-        }
-    }
-
-    void remember(std::size_t index) {
-        const Level& level = levels_[index].level;
-        shapes_.insert(shapeKey(level));
-        structures_.insert(structureKey(level));
-        byDots_.emplace(dotsKey(level), index);
-    }
-
-    std::uint64_t seed_;
-    std::vector<GeneratedLevel>& levels_;
-    int kept_;
-    std::set<std::string> shapes_;
-    std::set<std::string> structures_;
-    std::multimap<std::string, std::size_t> byDots_;
-    std::map<std::string, int> used_;      // replacements per family
-    std::map<std::string, int> failures_;  // failed tries per family for the level at hand
-};
-
 
 // What each pack after the first two draws (the first two, and levels 51-60 of the third, are
 // kept as shipped). A pack's families take turns; its last level is its showpiece, the largest
@@ -486,7 +243,8 @@ const std::vector<PackTheme>& packThemes() {
     static const std::vector<PackTheme> themes = {
         {{}, 0},  // kept
         {{}, 0},  // kept
-        {{"star polygon", "kite", "crown", "gem", "nested polygons", "compound star", "heart"}, 0.8},
+        {{"star polygon", "kite", "crown", "gem", "nested polygons", "compound star", "heart"},
+         0.8},
         {{"fish", "cat", "bird", "butterfly", "animal mosaic", "animal mosaic"}, 1.0},
         {{"sailboat", "rocket", "kite", "vehicle mosaic", "vehicle mosaic"}, 1.2},
         {{"house", "street", "tower", "windmill", "building mosaic", "building mosaic"}, 1.4},
@@ -495,16 +253,21 @@ const std::vector<PackTheme>& packThemes() {
         {{"fir tree", "flower", "plant mosaic", "plant mosaic"}, 2.0},
         {{"face", "cat face", "face mosaic", "face mosaic"}, 2.2},
         {{"necklace", "web", "globe", "animal mosaic", "vehicle mosaic", "building mosaic",
-          "plant mosaic", "face mosaic"}, 2.4},
+          "plant mosaic", "face mosaic"},
+         2.4},
     };
     return themes;
+}
+
+bool isShowpiece(int index, int count) {
+    return index % kPackSize == kPackSize - 1 || index == count - 1;
 }
 
 // How far above its floor a level's traps may go: packs overlap a little, never much.
 constexpr double kTrapBand = 1.6;
 constexpr int kPackAttempts = 6000;
 // After this many attempts a level may borrow a family from outside its pack's theme.
-constexpr int kThemePatience = 4000;
+constexpr int kThemePatience = 2500;
 
 // Designs every level after the kept ones pack by pack: pictures of the pack's theme, held to the
 // finger's rules, unlike their neighbours and every earlier design, and with the pack's traps.
@@ -533,13 +296,12 @@ class PackDesigner {
     std::optional<GeneratedLevel> design(int index) {
         const std::size_t pack = static_cast<std::size_t>(index / kPackSize);
         const PackTheme& theme = packThemes()[std::min(pack, packThemes().size() - 1)];
-        const bool showpiece = index % kPackSize == kPackSize - 1 || index == count_ - 1;
-        const double floor = theme.trapFloor + (showpiece ? 1.0 : 0.0);
-        const int target = std::min(kMaxLinks - 4, targetLinks(index, count_) + (showpiece ? 6 : 0));
+        const bool showpiece = isShowpiece(index, count_);
+        const double floor = packTrapFloor(index, count_);
+        const int target =
+            std::min(kMaxLinks - 4, targetLinks(index, count_) + (showpiece ? 6 : 0));
         Random random(seed_ ^ (0xd1b54a32d192ed03ULL * static_cast<std::uint64_t>(index + 1)));
         const bool wantOpen = random.chance(55);
-        dbg_.clear();
-        std::fill(std::begin(gStage), std::end(gStage), 0);
         // When the strict search finds nothing, a second allows a family's drawings more often
         // in a pack and a wider band of traps.
         for (int attempt = 0; attempt < 2 * kPackAttempts; ++attempt) {
@@ -551,27 +313,23 @@ class PackDesigner {
             std::string title;
             // Pictures come in the sizes they come in: a pack's level may stray further from its
             // size than the first levels did, since its traps, not its bars, set how hard it is.
-            const int tolerance = std::max(3, relaxed ? target * 2 / 3 : target / 2);
+            const int tolerance = std::min(std::max(2, target / 6) + attempt % kPackAttempts / 100,
+                                           std::max(2, target / (relaxed ? 2 : 3)));
             std::optional<Level> level =
                 sketchLevel(*family, random, target, tolerance, wantOpen, &title);
-            if (!level) { ++dbg_["sketch " + std::string(family->name)]; continue; }
-            if (overused(index, title, relaxed)) { ++dbg_["title " + title]; continue; }
-            if (!fitsFinger(*level)) { ++dbg_["finger " + std::string(family->name)]; continue; }
-            if (isOffCentre(*level)) { ++dbg_["offc " + std::string(family->name)]; continue; }
-            if (shapes_.count(shapeKey(*level)) || structures_.count(structureKey(*level))) { ++dbg_["key " + std::string(family->name)]; continue; }
-            if (looksLikeAnother(index, *level)) { ++dbg_["alike " + std::string(family->name)]; continue; }
-            const double traps = deadEndsOf(*level);
-            if (traps < floor || traps > floor + kTrapBand * (relaxed ? 2 : 1)) {
-                ++dbg_[(traps < floor ? "lowtrap " : "hightrap ") + std::string(family->name)];
+            if (!level || overused(index, title, relaxed) || !fitsFinger(*level) ||
+                isOffCentre(*level) || shapes_.count(shapeKey(*level)) ||
+                structures_.count(structureKey(*level)) || looksLikeAnother(index, *level)) {
                 continue;
             }
-            return GeneratedLevel{std::move(*level), std::string(family->name), {}, title};
+            const double traps = deadEndsOf(*level);
+            if (traps < floor || traps > floor + kTrapBand * (relaxed ? 2 : 1)) {
+                continue;
+            }
+            return GeneratedLevel{std::move(*level), std::string(family->name), title};
         }
-        for (auto& [k, v] : dbg_) fprintf(stderr, "%s: %d\n", k.c_str(), v);
-        fprintf(stderr, "failed at %d target %d open %d stages %d %d %d %d\n", index + 1, target, wantOpen, gStage[0], gStage[1], gStage[2], gStage[3]);
         return std::nullopt;
     }
-    std::map<std::string, int> dbg_;
 
     // The pack's families in turn, never one twice running (unless that is all that fits); after
     // kThemePatience attempts any family.
@@ -635,7 +393,8 @@ class PackDesigner {
         const Print print = printOf(level);
         for (int i = static_cast<int>(kKeptLevels); i < index; ++i) {
             const double alike = likeness(print, prints_[static_cast<std::size_t>(i)]);
-            if (alike >= kSameDesignLikeness || (index - i <= kTwinReach && alike >= kTwinLikeness)) {
+            if (alike >= kSameDesignLikeness ||
+                (index - i <= kTwinReach && alike >= kTwinLikeness)) {
                 return true;
             }
         }
@@ -659,6 +418,12 @@ class PackDesigner {
 };
 
 }  // namespace
+
+double packTrapFloor(int index, int count) {
+    const std::size_t pack = static_cast<std::size_t>(std::max(index, 0) / kPackSize);
+    const PackTheme& theme = packThemes()[std::min(pack, packThemes().size() - 1)];
+    return theme.trapFloor + (isShowpiece(index, count) ? 1.0 : 0.0);
+}
 
 int targetLinks(int index, int count) {
     if (index <= 0 || count <= 1) {

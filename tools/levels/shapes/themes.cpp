@@ -65,8 +65,8 @@ Design bird(Random& random, int target) {
         Sketch s;
         s.chain({{0, 4}, {4, 8}, {9, 8}, {12, 4}, {9, 0}, {4, 0}}, true);
         s.chain({{12, 4}, {14, 6}, {12, 8}, {9, 8}});  // head and beak
-        s.chain({{0, 4}, {-3, 7}, {-3, 1}, {0, 4}});    // tail
-        if (r.chance(70)) {                              // wing
+        s.chain({{0, 4}, {-3, 7}, {-3, 1}, {0, 4}});   // tail
+        if (r.chance(70)) {                            // wing
             s.chain({{4, 8}, {6, 4}, {9, 8}});
         }
         if (r.chance(60)) {
@@ -109,7 +109,16 @@ Design turtle(Random& random, int target) {
 Design owl(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{2, 0}, {0, 4}, {0, 12}, {2, 14}, {4, 12}, {6, 12}, {8, 14}, {10, 12}, {10, 4}, {8, 0}},
+        s.chain({{2, 0},
+                 {0, 4},
+                 {0, 12},
+                 {2, 14},
+                 {4, 12},
+                 {6, 12},
+                 {8, 14},
+                 {10, 12},
+                 {10, 4},
+                 {8, 0}},
                 true);
         box(s, 2, 8, 4, 10);
         box(s, 6, 8, 8, 10);
@@ -650,7 +659,15 @@ Design robot(Random& random, int target) {
 Design catFace(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{2, 0}, {10, 0}, {12, 4}, {12, 12}, {10, 16}, {8, 12}, {4, 12}, {2, 16}, {0, 12},
+        s.chain({{2, 0},
+                 {10, 0},
+                 {12, 4},
+                 {12, 12},
+                 {10, 16},
+                 {8, 12},
+                 {4, 12},
+                 {2, 16},
+                 {0, 12},
                  {0, 4}},
                 true);
         s.chain({{3, 8}, {5, 8}, {4, 10}}, true);
