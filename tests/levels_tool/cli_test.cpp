@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "levels/cli.h"
+#include "levels/sheet.h"
 #include "test_support.h"
 
 namespace strokewise::levels {
@@ -220,6 +221,26 @@ TEST(Cli, ReportShowsEachLevelAndEachTier) {
     ToolRun bad = run({"report", dir.file("levels.json"), "--names", dir.write("bad.json", "[]")});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("\"levels\" array"), std::string::npos) << bad.err;
+}
+
+TEST(Sheet, DrawsEachBoardInItsCellAsTheScreenLaysItOut) {
+    // A bar across the whole board's width in the first cell: its middle is inked, the cell's
+    // corner and the next cell are not.
+    Level bar;
+    bar.nodes = {{1, 0, 0}, {2, 10, 0}};
+    bar.links = {{1, 2}};
+    const Image image = drawSheet("Test", {{1, "bar", bar}});
+    ASSERT_EQ(image.width, 5 * 190);
+    ASSERT_EQ(image.height, 56 + 290);
+    auto pixel = [&](int x, int y) {
+        const std::size_t at = static_cast<std::size_t>((y * image.width + x) * 3);
+        return std::vector<int>{image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
+    };
+    const int middleY = 56 + (290 - 40) / 2;
+    const std::vector<int> paper = pixel(2, 2);
+    EXPECT_NE(pixel(95, middleY), pixel(95, middleY - 20));              // on the bar, and above it
+    EXPECT_EQ(pixel(95 + 190, middleY), pixel(95 + 190, middleY - 20));  // an empty cell
+    EXPECT_NE(pixel(95, middleY), paper);
 }
 
 TEST(Cli, SheetDrawsEveryPackAndNeedsThePacks) {

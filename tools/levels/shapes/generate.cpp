@@ -274,7 +274,7 @@ constexpr int kThemePatience = 2500;
 class PackDesigner {
   public:
     PackDesigner(std::uint64_t seed, std::vector<GeneratedLevel>& levels, int count)
-        : seed_(seed), levels_(levels), count_(count) {
+        : seed_(seed), levels_(levels), count_(count), kept_(static_cast<int>(levels.size())) {
         for (const GeneratedLevel& level : levels_) {
             remember(level.level);
         }
@@ -361,7 +361,7 @@ class PackDesigner {
     bool overused(int index, const std::string& title, bool relaxed) const {
         const Family* family = familyNamed(title);
         int inPack = 0;
-        for (int i = static_cast<int>(kKeptLevels); i < index; ++i) {
+        for (int i = kept_; i < index; ++i) {
             const GeneratedLevel& earlier = levels_[static_cast<std::size_t>(i)];
             if (earlier.name != title) {
                 continue;
@@ -391,7 +391,7 @@ class PackDesigner {
             }
         }
         const Print print = printOf(level);
-        for (int i = static_cast<int>(kKeptLevels); i < index; ++i) {
+        for (int i = kept_; i < index; ++i) {
             const double alike = likeness(print, prints_[static_cast<std::size_t>(i)]);
             if (alike >= kSameDesignLikeness ||
                 (index - i <= kTwinReach && alike >= kTwinLikeness)) {
@@ -411,6 +411,7 @@ class PackDesigner {
     std::uint64_t seed_;
     std::vector<GeneratedLevel>& levels_;
     int count_;
+    int kept_;  // the levels designed before, which the packs' rules leave alone
     std::set<std::string> shapes_;
     std::set<std::string> structures_;
     std::multimap<std::string, std::size_t> byDots_;  // level index by dotsKey
