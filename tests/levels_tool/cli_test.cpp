@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "levels/cli.h"
+#include "levels/sheet.h"
 #include "test_support.h"
 
 namespace strokewise::levels {
@@ -187,19 +188,78 @@ TEST(Cli, ReportShowsEachLevelAndEachTier) {
             rows.push_back(row);
         }
     }
-    // level, bars, dots, odd, closest, angle, offset, wrong starts, wrong first moves, dead ends
+    // level, bars, dots, odd, closest, angle, offset, wrong starts, wrong first moves, dead ends,
+    // likeness to the closest neighbour and which, and what it asks ('*' where first asked)
     ASSERT_EQ(rows.size(), 2u) << result.out;
-    EXPECT_EQ(rows[0],
-              (std::vector<std::string>{"1", "3", "3", "0", "640", "53.1", "+0", "0", "0", "0.0"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "3", "3", "0", "640", "53.1", "+0", "0", "0",
+                                                 "0.0", "40%", "2", "-"}));
     EXPECT_EQ(rows[1][0], "2");
     EXPECT_EQ(rows[1][3], "2");
     EXPECT_EQ((std::vector<std::string>(rows[1].begin() + 7, rows[1].end())),
-              (std::vector<std::string>{"2", "1", "0.5"}));
+              (std::vector<std::string>{"2", "1", "0.5", "40%", "1", "*start", "*trap"}));
     EXPECT_NE(result.out.find("tier 1 (levels 1-2)\n  bars 3 / 3.5 / 4; dots 3 / 3.5 / 4"),
               std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("(1 of 2 with a forced start)"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("dead ends 0.0 / 0.25 / 0.5"), std::string::npos) << result.out;
+
+    // With the packs beside the file and the generator's names, each line ends with its pack and
+    // name, and the packs get a summary of their own.
+    dir.write("packs.json", R"({"packs": [{"name": "Shapes", "first": 1, "last": 2}]})");
+    const std::string names = dir.write(
+        "names.json", R"({"levels": [{"level": 1, "name": "triangle", "family": "polygon"},)"
+                      R"( {"level": 2, "name": "kite", "family": "kite"}]})");
+    ToolRun named = run({"report", dir.file("levels.json"), "--names", names});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(named.out.find("*start *trap               Shapes / kite\n"), std::string::npos)
+        << named.out;
+    EXPECT_NE(named.out.find("Shapes / triangle (polygon)\n"), std::string::npos) << named.out;
+    EXPECT_NE(named.out.find("pack 1 \"Shapes\" (levels 1-2)\n  bars 3 / 3.5 / 4"),
+              std::string::npos)
+        << named.out;
+    // A names file that is not one is refused.
+    ToolRun bad = run({"report", dir.file("levels.json"), "--names", dir.write("bad.json", "[]")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("\"levels\" array"), std::string::npos) << bad.err;
+}
+
+TEST(Sheet, DrawsEachBoardInItsCellAsTheScreenLaysItOut) {
+    // A bar across the whole board's width in the first cell: its middle is inked, the cell's
+    // corner and the next cell are not.
+    Level bar;
+    bar.nodes = {{1, 0, 0}, {2, 10, 0}};
+    bar.links = {{1, 2}};
+    const Image image = drawSheet("Test", {{1, "bar", bar}});
+    ASSERT_EQ(image.width, 5 * 190);
+    ASSERT_EQ(image.height, 56 + 290);
+    auto pixel = [&](int x, int y) {
+        const std::size_t at = static_cast<std::size_t>((y * image.width + x) * 3);
+        return std::vector<int>{image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
+    };
+    const int middleY = 56 + (290 - 40) / 2;
+    const std::vector<int> paper = pixel(2, 2);
+    EXPECT_NE(pixel(95, middleY), pixel(95, middleY - 20));              // on the bar, and above it
+    EXPECT_EQ(pixel(95 + 190, middleY), pixel(95 + 190, middleY - 20));  // an empty cell
+    EXPECT_NE(pixel(95, middleY), paper);
+}
+
+TEST(Cli, SheetDrawsEveryPackAndNeedsThePacks) {
+    ScratchDir dir;
+    const std::string tail = "[[[1,1,4],[2,1,2],[3,0,0],[4,2,0]],[[1,2],[2,3],[2,4],[3,4]],[]]";
+    const std::string levels =
+        dir.write("levels.json", "[" + std::string(kTriangle) + "," + tail + "]");
+    ToolRun none = run({"sheet", levels, "--out", dir.file("")});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("needs the packs"), std::string::npos) << none.err;
+    dir.write("packs.json", R"({"packs": [{"name": "One", "first": 1, "last": 1},)"
+                            R"( {"name": "Two", "first": 2, "last": 2}]})");
+    ToolRun drawn = run({"sheet", levels, "--out", dir.file("")});
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    for (const char* sheet : {"pack-01.png", "pack-02.png"}) {
+        const std::string bytes = readAll(dir.file(sheet));
+        ASSERT_GT(bytes.size(), 8u) << sheet;
+        EXPECT_EQ(bytes.substr(1, 3), "PNG") << sheet;
+    }
 }
 
 // The checks and the solver of one level stop at the time bound and say so, naming the level.

@@ -71,13 +71,14 @@ TEST(Generate, EveryLevelPassesEveryRuleAndIsUnlikeTheOthers) {
     EXPECT_TRUE(validateFile(file, options).empty());
 }
 
-// After the kept levels, the levels that repeat an earlier one or sit off the middle are designed
-// again; the rest, and every kept level, stay exactly as the first pass made them.
-TEST(Generate, AfterTheKeptLevelsMisfitsAreDesignedAgainAndTheRestStay) {
+// After the kept levels, every level is designed for its pack: the kept ones stay exactly as the
+// first pass alone makes them, and the others pass the finger's rules and look like none of
+// their neighbours.
+TEST(Generate, AfterTheKeptLevelsEveryLevelIsDesignedForAFinger) {
     const auto firstPass = generateLevels(99, kShortGame, kShortGame);
-    const auto redone = generateLevels(99, kShortGame, kKept);
+    const auto packed = generateLevels(99, kShortGame, kKept);
     ASSERT_EQ(firstPass.size(), static_cast<std::size_t>(kShortGame));
-    ASSERT_EQ(redone.size(), firstPass.size());
+    ASSERT_EQ(packed.size(), firstPass.size());
     auto fileOf = [](const std::vector<GeneratedLevel>& levels) {
         std::vector<Level> plain;
         for (const GeneratedLevel& level : levels) {
@@ -88,64 +89,40 @@ TEST(Generate, AfterTheKeptLevelsMisfitsAreDesignedAgainAndTheRestStay) {
     ValidateOptions options;
     options.minLevels = kShortGame;
     options.checkLayout = true;
+    options.checkFinger = true;
     options.keptLevels = kKept;
     // The first pass alone breaks the newer rules after the kept levels: there is work to do.
     EXPECT_FALSE(validateFile(fileOf(firstPass), options).empty());
-    const auto faults = validateFile(fileOf(redone), options);
-    for (const Fault& fault : faults) {
+    for (const Fault& fault : validateFile(fileOf(packed), options)) {
         ADD_FAILURE() << describe(fault);
     }
-    int replaced = 0;
-    for (std::size_t i = 0; i < redone.size(); ++i) {
-        const std::string before = formatLevel(firstPass[i].level);
-        const std::string after = formatLevel(redone[i].level);
-        if (redone[i].replacedFamily.empty()) {
-            EXPECT_EQ(after, before) << "level " << i + 1 << " changed unasked";
-            continue;
+    int changed = 0;
+    for (std::size_t i = 0; i < packed.size(); ++i) {
+        const bool same = formatLevel(packed[i].level) == formatLevel(firstPass[i].level);
+        if (i < static_cast<std::size_t>(kKept)) {
+            EXPECT_TRUE(same) << "kept level " << i + 1 << " changed";
         }
-        ++replaced;
-        EXPECT_GE(i, static_cast<std::size_t>(kKept)) << "a kept level was designed again";
-        EXPECT_NE(after, before);
-        EXPECT_EQ(redone[i].replacedFamily, firstPass[i].family);
+        changed += !same;
+        EXPECT_FALSE(packed[i].name.empty()) << "level " << i + 1;
     }
-    EXPECT_GT(replaced, 0);
+    EXPECT_GT(changed, kShortGame / 2);
 }
 
-// A replacement fits its tier: as many bars as the tier's other levels, and among their dead ends.
-TEST(Generate, ReplacementsFitTheirTierByBarsAndDeadEnds) {
+// Each pack's levels have at least its floor of traps, and the floors rise from pack to pack.
+TEST(Generate, PackLevelsHaveTheirPacksTraps) {
     const auto levels = generateLevels(99, kShortGame, kKept);
-    std::map<int, std::vector<std::size_t>> stayed;
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        if (levels[i].replacedFamily.empty()) {
-            stayed[tierOf(static_cast<int>(i))].push_back(i);
-        }
-    }
-    int replaced = 0;
-    auto deadEnds = [](const Level& level) {
+    for (std::size_t i = kKept; i < levels.size(); ++i) {
         Budget budget;
-        return measureDifficulty(level, budget).deadEnds;
-    };
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        if (levels[i].replacedFamily.empty()) {
-            continue;
-        }
-        const auto& others = stayed[tierOf(static_cast<int>(i))];
-        ASSERT_FALSE(others.empty());
-        std::vector<double> bars;
-        std::vector<double> ends;
-        for (std::size_t j : others) {
-            bars.push_back(static_cast<double>(levels[j].level.links.size()));
-            ends.push_back(deadEnds(levels[j].level));
-        }
-        const double ownBars = static_cast<double>(levels[i].level.links.size());
-        const double ownEnds = deadEnds(levels[i].level);
-        EXPECT_GE(ownBars, *std::min_element(bars.begin(), bars.end())) << "level " << i + 1;
-        EXPECT_LE(ownBars, *std::max_element(bars.begin(), bars.end())) << "level " << i + 1;
-        EXPECT_GE(ownEnds, *std::min_element(ends.begin(), ends.end())) << "level " << i + 1;
-        EXPECT_LE(ownEnds, *std::max_element(ends.begin(), ends.end())) << "level " << i + 1;
-        ++replaced;
+        EXPECT_GE(measureDifficulty(levels[i].level, budget).deadEnds,
+                  packTrapFloor(static_cast<int>(i), kShortGame))
+            << "level " << i + 1;
     }
-    EXPECT_GT(replaced, 0);
+    for (int pack = 3; pack < 11; ++pack) {
+        EXPECT_GT(packTrapFloor(pack * 25, 260), packTrapFloor((pack - 1) * 25, 260)) << pack;
+    }
+    // A pack's last level is its showpiece, harder than the rest.
+    EXPECT_GT(packTrapFloor(99, 260), packTrapFloor(98, 260));
+    EXPECT_GT(packTrapFloor(259, 260), packTrapFloor(258, 260));
 }
 
 TEST(Generate, TargetSizesRiseFromThreeToAboutForty) {

@@ -59,6 +59,7 @@ class ShippedLevels : public ::testing::Test {
 TEST_F(ShippedLevels, PassEveryRuleIncludingLayout) {
     ValidateOptions options;
     options.checkLayout = true;
+    options.checkFinger = true;
     options.keptLevels = kKeptLevels;
     std::vector<Fault> faults = validateFile(file_, options);
     std::string listed;

@@ -317,6 +317,10 @@ TEST_P(NearCopies, AreRefusedNamingBothLevels) {
     ValidateOptions options;
     options.minLevels = 0;
     auto faults = validateFile(parsed(file), options);
+    // Whether the drawings look alike is a rule of its own (tests/levels_tool/finger_test.cpp).
+    std::erase_if(faults, [](const Fault& fault) {
+        return fault.rule == Rule::LooksAlike || fault.rule == Rule::SameDesign;
+    });
     EXPECT_EQ(hasFault(faults, 3, Rule::NearCopy), c.nearCopy) << listed(faults);
     EXPECT_EQ(faults.size(), c.nearCopy ? 1u : 0u) << listed(faults);
     if (c.message != nullptr && !faults.empty()) {

@@ -50,9 +50,21 @@ enum class Rule {
     NodeTooCloseToLink,
     BoardTooLarge,
     OffCentre,
+    // What a finger needs, after the kept levels (checked with the layout).
+    DotsTooCloseForFinger,
+    BarsTooNarrowForFinger,
+    NotDraggable,
+    SingleLoop,
     // Between levels.
     RepeatedGraph,
     NearCopy,
+    LooksAlike,
+    SameDesign,
+    // The packs and the difficulty they climb (checked when a pack file is given).
+    PackFile,
+    PackNotHarder,
+    NoTrap,
+    BelowPackMedian,
     // The checks of one level took longer than they may.
     TimeBound,
 };

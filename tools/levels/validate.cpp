@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "core/level_limits.h"
+#include "levels/finger.h"
 #include "levels/geometry.h"
+#include "levels/likeness.h"
 #include "levels/measure.h"
 #include "levels/similarity.h"
 
@@ -301,7 +303,8 @@ std::vector<Fault> checkCentring(const Level& level, int number) {
     return faults;
 }
 
-std::vector<Fault> validateLevel(const FlatLevel& flat, int number, bool layout) {
+std::vector<Fault> validateLevel(const FlatLevel& flat, int number, bool layout,
+                                 std::size_t fingerAfter) {
     std::vector<Fault> faults = flat.faults;
     for (const auto& part : flat.partFaults) {
         faults.insert(faults.end(), part.begin(), part.end());
@@ -345,10 +348,18 @@ std::vector<Fault> validateLevel(const FlatLevel& flat, int number, bool layout)
             std::vector<Fault> centring = checkCentring(*level, number);
             faults.insert(faults.end(), look.begin(), look.end());
             faults.insert(faults.end(), centring.begin(), centring.end());
+            if (static_cast<std::size_t>(number) > fingerAfter) {
+                std::vector<Fault> finger = checkFinger(*level, number);
+                faults.insert(faults.end(), finger.begin(), finger.end());
+            }
         }
     }
     return faults;
 }
+
+namespace {
+std::vector<std::pair<int, Level>> figuresOf(const FlatFile& file);
+}  // namespace
 
 Findings examineFile(const FlatFile& file, const ValidateOptions& options) {
     Findings findings;
@@ -365,7 +376,9 @@ Findings examineFile(const FlatFile& file, const ValidateOptions& options) {
     }
     int number = 0;
     for (const FlatLevel& level : file.levels) {
-        std::vector<Fault> found = validateLevel(level, ++number, options.checkLayout);
+        std::vector<Fault> found =
+            validateLevel(level, ++number, options.checkLayout,
+                          options.checkFinger ? options.keptLevels : kTotalLevels);
         faults.insert(faults.end(), found.begin(), found.end());
     }
     if (options.checkRepeats) {
@@ -373,6 +386,10 @@ Findings examineFile(const FlatFile& file, const ValidateOptions& options) {
         std::vector<Fault> near = checkNearCopies(file, repeats);
         faults.insert(faults.end(), repeats.begin(), repeats.end());
         faults.insert(faults.end(), near.begin(), near.end());
+        std::vector<Fault> reported = repeats;
+        reported.insert(reported.end(), near.begin(), near.end());
+        std::vector<Fault> alike = checkLookAlikes(file, options.keptLevels, reported);
+        faults.insert(faults.end(), alike.begin(), alike.end());
     }
     // Kept levels cannot change: what they break of the newer rules is noted, not refused.
     auto kept = [&](const Fault& fault) {
@@ -381,6 +398,24 @@ Findings examineFile(const FlatFile& file, const ValidateOptions& options) {
     };
     std::copy_if(faults.begin(), faults.end(), std::back_inserter(findings.notes), kept);
     faults.erase(std::remove_if(faults.begin(), faults.end(), kept), faults.end());
+    if (options.packs) {
+        std::vector<Fault> packs = checkPacks(*options.packs, static_cast<int>(file.levels.size()));
+        faults.insert(faults.end(), packs.begin(), packs.end());
+        // The climb is measured on the figures that can be played (the others have faults of
+        // their own and count as no traps), on a file whose packs are right.
+        if (packs.empty()) {
+            std::vector<double> traps(file.levels.size(), 0.0);
+            for (const auto& [which, level] : figuresOf(file)) {
+                if (checkFigure(level, which).empty()) {
+                    Budget budget(options.stepsPerLevel, options.timePerLevel);
+                    traps[static_cast<std::size_t>(which - 1)] =
+                        measureDifficulty(level, budget).deadEnds;
+                }
+            }
+            std::vector<Fault> climb = checkClimb(*options.packs, traps, options.keptLevels);
+            faults.insert(faults.end(), climb.begin(), climb.end());
+        }
+    }
     std::stable_sort(faults.begin(), faults.end(),
                      [](const Fault& a, const Fault& b) { return a.level < b.level; });
     return findings;
@@ -465,6 +500,49 @@ std::vector<Fault> checkNearCopies(const FlatFile& file, const std::vector<Fault
             }
         }
         earlier.emplace_back(number, std::move(figure));
+    }
+    return faults;
+}
+
+std::vector<Fault> checkLookAlikes(const FlatFile& file, std::size_t keptLevels,
+                                   const std::vector<Fault>& reported) {
+    std::vector<Fault> faults;
+    std::set<int> named;
+    for (const Fault& fault : reported) {
+        named.insert(fault.level);
+    }
+    std::vector<std::pair<int, Print>> prints;
+    for (const auto& [number, level] : figuresOf(file)) {
+        if (static_cast<std::size_t>(number) > keptLevels) {
+            prints.emplace_back(number, printOf(level));
+        }
+    }
+    auto percent = [](double value) { return std::to_string(std::lround(value * 100)) + "%"; };
+    for (std::size_t i = 0; i < prints.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            const int number = prints[i].first;
+            const int earlier = prints[j].first;
+            if (named.count(number)) {
+                break;
+            }
+            const Print& print = prints[i].second;
+            const Print& earlierPrint = prints[j].second;
+            const double alike = likeness(print, earlierPrint);
+            if (alike >= kSameDesignLikeness) {
+                faults.push_back({number, Rule::SameDesign,
+                                  "it draws the design of level " + std::to_string(earlier) +
+                                      " again (" + percent(alike) + " alike, at a common scale)"});
+                break;
+            }
+            if (number - earlier <= kTwinReach && alike >= kTwinLikeness) {
+                faults.push_back({number, Rule::LooksAlike,
+                                  "it looks like level " + std::to_string(earlier) + " (" +
+                                      percent(alike) +
+                                      " alike, at a common scale); levels within " +
+                                      std::to_string(kTwinReach) + " of each other must differ"});
+                break;
+            }
+        }
     }
     return faults;
 }

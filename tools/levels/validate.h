@@ -9,6 +9,7 @@
 #include "levels/fault.h"
 #include "levels/level.h"
 #include "levels/level_file.h"
+#include "levels/packs.h"
 
 namespace strokewise::levels {
 
@@ -29,12 +30,18 @@ struct ValidateOptions {
     std::size_t minLevels = kTotalLevels;
     // Also judge how each board looks once scaled onto the canvas (dot spacing, bar clearance).
     bool checkLayout = false;
+    // With the layout, also hold the levels after the kept ones to what a finger needs
+    // (checkFinger): what the shipped file and the tool's validate ask.
+    bool checkFinger = false;
     // No two levels may share a figure graph, whatever the numbering of their dots, and none may
     // repeat an earlier one on the same dots with a bar or two changed.
     bool checkRepeats = true;
     // Levels 1..keptLevels are kept as shipped: their near-copies and off-centre pictures are
     // notes, not faults.
     std::size_t keptLevels = 0;
+    // The packs the level menu shows (the pack file beside the level file): when given, their
+    // rules and the difficulty they climb are checked too.
+    std::optional<std::vector<Pack>> packs;
     std::uint64_t stepsPerLevel = kStepsPerLevel;
     std::chrono::milliseconds timePerLevel = kTimePerLevel;
 };
@@ -59,8 +66,17 @@ std::vector<Fault> checkRepeatedGraphs(const FlatFile& file, const ValidateOptio
 std::vector<Fault> checkNearCopies(const FlatFile& file,
                                    const std::vector<Fault>& repeatedGraphs = {});
 
-// Every fault of one level; number is the level as the player numbers it.
-std::vector<Fault> validateLevel(const FlatLevel& level, int number, bool checkLayout = false);
+// A fault for each level after the kept ones that looks like another within kTwinReach levels
+// (LooksAlike), or like any other after the kept ones so closely that it is the same design,
+// perhaps at another size (SameDesign); levels whose figure cannot be built are left out.
+// A level already named in `reported` (a repeated graph or a near-copy) is not named again.
+std::vector<Fault> checkLookAlikes(const FlatFile& file, std::size_t keptLevels,
+                                   const std::vector<Fault>& reported = {});
+
+// Every fault of one level; number is the level as the player numbers it. With the layout, a
+// level after fingerAfter is also held to the finger's rules (checkFinger).
+std::vector<Fault> validateLevel(const FlatLevel& level, int number, bool checkLayout = false,
+                                 std::size_t fingerAfter = kTotalLevels);
 
 // Builds the nodes and links of a level, adding a fault for each thing that stops the figure
 // from being built (bad node list, links naming no node). The answer path is left empty.

@@ -23,6 +23,29 @@ const std::vector<Family>& shapeFamilies() {
     return families;
 }
 
+const std::vector<Family>& packFamilies() {
+    static const std::vector<Family> families = [] {
+        std::vector<Family> all = shapeFamilies();
+        std::size_t first = all.size();
+        addThemeFamilies(all);
+        addMosaicFamilies(all);
+        for (std::size_t i = first; i < all.size(); ++i) {
+            all[i].kind = "picture";
+        }
+        return all;
+    }();
+    return families;
+}
+
+const Family* familyNamed(std::string_view name) {
+    for (const Family& family : packFamilies()) {
+        if (family.name == name) {
+            return &family;
+        }
+    }
+    return nullptr;
+}
+
 std::vector<Point> ring(int n, double rx, double ry, double startTurns, Point centre) {
     std::vector<Point> points;
     for (int i = 0; i < n; ++i) {

@@ -13,6 +13,8 @@ namespace strokewise::levels {
 // A figure fresh from a family, with the freedoms a designer may take with it.
 struct Design {
     Figure figure;
+    // What it shows, when the family draws several things ("cat", "E"); else the family's name.
+    std::string_view title;
     bool mayMirror = true;  // left and right may be swapped
     bool mayFlip = false;   // may be turned upside down (not for houses, trees, boats...)
     bool mayTurn = false;   // may be turned a quarter (lattices, stars)
@@ -36,13 +38,23 @@ struct Family {
     std::string_view kind;
 };
 
+// The families the first 60 levels were designed from. Never add to this list: the generator
+// designs the kept levels from it, draw by draw, so a new family here would change them.
 const std::vector<Family>& shapeFamilies();
+
+// Every family the packs after the kept levels may draw from: the ones above and the themed
+// pictures (addThemeFamilies).
+const std::vector<Family>& packFamilies();
+// The family of that name, or none.
+const Family* familyNamed(std::string_view name);
 
 // Families by theme, each in its own file.
 void addPolygonFamilies(std::vector<Family>& families);
 void addLatticeFamilies(std::vector<Family>& families);
 void addBuildingFamilies(std::vector<Family>& families);
 void addObjectFamilies(std::vector<Family>& families);
+void addThemeFamilies(std::vector<Family>& families);
+void addMosaicFamilies(std::vector<Family>& families);
 
 // Helpers shared by the families.
 

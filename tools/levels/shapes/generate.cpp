@@ -6,8 +6,11 @@
 #include <set>
 
 #include "levels/budget.h"
+#include "levels/finger.h"
 #include "levels/geometry.h"
+#include "levels/likeness.h"
 #include "levels/measure.h"
+#include "levels/packs.h"
 #include "levels/shapes/families.h"
 #include "levels/shapes/figure.h"
 #include "levels/shapes/repair.h"
@@ -62,8 +65,11 @@ int toleranceFor(int target, int attempt) {
 // or added) and mended to one stroke, kept only when near the target size, clear on the canvas and
 // solved. Draws from `random` in a fixed order, so a seed always gives the same tries.
 std::optional<Level> sketchLevel(const Family& family, Random& random, int target, int tolerance,
-                                 bool wantOpen) {
+                                 bool wantOpen, std::string* title = nullptr) {
     Design draft = family.make(random, target);
+    if (title != nullptr) {
+        *title = std::string(draft.title.empty() ? family.name : draft.title);
+    }
     Figure figure = draft.figure;
     if (draft.mayMirror && random.chance(50)) {
         figure = mirroredAcross(figure);
@@ -105,11 +111,13 @@ std::optional<Level> sketchLevel(const Family& family, Random& random, int targe
 
 class Planner {
   public:
-    Planner(std::uint64_t seed, int count) : random_(seed), count_(count) {}
+    // Designs the first `designed` of `count` levels (the sizes follow the whole count).
+    Planner(std::uint64_t seed, int count, int designed)
+        : random_(seed), count_(count), designed_(std::min(count, std::max(designed, 0))) {}
 
     std::vector<GeneratedLevel> run() {
         std::vector<GeneratedLevel> levels;
-        for (int i = 0; i < count_; ++i) {
+        for (int i = 0; i < designed_; ++i) {
             std::optional<GeneratedLevel> level = design(i);
             if (!level) {
                 break;
@@ -145,7 +153,8 @@ class Planner {
             structures_.insert(structure);
             recent_.push_back(std::string(family.name));
             ++uses_[std::string(family.name)];
-            return GeneratedLevel{std::move(*level), std::string(family.name), {}};
+            return GeneratedLevel{std::move(*level), std::string(family.name),
+                                  std::string(family.name)};
         }
         return std::nullopt;
     }
@@ -202,6 +211,7 @@ class Planner {
 
     Random random_;
     int count_;
+    int designed_;
     std::set<std::string> shapes_;
     std::set<std::string> structures_;
     std::vector<std::string> recent_;
@@ -213,249 +223,208 @@ bool isOffCentre(const Level& level) {
     return offCentre(inkOffsetOf(level));
 }
 
-bool isOpen(const Level& level) {
-    std::vector<int> degree(level.nodes.size() + 1, 0);
-    for (const Link& link : level.links) {
-        ++degree[static_cast<std::size_t>(link.a)];
-        ++degree[static_cast<std::size_t>(link.b)];
-    }
-    return std::any_of(degree.begin(), degree.end(), [](int d) { return d % 2 == 1; });
-}
-
 // The solver's measure of a level, the same on every machine (a step budget, no clock).
 double deadEndsOf(const Level& level) {
     Budget budget(kStepsPerLevel);
     return measureDifficulty(level, budget).deadEnds;
 }
 
-// Levels after the kept ones that repeat an earlier level on the same dots (a near-copy), or whose
-// picture sits off the middle, are designed again: a new figure of the same kind (a picture for a
-// picture, a lattice for a lattice), centred, sized like its tier's other levels and as hard by
-// the solver's measure. Every other level stays as it is, so a player's stars on it still belong
-// to the same picture.
-class Replacer {
-  public:
-    Replacer(std::uint64_t seed, std::vector<GeneratedLevel>& levels, int kept)
-        : seed_(seed), levels_(levels), kept_(std::max(kept, 0)) {}
+// What each pack after the first two draws (the first two, and levels 51-60 of the third, are
+// kept as shipped). A pack's families take turns; its last level is its showpiece, the largest
+// and hardest of the pack.
+struct PackTheme {
+    std::vector<std::string_view> families;
+    // The fewest traps (the solver's dead ends) a level of the pack may have; the showpiece has
+    // one more. Rising from pack to pack, so each pack is harder than the one before.
+    double trapFloor = 0;
+};
 
-    // False when a level could not be designed again; levels_ then ends before it.
-    bool run() {
-        const std::vector<bool> misfit = findMisfits();
-        for (std::size_t i = 0; i < levels_.size(); ++i) {
-            const Level& level = levels_[i].level;
-            shapes_.insert(shapeKey(level));
-            structures_.insert(structureKey(level));
-            byDots_.emplace(dotsKey(level), i);
+const std::vector<PackTheme>& packThemes() {
+    static const std::vector<PackTheme> themes = {
+        {{}, 0},  // kept
+        {{}, 0},  // kept
+        {{"star polygon", "kite", "crown", "gem", "nested polygons", "compound star", "heart"},
+         0.8},
+        {{"fish", "cat", "bird", "butterfly", "animal mosaic", "animal mosaic"}, 1.0},
+        {{"sailboat", "rocket", "kite", "vehicle mosaic", "vehicle mosaic"}, 1.2},
+        {{"house", "street", "tower", "windmill", "building mosaic", "building mosaic"}, 1.4},
+        {{"hammer", "ladder", "axe", "box", "tool mosaic", "tool mosaic"}, 1.6},
+        {{"letter", "signpost", "arrow", "envelope", "letter mosaic", "letter mosaic"}, 1.8},
+        {{"fir tree", "flower", "plant mosaic", "plant mosaic"}, 2.0},
+        {{"face", "cat face", "face mosaic", "face mosaic"}, 2.2},
+        {{"necklace", "web", "globe", "animal mosaic", "vehicle mosaic", "building mosaic",
+          "plant mosaic", "face mosaic"},
+         2.4},
+    };
+    return themes;
+}
+
+bool isShowpiece(int index, int count) {
+    return index % kPackSize == kPackSize - 1 || index == count - 1;
+}
+
+// How far above its floor a level's traps may go: packs overlap a little, never much.
+constexpr double kTrapBand = 1.6;
+constexpr int kPackAttempts = 6000;
+// After this many attempts a level may borrow a family from outside its pack's theme.
+constexpr int kThemePatience = 2500;
+
+// Designs every level after the kept ones pack by pack: pictures of the pack's theme, held to the
+// finger's rules, unlike their neighbours and every earlier design, and with the pack's traps.
+class PackDesigner {
+  public:
+    PackDesigner(std::uint64_t seed, std::vector<GeneratedLevel>& levels, int count)
+        : seed_(seed), levels_(levels), count_(count), kept_(static_cast<int>(levels.size())) {
+        for (const GeneratedLevel& level : levels_) {
+            remember(level.level);
         }
-        for (std::size_t i = 0; i < levels_.size(); ++i) {
-            if (!misfit[i]) {
-                continue;
-            }
-            std::optional<GeneratedLevel> redone = redesign(i, fitOfTier(i, misfit));
-            if (!redone) {
-                levels_.resize(i);
+    }
+
+    bool run() {
+        for (int index = static_cast<int>(levels_.size()); index < count_; ++index) {
+            std::optional<GeneratedLevel> level = design(index);
+            if (!level) {
                 return false;
             }
-            forget(i);
-            levels_[i] = std::move(*redone);
-            remember(i);
-            ++used_[levels_[i].family];
+            remember(level->level);
+            levels_.push_back(std::move(*level));
         }
         return true;
     }
 
   private:
-    // What a tier's levels that stay are like: their bars, and the middle half of their dead ends.
-    struct TierFit {
-        int minBars = 0;
-        int maxBars = 0;
-        double minDeadEnds = 0;
-        double maxDeadEnds = 0;
-    };
-
-    std::vector<bool> findMisfits() const {
-        std::vector<bool> misfit(levels_.size(), false);
-        for (std::size_t i = static_cast<std::size_t>(kept_); i < levels_.size(); ++i) {
-            const Level& level = levels_[i].level;
-            misfit[i] = isOffCentre(level);
-            // A near-copy of a level that is itself replaced repeats nothing once that one is new.
-            for (std::size_t j = 0; j < i && !misfit[i]; ++j) {
-                misfit[i] = !misfit[j] && isNearCopy(levels_[j].level, level);
-            }
-        }
-        return misfit;
-    }
-
-    TierFit fitOfTier(std::size_t index, const std::vector<bool>& misfit) const {
-        const int tier = tierOf(static_cast<int>(index));
-        std::vector<double> deadEnds;
-        TierFit fit{1000, 0, 0, 0};
-        for (std::size_t i = 0; i < levels_.size(); ++i) {
-            if (tierOf(static_cast<int>(i)) != tier || misfit[i]) {
-                continue;
-            }
-            const int bars = static_cast<int>(levels_[i].level.links.size());
-            fit.minBars = std::min(fit.minBars, bars);
-            fit.maxBars = std::max(fit.maxBars, bars);
-            deadEnds.push_back(deadEndsOf(levels_[i].level));
-        }
-        if (deadEnds.empty()) {  // a tier of misfits only: its size alone decides
-            fit = {0, kMaxLinks, 0, 1e9};
-            return fit;
-        }
-        std::sort(deadEnds.begin(), deadEnds.end());
-        fit.minDeadEnds = deadEnds[deadEnds.size() / 4];
-        fit.maxDeadEnds = deadEnds[std::min(deadEnds.size() - 1, deadEnds.size() * 3 / 4)];
-        return fit;
-    }
-
-    std::optional<GeneratedLevel> redesign(std::size_t index, const TierFit& fit) {
-        const GeneratedLevel& old = levels_[index];
-        std::string_view kind = kindOf(old.family);
-        const int target = targetLinks(static_cast<int>(index), static_cast<int>(levels_.size()));
-        const bool wantOpen = isOpen(old.level);
-        Random random(seed_ ^ (0x9e3779b97f4a7c15ULL * (index + 1)));
-        failures_.clear();
-        for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-            const int tolerance = toleranceFor(target, attempt);
-            const Family* family = pickFamily(random, index, kind, target, tolerance, attempt);
+    std::optional<GeneratedLevel> design(int index) {
+        const std::size_t pack = static_cast<std::size_t>(index / kPackSize);
+        const PackTheme& theme = packThemes()[std::min(pack, packThemes().size() - 1)];
+        const bool showpiece = isShowpiece(index, count_);
+        const double floor = packTrapFloor(index, count_);
+        const int target =
+            std::min(kMaxLinks - 4, targetLinks(index, count_) + (showpiece ? 6 : 0));
+        Random random(seed_ ^ (0xd1b54a32d192ed03ULL * static_cast<std::uint64_t>(index + 1)));
+        const bool wantOpen = random.chance(55);
+        // When the strict search finds nothing, a second allows a family's drawings more often
+        // in a pack and a wider band of traps.
+        for (int attempt = 0; attempt < 2 * kPackAttempts; ++attempt) {
+            const bool relaxed = attempt >= kPackAttempts;
+            const Family* family = pickFamily(random, index, theme, attempt % kPackAttempts);
             if (family == nullptr) {
-                return std::nullopt;
-            }
-            ++failures_[std::string(family->name)];
-            std::optional<Level> level = sketchLevel(*family, random, target, tolerance, wantOpen);
-            if (!level) {
                 continue;
             }
-            const int bars = static_cast<int>(level->links.size());
-            if (bars < fit.minBars || bars > fit.maxBars || isOffCentre(*level) ||
-                shapes_.count(shapeKey(*level)) || structures_.count(structureKey(*level)) ||
-                repeatsAnother(index, *level)) {
+            std::string title;
+            // Pictures come in the sizes they come in: a pack's level may stray further from its
+            // size than the first levels did, since its traps, not its bars, set how hard it is.
+            const int tolerance = std::min(std::max(2, target / 6) + attempt % kPackAttempts / 100,
+                                           std::max(2, target / (relaxed ? 2 : 3)));
+            std::optional<Level> level =
+                sketchLevel(*family, random, target, tolerance, wantOpen, &title);
+            if (!level || overused(index, title, relaxed) || !fitsFinger(*level) ||
+                isOffCentre(*level) || shapes_.count(shapeKey(*level)) ||
+                structures_.count(structureKey(*level)) || looksLikeAnother(index, *level)) {
                 continue;
             }
-            const double deadEnds = deadEndsOf(*level);
-            if (deadEnds < fit.minDeadEnds || deadEnds > fit.maxDeadEnds) {
+            const double traps = deadEndsOf(*level);
+            if (traps < floor || traps > floor + kTrapBand * (relaxed ? 2 : 1)) {
                 continue;
             }
-            return GeneratedLevel{std::move(*level), std::string(family->name), old.family};
+            return GeneratedLevel{std::move(*level), std::string(family->name), title};
         }
         return std::nullopt;
     }
 
-    static std::string_view kindOf(const std::string& familyName) {
-        for (const Family& family : shapeFamilies()) {
-            if (family.name == familyName) {
-                return family.kind;
+    // The pack's families in turn, never one twice running (unless that is all that fits); after
+    // kThemePatience attempts any family.
+    const Family* pickFamily(Random& random, int index, const PackTheme& theme, int attempt) {
+        std::vector<const Family*> pool;
+        for (std::string_view name : theme.families) {
+            const Family* family = familyNamed(name);
+            if (family != nullptr &&
+                (attempt > kThemePatience / 2 || !usedWithin(index, family->name, 1))) {
+                pool.push_back(family);
             }
         }
-        return {};
-    }
-
-    // A family of the kind that draws figures of about the target size; another kind only when
-    // none of this one comes near. Families on the levels around this one rest, and those already
-    // used for replacements, or failing for this level, are less likely, so the new levels vary
-    // as the first pass does.
-    const Family* pickFamily(Random& random, std::size_t index, std::string_view kind, int target,
-                             int tolerance, int attempt) {
-        std::vector<const Family*> fitting;
-        for (bool sameKind : {true, false}) {
-            for (const Family& family : shapeFamilies()) {
-                if ((family.kind == kind) == sameKind && family.minLinks <= target + tolerance &&
-                    target - tolerance <= family.maxLinks) {
-                    fitting.push_back(&family);
+        if (pool.empty() || attempt > kThemePatience) {
+            for (const Family& family : packFamilies()) {
+                if (!usedWithin(index, family.name, 3)) {
+                    pool.push_back(&family);
                 }
             }
-            if (!fitting.empty()) {
-                break;
-            }
         }
-        // As in the first pass: not within kFamilyGap levels either side, and at most
-        // kFamilyShare times in the kFamilyWindow levels around this one.
-        std::vector<const Family*> rested;
-        const std::size_t reach = kFamilyWindow / 2;
-        for (const Family* family : fitting) {
-            int near = 0;
-            bool next = false;
-            for (std::size_t i = index > reach ? index - reach : 0;
-                 i < levels_.size() && i <= index + reach; ++i) {
-                if (i != index && levels_[i].family == family->name) {
-                    ++near;
-                    next = next || (i + kFamilyGap >= index && i <= index + kFamilyGap);
-                }
-            }
-            if (!next && near < kFamilyShare) {
-                rested.push_back(family);
-            }
-        }
-        const auto& pool = rested.empty() || attempt > kPatience ? fitting : rested;
-        std::vector<int> weights;
-        int total = 0;
-        for (const Family* family : pool) {
-            const int uses = used_[std::string(family->name)];
-            const int failures = failures_[std::string(family->name)];
-            weights.push_back(std::max(1, family->weight * 1200000 / ((1 + uses) * (1 + uses)) /
-                                              (10 + failures * failures / 4)));
-            total += weights.back();
-        }
-        if (total == 0) {
+        if (pool.empty()) {
             return nullptr;
         }
-        int roll = random.between(0, total - 1);
-        for (std::size_t i = 0; i < pool.size(); ++i) {
-            roll -= weights[i];
-            if (roll < 0) {
-                return pool[i];
-            }
-        }
-        return pool.back();
+        return random.pick(pool);
     }
 
-    // The candidate stands on the dots of some other level, before or after it, with bars that
-    // differ in less than a fifth of them: a new figure should not even come close to a
-    // near-copy.
-    bool repeatsAnother(std::size_t index, const Level& level) const {
-        auto [from, to] = byDots_.equal_range(dotsKey(level));
-        for (auto it = from; it != to; ++it) {
-            const Level& other = levels_[it->second].level;
-            const auto most = static_cast<int>(std::max(other.links.size(), level.links.size()));
-            if (it->second != index && 5 * barsDiffering(other, level) < most) {
+    // A design with a title of its own (a mosaic) comes once in the game; a family's own drawings
+    // at most kTitlesPerPack times in a pack, and never in the level before.
+    static constexpr int kTitlesPerPack = 3;
+    bool overused(int index, const std::string& title, bool relaxed) const {
+        const Family* family = familyNamed(title);
+        int inPack = 0;
+        for (int i = kept_; i < index; ++i) {
+            const GeneratedLevel& earlier = levels_[static_cast<std::size_t>(i)];
+            if (earlier.name != title) {
+                continue;
+            }
+            if (family == nullptr || i == index - 1) {
+                return true;
+            }
+            inPack += i / kPackSize == index / kPackSize;
+        }
+        return inPack >= kTitlesPerPack + (relaxed ? 2 : 0);
+    }
+
+    bool usedWithin(int index, std::string_view name, int reach) const {
+        for (int i = std::max(0, index - reach); i < index; ++i) {
+            if (levels_[static_cast<std::size_t>(i)].family == name) {
                 return true;
             }
         }
         return false;
     }
 
-    void forget(std::size_t index) {
-        const Level& level = levels_[index].level;
-        shapes_.erase(shapeKey(level));
-        structures_.erase(structureKey(level));
+    bool looksLikeAnother(int index, const Level& level) const {
         auto [from, to] = byDots_.equal_range(dotsKey(level));
         for (auto it = from; it != to; ++it) {
-            if (it->second == index) {
-                byDots_.erase(it);
-                break;
+            if (isNearCopy(levels_[it->second].level, level)) {
+                return true;
             }
         }
+        const Print print = printOf(level);
+        for (int i = kept_; i < index; ++i) {
+            const double alike = likeness(print, prints_[static_cast<std::size_t>(i)]);
+            if (alike >= kSameDesignLikeness ||
+                (index - i <= kTwinReach && alike >= kTwinLikeness)) {
+                return true;
+            }
+        }
+        return false;
     }
 
-    void remember(std::size_t index) {
-        const Level& level = levels_[index].level;
+    void remember(const Level& level) {
         shapes_.insert(shapeKey(level));
         structures_.insert(structureKey(level));
-        byDots_.emplace(dotsKey(level), index);
+        byDots_.emplace(dotsKey(level), prints_.size());
+        prints_.push_back(printOf(level));
     }
 
     std::uint64_t seed_;
     std::vector<GeneratedLevel>& levels_;
-    int kept_;
+    int count_;
+    int kept_;  // the levels designed before, which the packs' rules leave alone
     std::set<std::string> shapes_;
     std::set<std::string> structures_;
-    std::multimap<std::string, std::size_t> byDots_;
-    std::map<std::string, int> used_;      // replacements per family
-    std::map<std::string, int> failures_;  // failed tries per family for the level at hand
+    std::multimap<std::string, std::size_t> byDots_;  // level index by dotsKey
+    std::vector<Print> prints_;
 };
 
 }  // namespace
+
+double packTrapFloor(int index, int count) {
+    const std::size_t pack = static_cast<std::size_t>(std::max(index, 0) / kPackSize);
+    const PackTheme& theme = packThemes()[std::min(pack, packThemes().size() - 1)];
+    return theme.trapFloor + (isShowpiece(index, count) ? 1.0 : 0.0);
+}
 
 int targetLinks(int index, int count) {
     if (index <= 0 || count <= 1) {
@@ -477,9 +446,9 @@ int targetLinks(int index, int count) {
 }
 
 std::vector<GeneratedLevel> generateLevels(std::uint64_t seed, int count, int keptLevels) {
-    std::vector<GeneratedLevel> levels = Planner(seed, count).run();
-    if (static_cast<int>(levels.size()) == count) {
-        Replacer(seed, levels, keptLevels).run();
+    std::vector<GeneratedLevel> levels = Planner(seed, count, keptLevels).run();
+    if (static_cast<int>(levels.size()) == std::min(count, keptLevels)) {
+        PackDesigner(seed, levels, count).run();
     }
     return levels;
 }

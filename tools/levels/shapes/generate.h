@@ -12,14 +12,17 @@ namespace strokewise::levels {
 struct GeneratedLevel {
     Level level;
     std::string family;
-    // Designed again after the first pass (it was a near-copy or off the middle); the family it
-    // had then.
-    std::string replacedFamily;
+    // What the level shows ("cat", "E", "lighthouse"): the design's title or its family's name.
+    std::string name;
 };
 
 // How many links level `index` (0-based) of `count` aims for: about 3 at the start, rising to
 // about 40 at the end, with a breather every ten levels.
 int targetLinks(int index, int count);
+
+// The fewest traps (the solver's dead ends) level `index` (0-based) of `count` is designed with,
+// when it is not a kept level: its pack's floor, one more for the pack's last level.
+double packTrapFloor(int index, int count);
 
 // Designs `count` levels from the seed: shape families chosen by size, varied (mirrored, bars
 // left out or added), mended to one stroke, checked for look on the canvas and kept only when
