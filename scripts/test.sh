@@ -21,9 +21,14 @@ bash scripts/fuzz.sh 30
 # token check, 1,000 trickling connections from 16 addresses, header floods, 24 token claimers and
 # the framing cases, against a release build of the service; real requests' p99 under 50 ms.
 cmake --preset release
-cmake --build --preset release -j"$(nproc)" --target strokewise-leaderboard
+cmake --build --preset release -j"$(nproc)" --target strokewise-leaderboard strokewise-levels
 timeout 170 python3 bench/leaderboard/hostile_clients.py --slow 1000 --addresses 16 \
   --token-clients 24 --seconds 5
+
+# The shipped level file (and the names of its figures) is what the level tool makes from the
+# shipped seed, byte for byte. Generating takes minutes with the optimised tool and far longer
+# under the sanitizers, so the release build runs it.
+ctest --preset release -R '^LevelFile\.ReproducesFromTheShippedSeed$'
 
 # The kill-9 soak.
 bash scripts/soak.sh 30 build/ci/app/strokewise
