@@ -158,9 +158,11 @@ void printReport(const std::vector<LevelReport>& levels, std::ostream& out) {
     auto printGroups = [&](const std::map<int, std::vector<const LevelReport*>>& groups,
                            auto heading) {
         for (const auto& [key, members] : groups) {
+            // clang 14 (clang-tidy) cannot capture a structured binding in a lambda.
+            const std::vector<const LevelReport*>& inGroup = members;
             auto spread = [&](auto measure) {
                 std::vector<double> values;
-                for (const LevelReport* level : members) {
+                for (const LevelReport* level : inGroup) {
                     values.push_back(measure(*level));
                 }
                 return spreadOf(values);
