@@ -193,26 +193,7 @@ void FacebookManager::OnInitComplete() {
         board != nullptr && board->IsPlayerOf(userId)) {
         board->SyncProgress();
     }
-    sw::Weak<FacebookManager> self(this);
-    network->graphRequest("/me?fields=first_name",
-                          [self, userId, accessToken](const sw::SocialGraphResult& result) {
-                              FacebookManager* manager = self.get();
-                              if (manager == nullptr) {
-                                  return;
-                              }
-                              auto name = manager->firstNameOf(result);
-                              if (!name) {
-                                  return;
-                              }
-                              sw::PrefsStore& prefs = manager->runtime().prefs();
-                              prefs.setString("userName", *name);
-                              prefs.save();
-                              LeaderboardManager* board = LeaderboardManager::Instance();
-                              if (board != nullptr && !userId.empty() &&
-                                  !board->IsPlayerOf(userId) && !board->isAddingPlayerToDB) {
-                                  registerAndSync(*board, userId, *name, accessToken);
-                              }
-                          });
+    registerWithName(userId, accessToken, true);
     sw::PrefsStore& prefs = runtime().prefs();
     prefs.setInt("loginfb", 1);
     prefs.save();
@@ -257,26 +238,7 @@ void FacebookManager::AuthCallback(const sw::SocialLoginResult&) {
     const std::optional<sw::SocialAccessToken> token = network->currentAccessToken();
     const std::string userId = token ? token->userId : std::string();
     const std::string accessToken = token ? token->tokenString : std::string();
-    sw::Weak<FacebookManager> self(this);
-    network->graphRequest(
-        "/me?fields=first_name", [self, userId, accessToken](const sw::SocialGraphResult& result) {
-            FacebookManager* manager = self.get();
-            if (manager == nullptr) {
-                return;
-            }
-            auto name = manager->firstNameOf(result);
-            if (!name) {
-                return;
-            }
-            sw::PrefsStore& prefs = manager->runtime().prefs();
-            prefs.setString("userName", *name);
-            prefs.save();
-            if (LeaderboardManager* board = LeaderboardManager::Instance()) {
-                registerAndSync(*board, userId, *name, accessToken);
-            } else {
-                manager->runtime().log().info("No leaderboard to register the player with");
-            }
-        });
+    registerWithName(userId, accessToken, false);
     AnalyticsManager::TrackLogin("FB");
     if (auto* friends = FacebookUserFriends(); friends != nullptr && friends->empty()) {
         GetFriendList();
@@ -291,6 +253,40 @@ void FacebookManager::AuthCallback(const sw::SocialLoginResult&) {
     }
     GetUserPicture();
     GetScores();
+}
+
+void FacebookManager::registerWithName(const std::string& userId, const std::string& accessToken,
+                                       bool restored) {
+    sw::SocialNetwork* network = sdk();
+    if (network == nullptr) {
+        return;
+    }
+    sw::Weak<FacebookManager> self(this);
+    network->graphRequest("/me?fields=first_name", [self, userId, accessToken,
+                                                    restored](const sw::SocialGraphResult& result) {
+        FacebookManager* manager = self.get();
+        if (manager == nullptr) {
+            return;
+        }
+        auto name = manager->firstNameOf(result);
+        if (!name) {
+            return;
+        }
+        sw::PrefsStore& prefs = manager->runtime().prefs();
+        prefs.setString("userName", *name);
+        prefs.save();
+        LeaderboardManager* board = LeaderboardManager::Instance();
+        if (board == nullptr) {
+            if (!restored) {
+                manager->runtime().log().info("No leaderboard to register the player with");
+            }
+            return;
+        }
+        if (!restored ||
+            (!userId.empty() && !board->IsPlayerOf(userId) && !board->isAddingPlayerToDB)) {
+            registerAndSync(*board, userId, *name, accessToken);
+        }
+    });
 }
 
 void FacebookManager::GetScores() {

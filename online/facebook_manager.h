@@ -104,6 +104,10 @@ class FacebookManager : public sw::ComponentOf<FacebookManager> {
     void InviteCallback(const sw::SocialAppRequestResult& result);
     // The first name of a graph reply's raw text; none when it has none.
     std::optional<std::string> firstNameOf(const sw::SocialGraphResult& result) const;
+    // Asks the network for the user's first name, saves it as "userName" and registers the
+    // leaderboard player with it: always after a login, and after a restored one only when the
+    // saved player is not this user's (or a registration is already under way).
+    void registerWithName(const std::string& userId, const std::string& accessToken, bool restored);
 
     bool duplicate_ = false;
 };
