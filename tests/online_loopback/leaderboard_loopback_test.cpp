@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "running_server.h"
 #include "stand_in.h"
+#include "tests/support/run_until.h"
 
 namespace {
 
@@ -67,15 +68,7 @@ class LoopbackTest : public ::testing::Test {
     }
     // Runs frames until the condition holds; false if it never did within the wall-clock limit.
     bool until(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            runtime.runFrame(1.0 / 60);
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return testing_support::runFramesUntil(runtime, done, limit);
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {

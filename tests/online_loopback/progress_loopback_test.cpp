@@ -18,6 +18,7 @@
 #include "platform/window.h"
 #include "running_server.h"
 #include "stand_in.h"
+#include "tests/support/run_until.h"
 
 namespace {
 
@@ -52,15 +53,7 @@ class Device {
     ~Device() { runtime.setHttp(std::make_unique<sw::OfflineHttpClient>()); }
     // Runs frames until the condition holds; false if it never did within the wall-clock limit.
     bool until(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            runtime.runFrame(1.0 / 60);
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        return testing_support::runFramesUntil(runtime, done, limit);
     }
     // Signs in as the social login does: registration, then the player's progress.
     bool signIn() {
