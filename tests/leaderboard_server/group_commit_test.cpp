@@ -1,11 +1,13 @@
 // The group commit on its own: writes that arrive while a batch is being committed wait and go
 // together into the next one, no batch is larger than its limit, each caller gets its own
-// work's answer, and as many batches run at once as it allows.
+// work's answer, as many batches run at once as it allows, a write handed in is answered only
+// once its batch has been committed, a full queue refuses at once, and a stop answers all.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@ using leaderboard::Outcome;
 using leaderboard::sql::Connection;
 using leaderboard::sql::GroupCommit;
 using leaderboard::sql::Work;
+using leaderboard::sql::Write;
 
 // The works of these tests touch no database.
 class NoDatabase final : public Connection {
@@ -38,7 +41,7 @@ class HeldCommit {
   public:
     explicit HeldCommit(int held) : held_(held) {}
 
-    std::vector<Outcome> operator()(const std::vector<const Work*>& works) {
+    std::vector<Outcome> operator()(const std::vector<const Write*>& works) {
         std::unique_lock<std::mutex> guard(lock_);
         sizes.push_back(works.size());
         const bool hold = static_cast<int>(sizes.size()) <= held_;
@@ -50,10 +53,14 @@ class HeldCommit {
         guard.unlock();
         NoDatabase none;
         std::vector<Outcome> outcomes;
-        for (const Work* work : works) {
-            outcomes.push_back((*work)(none));
+        for (const Write* write : works) {
+            outcomes.push_back(write->work(none));
         }
         return outcomes;
+    }
+    // The commit as the group takes it.
+    GroupCommit::Commit commit() {
+        return [this](const std::vector<const Write*>& works) { return (*this)(works); };
     }
     // Waits until `count` batches are being committed at once (bounded).
     bool waitRunning(int count) {
@@ -98,11 +105,9 @@ TEST(GroupCommit, WritesArrivingDuringACommitGoTogetherIntoBatchesOfAtMostTheLim
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("limit " + std::to_string(c.maxBatch));
-        GroupCommit group(1, c.maxBatch);
         HeldCommit commit(1);
-        auto call = [&](const Work& work) {
-            return group.run(work, [&](const auto& works) { return commit(works); });
-        };
+        GroupCommit group(1, c.maxBatch, 4096, commit.commit());
+        auto call = [&](Work work) { return group.run(Write{std::move(work), std::nullopt}); };
         std::vector<Outcome> answers(c.waiting + 1);
         std::vector<std::thread> writers;
         writers.emplace_back([&] {
@@ -127,28 +132,27 @@ TEST(GroupCommit, WritesArrivingDuringACommitGoTogetherIntoBatchesOfAtMostTheLim
     }
 }
 
-TEST(GroupCommit, RunsAsManyBatchesAtOnceAsItsLeadersAndNoMore) {
+TEST(GroupCommit, RunsAsManyBatchesAtOnceAsItsCommittersAndNoMore) {
     for (int leaders : {1, 2, 3}) {
-        SCOPED_TRACE(std::to_string(leaders) + " leaders");
-        GroupCommit group(leaders, 64);
+        SCOPED_TRACE(std::to_string(leaders) + " committers");
         HeldCommit commit(leaders);
+        GroupCommit group(leaders, 64, 4096, commit.commit());
         std::atomic<int> answered{0};
-        std::vector<std::thread> writers;
-        for (int i = 0; i < leaders + 2; ++i) {
-            writers.emplace_back([&] {
-                const Outcome outcome = group.run(
-                    [](Connection&) {
-                        return Outcome{200, "OK"};
-                    },
-                    [&](const auto& works) { return commit(works); });
-                answered += outcome.body == "OK" ? 1 : 0;
-            });
+        auto count = [&](Outcome outcome) { answered += outcome.body == "OK" ? 1 : 0; };
+        auto ok = [] {
+            return Write{[](Connection&) { return Outcome{200, "OK"}; }, std::nullopt};
+        };
+        // One write for each committer, each taken alone, then two more.
+        for (int i = 1; i <= leaders; ++i) {
+            group.submit(ok(), count);
+            ASSERT_TRUE(commit.waitRunning(i));
         }
-        ASSERT_TRUE(commit.waitRunning(leaders));
-        ASSERT_TRUE(waitQueued(group, 2)) << "the rest wait for a free leader";
+        group.submit(ok(), count);
+        group.submit(ok(), count);
+        ASSERT_TRUE(waitQueued(group, 2)) << "the rest wait for a free committer";
         commit.release();
-        for (std::thread& writer : writers) {
-            writer.join();
+        for (int i = 0; i < 10000 && answered < leaders + 2; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(commit.maxRunning, leaders);
         EXPECT_EQ(answered, leaders + 2);
@@ -156,16 +160,128 @@ TEST(GroupCommit, RunsAsManyBatchesAtOnceAsItsLeadersAndNoMore) {
 }
 
 TEST(GroupCommit, ACommitThatThrowsAnswersEveryWriteOfItsBatch) {
-    GroupCommit group(1, 64);
-    const Outcome outcome = group.run(
-        [](Connection&) {
-            return Outcome{200, "OK"};
-        },
-        [](const std::vector<const Work*>&) -> std::vector<Outcome> {
-            throw std::runtime_error("no memory");
-        });
+    GroupCommit group(1, 64, 4096, [](const std::vector<const Write*>&) -> std::vector<Outcome> {
+        throw std::runtime_error("no memory");
+    });
+    const Outcome outcome = group.run(Write{[](Connection&) {
+                                                return Outcome{200, "OK"};
+                                            },
+                                            std::nullopt});
     EXPECT_EQ(outcome.status, 500);
     EXPECT_NE(outcome.body.find("no memory"), std::string::npos) << outcome.body;
+}
+
+// Answers of writes handed in, as the committer threads give them.
+class Answers {
+  public:
+    GroupCommit::Done to(int index) {
+        return [this, index](Outcome outcome) {
+            std::lock_guard<std::mutex> guard(lock_);
+            got_[index] = std::move(outcome);
+            threads_[index] = std::this_thread::get_id();
+            changed_.notify_all();
+        };
+    }
+    bool waitFor(std::size_t count) {
+        std::unique_lock<std::mutex> guard(lock_);
+        return changed_.wait_for(guard, std::chrono::seconds(10),
+                                 [&] { return got_.size() >= count; });
+    }
+    std::map<int, Outcome> got() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return got_;
+    }
+    std::thread::id thread(int index) {
+        std::lock_guard<std::mutex> guard(lock_);
+        return threads_.at(index);
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::map<int, Outcome> got_;
+    std::map<int, std::thread::id> threads_;
+};
+
+Write answering(int index) {
+    return Write{[index](Connection&) {
+                     return Outcome{200, std::to_string(index)};
+                 },
+                 std::nullopt};
+}
+
+TEST(GroupCommit, AWriteHandedInIsAnsweredFromACommitterOnlyOnceItsBatchIsCommitted) {
+    HeldCommit commit(2);  // the first two batches wait for the test
+    GroupCommit group(1, 64, 4096, commit.commit());
+    Answers answers;
+    group.submit(answering(0), answers.to(0));
+    ASSERT_TRUE(commit.waitRunning(1));
+    for (int i = 1; i <= 3; ++i) {
+        group.submit(answering(i), answers.to(i));
+    }
+    ASSERT_TRUE(waitQueued(group, 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(answers.got().empty()) << "no answer while the commit is held";
+    commit.release();
+    ASSERT_TRUE(answers.waitFor(4));
+    for (const auto& [index, outcome] : answers.got()) {
+        EXPECT_EQ(outcome.body, std::to_string(index));
+        EXPECT_NE(answers.thread(index), std::this_thread::get_id())
+            << "answered from the committer, not the caller";
+    }
+    EXPECT_EQ(commit.sizes, (std::vector<std::size_t>{1, 3}));
+}
+
+TEST(GroupCommit, AFullQueueRefusesAtOnceSayingWhenToTryAgain) {
+    HeldCommit commit(1);
+    GroupCommit group(1, 64, 2, commit.commit());
+    Answers answers;
+    group.submit(answering(0), answers.to(0));  // taken by the committer, which is held
+    ASSERT_TRUE(commit.waitRunning(1));
+    group.submit(answering(1), answers.to(1));
+    group.submit(answering(2), answers.to(2));
+    ASSERT_TRUE(waitQueued(group, 2));
+    group.submit(answering(3), answers.to(3));
+    {
+        const auto got = answers.got();
+        ASSERT_EQ(got.size(), 1u) << "only the write beyond the queue's room is answered";
+        EXPECT_EQ(got.at(3).status, 503);
+        EXPECT_GT(got.at(3).retryAfterSeconds, 0);
+        EXPECT_EQ(answers.thread(3), std::this_thread::get_id()) << "at once, on this thread";
+    }
+    // A caller that waits for its own write is not refused for the full queue.
+    std::thread waiting([&] { EXPECT_EQ(group.run(answering(4)).body, "4"); });
+    ASSERT_TRUE(waitQueued(group, 3));
+    commit.release();
+    waiting.join();
+    ASSERT_TRUE(answers.waitFor(4));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(answers.got().at(i).body, std::to_string(i));
+    }
+}
+
+TEST(GroupCommit, AStopAnswersTheQueuedWrites503AndTheBatchBeingCommittedItsOwn) {
+    HeldCommit commit(1);
+    GroupCommit group(1, 64, 4096, commit.commit());
+    Answers answers;
+    group.submit(answering(0), answers.to(0));
+    ASSERT_TRUE(commit.waitRunning(1));
+    group.submit(answering(1), answers.to(1));
+    group.submit(answering(2), answers.to(2));
+    ASSERT_TRUE(waitQueued(group, 2));
+    std::thread stopping([&] { group.stop(); });
+    ASSERT_TRUE(answers.waitFor(2)) << "the queued writes are answered without the commit";
+    for (int i : {1, 2}) {
+        EXPECT_EQ(answers.got().at(i).status, 503);
+        EXPECT_GT(answers.got().at(i).retryAfterSeconds, 0);
+    }
+    EXPECT_EQ(answers.got().count(0), 0u) << "the batch being committed is not cut short";
+    commit.release();
+    stopping.join();
+    EXPECT_EQ(answers.got().at(0).body, "0") << "stop() returns once that batch is answered";
+    group.submit(answering(5), answers.to(5));
+    EXPECT_EQ(answers.got().at(5).status, 503) << "a stopped group takes no write";
+    EXPECT_EQ(group.run(answering(6)).status, 503);
 }
 
 }  // namespace

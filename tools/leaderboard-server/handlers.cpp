@@ -525,7 +525,33 @@ struct Handlers::Impl {
         if (auto refused = authorize(request, player)) {
             return *refused;
         }
-        return fromStore(store.addScore(player, game, level, points, stars, force));
+        if (call.later == nullptr) {
+            return fromStore(store.addScore(player, game, level, points, stars, force));
+        }
+        // The write waits for its batch in the store, not on this thread: the reply leaves from
+        // the store's thread once the batch is durable.
+        auto responder = std::make_shared<HttpResponder>(std::move(*call.later));
+        call.handedOn = true;
+        store.addScoreLater(player, game, level, points, stars, force,
+                            [this, responder](Outcome outcome) {
+                                HttpReply out;
+                                try {
+                                    out = decorated(scoreReply(outcome));
+                                } catch (const std::exception&) {
+                                    out = reply(500, "internal fault");
+                                }
+                                responder->send(std::move(out));
+                            });
+        return {};
+    }
+    // A store's answer to a score; a write it could not queue says when to try again.
+    HttpReply scoreReply(const Outcome& outcome) {
+        if (outcome.status == 503 && outcome.retryAfterSeconds > 0) {
+            HttpReply out = reply(503, outcome.body);
+            out.headers.emplace_back("Retry-After", std::to_string(outcome.retryAfterSeconds));
+            return out;
+        }
+        return fromStore(outcome);
     }
     HttpReply addScore(Call& call, Fields& f) { return score(call, f, false); }
     HttpReply setScore(Call& call, Fields& f) { return score(call, f, true); }

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <tuple>
 
 #include "store_sql.h"
 
@@ -173,51 +175,140 @@ std::string describeUri(const std::string& uri) {
     return text;
 }
 
-// PostgreSQL commits transactions side by side and syncs their log together, so as many write
-// batches run at once as there are connections: writes are batched once every connection is
-// busy, which saves each a transaction of its own and sums the rank counts they share.
+// A batch of score writes in a few round trips: the players' rows are locked first, in id
+// order, so that the statement after it (which reads in a snapshot of its own) sees every best
+// committed before it; then one statement reads each write's old best, stores the better ones
+// and changes the rank counts by their sums, in key order. The arrays are $1..$6, in the order
+// of the writes; the reply is one row a write: its place, whether its player exists, whether
+// it was stored.
+const Statement kLockPlayers{
+    "SELECT id FROM players WHERE id = ANY($1::integer[]) "
+    "ORDER BY id FOR UPDATE"};
+const Statement kWriteScores{
+    "WITH input AS (SELECT * FROM unnest($1::integer[], $2::text[], $3::integer[], "
+    "$4::integer[], $5::integer[], $6::boolean[]) "
+    "WITH ORDINALITY AS i(player_id, game_id, level, score, stars, force, n)), "
+    "found AS (SELECT i.*, p.id IS NOT NULL AS known, s.score AS old FROM input i "
+    "LEFT JOIN players p ON p.id = i.player_id LEFT JOIN scores s ON s.player_id = i.player_id "
+    "AND s.game_id = i.game_id AND s.level = i.level), "
+    "chosen AS (SELECT * FROM found WHERE known AND (old IS NULL OR force OR score > old)), "
+    "written AS (INSERT INTO scores (player_id, game_id, level, score, stars, date) "
+    "SELECT player_id, game_id, level, score, stars, $7 FROM chosen ORDER BY player_id, level "
+    "ON CONFLICT (player_id, game_id, level) DO UPDATE SET score = excluded.score, "
+    "stars = excluded.stars, date = excluded.date), "
+    "changes AS (SELECT game_id, level, score, SUM(d) AS d FROM ("
+    "SELECT game_id, level, score, 1 AS d FROM chosen UNION ALL "
+    "SELECT game_id, level, old, -1 FROM chosen WHERE old IS NOT NULL) c "
+    "GROUP BY game_id, level, score HAVING SUM(d) <> 0), "
+    "counted AS (INSERT INTO score_counts (game_id, level, score, players) "
+    "SELECT game_id, level, score, d FROM changes ORDER BY game_id, level, score "
+    "ON CONFLICT (game_id, level, score) DO UPDATE SET "
+    "players = score_counts.players + excluded.players), "
+    "levels AS (INSERT INTO level_counts (game_id, level, players) "
+    "SELECT game_id, level, COUNT(*) FROM chosen WHERE old IS NULL GROUP BY game_id, level "
+    "ORDER BY game_id, level ON CONFLICT (game_id, level) DO UPDATE SET "
+    "players = level_counts.players + excluded.players) "
+    "SELECT n, known, known AND (old IS NULL OR force OR score > old) FROM found ORDER BY n"};
+
+// An array parameter in PostgreSQL's text form: {1,2,3}, or {"a","b"} with quotes and
+// backslashes escaped, so any text is one element.
+std::string arrayOf(const std::vector<long long>& numbers) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        text += (i == 0 ? "" : ",") + std::to_string(numbers[i]);
+    }
+    return text + "}";
+}
+std::string arrayOf(const std::vector<std::string>& texts) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        text += i == 0 ? "\"" : ",\"";
+        for (char c : texts[i]) {
+            if (c == '"' || c == '\\') {
+                text += '\\';
+            }
+            text += c;
+        }
+        text += '"';
+    }
+    return text + "}";
+}
+
+// Batches committed at once on PostgreSQL when the settings leave it open: a few, so that the
+// writes of a busy service gather into batches instead of each taking a transaction.
+constexpr int kDefaultCommitters = 2;
+
+int committersOf(const StoreSettings& settings) {
+    return settings.committers > 0 ? settings.committers : kDefaultCommitters;
+}
+
+// PostgreSQL commits transactions side by side and syncs their log together: a few committers
+// run write batches at once, each on a connection of its own beside those of the reads, and the
+// score writes of a batch go in one statement.
 class PostgresStore : public SqlStore {
   public:
     PostgresStore(std::string uri, const StoreSettings& settings)
-        : SqlStore(settings, settings.poolSize),
+        : SqlStore(settings, committersOf(settings)),
           uri_(std::move(uri)),
           description_(describeUri(uri_)),
-          settings_(settings) {}
+          settings_(settings),
+          poolSize_(std::max(1, settings.poolSize) + committersOf(settings)) {}
+    ~PostgresStore() override { stopWrites(); }
 
     std::string describe() const override { return description_; }
 
-    BatchOutcome transactionOfMany(const std::vector<const Work*>& works) override {
-        BatchOutcome batch;
-        std::unique_ptr<PostgresConnection> connection;
-        try {
-            connection = acquire();
-        } catch (const Fault& fault) {
-            batch.kind = BatchOutcome::Kind::failed;
-            batch.fault = {fault.status, fault.what()};
-            return batch;
-        }
-        connection->clearFlags();
-        bool committing = false;
-        try {
-            connection->script("BEGIN");
-            connection->dropCountChanges();
-            for (const Work* work : works) {
-                batch.outcomes.push_back((*work)(*connection));
+    std::optional<BatchOutcome> transactionOfScores(
+        const std::vector<const ScoreWrite*>& scores) override {
+        // One write to a row per statement: a batch that writes one best twice runs its works.
+        std::set<std::tuple<long long, std::string, long long>> keys;
+        std::vector<long long> players, levels, points, stars;
+        std::vector<std::string> games, forces;
+        for (const ScoreWrite* score : scores) {
+            if (!keys.emplace(score->playerID, score->gameID, score->level).second) {
+                return std::nullopt;
             }
-            connection->writeCountChanges();
-            committing = true;
-            connection->script("COMMIT");
-        } catch (const std::exception& fault) {
-            connection->rollback();
-            // Before the commit nothing is kept, and the writes may run again one by one (a
-            // conflict between batches is tried again there); a commit that failed, or whose
-            // connection was lost, is every write's answer.
-            batch.kind = committing ? BatchOutcome::Kind::failed : BatchOutcome::Kind::workFailed;
-            const auto* known = dynamic_cast<const Fault*>(&fault);
-            batch.fault = {known != nullptr ? known->status : 500, fault.what()};
+            players.push_back(score->playerID);
+            games.push_back(score->gameID);
+            levels.push_back(score->level);
+            points.push_back(score->score);
+            stars.push_back(score->stars);
+            forces.push_back(score->force ? "t" : "f");
         }
-        release(std::move(connection));
-        return batch;
+        const std::string playerArray = arrayOf(players);
+        return runBatch([&](PostgresConnection& connection) {
+            connection.query(kLockPlayers, {playerArray});
+            const std::vector<Row> rows = connection.query(
+                kWriteScores, {playerArray, arrayOf(games), arrayOf(levels), arrayOf(points),
+                               arrayOf(stars), arrayOf(forces), utcNow()});
+            if (rows.size() != scores.size()) {
+                throw Fault(500, "the batch of scores had " + std::to_string(rows.size()) +
+                                     " answers for " + std::to_string(scores.size()) + " writes");
+            }
+            std::vector<Outcome> outcomes;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i].at(1).value_or("f") != "t") {
+                    outcomes.push_back(
+                        {400, "no such player: " + std::to_string(scores[i]->playerID)});
+                } else if (rows[i].at(2).value_or("f") == "t") {
+                    outcomes.push_back({200, "OK"});
+                } else {
+                    outcomes.push_back({200, "OK kept the better score"});
+                }
+            }
+            return outcomes;
+        });
+    }
+
+    BatchOutcome transactionOfMany(const std::vector<const Work*>& works) override {
+        return runBatch([&](PostgresConnection& connection) {
+            std::vector<Outcome> outcomes;
+            connection.dropCountChanges();
+            for (const Work* work : works) {
+                outcomes.push_back((*work)(connection));
+            }
+            connection.writeCountChanges();
+            return outcomes;
+        });
     }
 
     Outcome transaction(Access access, const Work& work) override {
@@ -267,10 +358,43 @@ class PostgresStore : public SqlStore {
     }
 
   private:
+    // Runs `writes` (which answer one outcome a write) as one transaction on a connection of
+    // the pool.
+    BatchOutcome runBatch(const std::function<std::vector<Outcome>(PostgresConnection&)>& writes) {
+        BatchOutcome batch;
+        std::unique_ptr<PostgresConnection> connection;
+        try {
+            connection = acquire();
+        } catch (const Fault& fault) {
+            batch.kind = BatchOutcome::Kind::failed;
+            batch.fault = {fault.status, fault.what()};
+            return batch;
+        }
+        connection->clearFlags();
+        bool committing = false;
+        try {
+            connection->script("BEGIN");
+            batch.outcomes = writes(*connection);
+            committing = true;
+            connection->script("COMMIT");
+        } catch (const std::exception& fault) {
+            connection->rollback();
+            // Before the commit nothing is kept, and the writes may run again one by one (a
+            // conflict between batches is tried again there); a commit that failed, or whose
+            // connection was lost, is every write's answer.
+            batch.kind = committing ? BatchOutcome::Kind::failed : BatchOutcome::Kind::workFailed;
+            const auto* known = dynamic_cast<const Fault*>(&fault);
+            batch.fault = {known != nullptr ? known->status : 500, fault.what()};
+            batch.outcomes.clear();
+        }
+        release(std::move(connection));
+        return batch;
+    }
+
     std::unique_ptr<PostgresConnection> acquire() {
         std::unique_lock<std::mutex> guard(lock_);
         if (!freed_.wait_for(guard, kPoolWait,
-                             [this] { return !idle_.empty() || open_ < settings_.poolSize; })) {
+                             [this] { return !idle_.empty() || open_ < poolSize_; })) {
             throw Fault(503, "every database connection is busy");
         }
         if (!idle_.empty()) {
@@ -358,6 +482,7 @@ class PostgresStore : public SqlStore {
     std::string uri_;
     std::string description_;
     StoreSettings settings_;
+    const int poolSize_;  // the reads' connections and one for each committer
     std::mutex lock_;
     std::condition_variable freed_;
     std::vector<std::unique_ptr<PostgresConnection>> idle_;

@@ -120,6 +120,7 @@ void Server::stop() {
             if (impl_->checks) {
                 impl_->checks->stop();
             }
+            impl_->store->drainWrites();
         });
     }
     {

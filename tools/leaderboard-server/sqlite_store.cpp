@@ -197,6 +197,7 @@ class SqliteStore : public SqlStore {
           file_(identityOf(path_)),
           writer_(std::move(writer)),
           maxReaders_(std::max(1, settings.poolSize)) {}
+    ~SqliteStore() override { stopWrites(); }
 
     std::string describe() const override { return "SQLite file " + path_; }
 

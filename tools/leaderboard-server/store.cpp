@@ -148,59 +148,139 @@ std::string utcNow() {
 // A write that has not gone through for this long is tried by the health check itself.
 constexpr auto kWriteProbeAge = std::chrono::seconds(5);
 
-Outcome GroupCommit::run(
-    const Work& work,
-    const std::function<std::vector<Outcome>(const std::vector<const Work*>&)>& commit) {
-    Pending mine{&work, {}, false, {}};
-    std::unique_lock<std::mutex> guard(lock_);
-    queue_.push_back(&mine);
-    while (!mine.done) {
-        if (leaders_ >= maxLeaders_ || queue_.empty()) {
-            // A leader has this write, or will take it once a slot is free.
-            mine.wake.wait(guard);
-            continue;
+GroupCommit::GroupCommit(int committers, int maxBatch, std::size_t maxQueued, Commit commit)
+    : committers_(std::max(1, committers)),
+      maxBatch_(static_cast<std::size_t>(std::max(1, maxBatch))),
+      maxQueued_(std::max<std::size_t>(1, maxQueued)),
+      commit_(std::move(commit)) {}
+
+GroupCommit::~GroupCommit() {
+    stop();
+}
+
+namespace {
+
+Outcome stoppingOutcome() {
+    return {503, "the service is stopping; try again shortly", 1};
+}
+
+}  // namespace
+
+Outcome GroupCommit::run(Write write) {
+    // The caller's thread waits here instead of a callback: a write of its own is never
+    // refused for a full queue (at most one per calling thread waits this way).
+    struct Answer {
+        std::mutex lock;
+        std::condition_variable ready;
+        std::optional<Outcome> outcome;
+    };
+    auto answer = std::make_shared<Answer>();
+    Done done = [answer](Outcome outcome) {
+        std::lock_guard<std::mutex> guard(answer->lock);
+        answer->outcome = std::move(outcome);
+        answer->ready.notify_one();
+    };
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (stopping_) {
+            return stoppingOutcome();
         }
-        std::vector<Pending*> batch;
-        while (!queue_.empty() && batch.size() < maxBatch_) {
-            batch.push_back(queue_.front());
-            queue_.pop_front();
+        queue_.push_back({std::move(write), std::move(done)});
+        if (threads_.empty()) {
+            for (int i = 0; i < committers_; ++i) {
+                threads_.emplace_back([this] { commitLoop(); });
+            }
         }
-        ++leaders_;
-        guard.unlock();
-        std::vector<const Work*> works;
-        works.reserve(batch.size());
-        for (const Pending* pending : batch) {
-            works.push_back(pending->work);
+    }
+    ready_.notify_one();
+    std::unique_lock<std::mutex> guard(answer->lock);
+    answer->ready.wait(guard, [&] { return answer->outcome.has_value(); });
+    return std::move(*answer->outcome);
+}
+
+void GroupCommit::submit(Write write, Done done) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!stopping_ && queue_.size() < maxQueued_) {
+            queue_.push_back({std::move(write), std::move(done)});
+            if (threads_.empty()) {
+                for (int i = 0; i < committers_; ++i) {
+                    threads_.emplace_back([this] { commitLoop(); });
+                }
+            }
+            ready_.notify_one();
+            return;
+        }
+    }
+    done(stopping_ ? stoppingOutcome()
+                   : Outcome{503, "too many writes are waiting; try again shortly", 1});
+}
+
+void GroupCommit::stop() {
+    std::deque<Pending> refused;
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        stopping_ = true;
+        refused.swap(queue_);
+        threads.swap(threads_);
+    }
+    ready_.notify_all();
+    for (Pending& pending : refused) {
+        pending.done(stoppingOutcome());
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
+std::size_t GroupCommit::queued() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return queue_.size();
+}
+
+void GroupCommit::commitLoop() {
+    std::vector<Pending> batch;
+    std::vector<const Write*> writes;
+    while (true) {
+        {
+            std::unique_lock<std::mutex> guard(lock_);
+            ready_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;  // stopping, and stop() answers what was queued
+            }
+            while (!queue_.empty() && batch.size() < maxBatch_) {
+                batch.push_back(std::move(queue_.front()));
+                queue_.pop_front();
+            }
+            if (!queue_.empty()) {
+                ready_.notify_one();  // another committer may take the rest now
+            }
+        }
+        writes.clear();
+        for (const Pending& pending : batch) {
+            writes.push_back(&pending.write);
         }
         std::vector<Outcome> outcomes;
         try {
-            outcomes = commit(works);
+            outcomes = commit_(writes);
         } catch (const std::exception& fault) {
-            outcomes.clear();
-            outcomes.resize(batch.size(),
+            outcomes.assign(batch.size(),
                             Outcome{500, std::string("store fault: ") + fault.what()});
         }
         outcomes.resize(batch.size(), Outcome{500, "store fault: a write had no answer"});
-        guard.lock();
-        --leaders_;
-        // Only the writes of this batch wake, and the first one still queued, to lead the next
-        // batch: not every waiting thread at every commit.
         for (std::size_t i = 0; i < batch.size(); ++i) {
-            batch[i]->outcome = std::move(outcomes[i]);
-            batch[i]->done = true;
-            if (batch[i] != &mine) {
-                batch[i]->wake.notify_one();
-            }
+            batch[i].done(std::move(outcomes[i]));
         }
-        if (!queue_.empty()) {
-            queue_.front()->wake.notify_one();
-        }
+        batch.clear();
     }
-    return std::move(mine.outcome);
 }
 
-SqlStore::SqlStore(const StoreSettings& settings, int leaders)
-    : settings_(settings), group_(leaders, settings.maxBatch) {}
+SqlStore::SqlStore(const StoreSettings& settings, int committers)
+    : settings_(settings),
+      group_(settings.committers > 0 ? settings.committers : committers, settings.maxBatch,
+             static_cast<std::size_t>(std::max(1, settings.maxQueuedWrites)),
+             [this](const std::vector<const Write*>& writes) { return commitBatch(writes); }) {}
 
 void SqlStore::log(const std::string& line) const {
     if (settings_.log) {
@@ -214,16 +294,21 @@ Outcome SqlStore::perform(Access access, const Work& work) {
     if (access != Access::write) {
         return transaction(access, work);
     }
-    Outcome outcome = group_.run(
-        work, [this](const std::vector<const Work*>& works) { return commitBatch(works); });
-    noteWrite(outcome);
+    Outcome outcome = group_.run(Write{work, std::nullopt});
+    if (outcome.retryAfterSeconds == 0) {
+        noteWrite(outcome);
+    }
     return outcome;
 }
 
-std::vector<Outcome> SqlStore::commitBatch(const std::vector<const Work*>& works) {
+void SqlStore::drainWrites() {
+    group_.stop();
+}
+
+std::vector<Outcome> SqlStore::commitBatch(const std::vector<const Write*>& writes) {
     // A database that is gone takes no write; one found gone after the commit has the batch in a
     // file no one will open again, so none of it is acknowledged.
-    auto lost = [this, &works]() -> std::optional<std::vector<Outcome>> {
+    auto lost = [this, &writes]() -> std::optional<std::vector<Outcome>> {
         const std::string why = lostDatabase();
         if (why.empty()) {
             return std::nullopt;
@@ -235,16 +320,28 @@ std::vector<Outcome> SqlStore::commitBatch(const std::vector<const Work*>& works
                 log(why);
             }
         }
-        return std::vector<Outcome>(works.size(), Outcome{503, why});
+        return std::vector<Outcome>(writes.size(), Outcome{503, why});
     };
     if (auto refused = lost()) {
         return *refused;
     }
+    std::vector<const Work*> works;
+    std::vector<const ScoreWrite*> scores;
+    for (const Write* write : writes) {
+        works.push_back(&write->work);
+        if (write->score) {
+            scores.push_back(&*write->score);
+        }
+    }
+    std::optional<BatchOutcome> together;
+    if (scores.size() == writes.size()) {
+        together = transactionOfScores(scores);
+    }
     std::vector<Outcome> outcomes;
-    if (works.size() == 1) {
+    if (!together && works.size() == 1) {
         outcomes.push_back(transaction(Access::write, *works[0]));
     } else {
-        BatchOutcome batch = transactionOfMany(works);
+        BatchOutcome batch = together ? std::move(*together) : transactionOfMany(works);
         switch (batch.kind) {
             case BatchOutcome::Kind::committed:
                 outcomes = std::move(batch.outcomes);
@@ -372,30 +469,54 @@ Outcome SqlStore::updatePlayer(int playerID, const std::string& name,
     });
 }
 
-Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, int score, int stars,
-                           bool force) {
-    return perform(Access::write, [&](Connection& connection) {
-        const long long id = playerID;
-        const std::vector<Row> found = connection.query(kPlayerAndBest, {id, gameID, level});
+namespace {
+
+// A score write as a transaction's work: it owns its values, so it may run on another thread
+// after the caller has gone on.
+Work scoreWork(ScoreWrite write) {
+    return [write = std::move(write)](Connection& connection) {
+        const std::vector<Row> found =
+            connection.query(kPlayerAndBest, {write.playerID, write.gameID, write.level});
         if (found.empty()) {
-            return Outcome{400, "no such player: " + std::to_string(playerID)};
+            return Outcome{400, "no such player: " + std::to_string(write.playerID)};
         }
         std::optional<long long> old;
         if (found[0].at(1)) {
             old = std::stoll(*found[0][1]);
         }
-        if (old && !force && score <= *old) {
+        if (old && !write.force && write.score <= *old) {
             return Outcome{200, "OK kept the better score"};
         }
-        connection.query(kWriteBest, {id, gameID, level, score, stars, utcNow()});
+        connection.query(kWriteBest, {write.playerID, write.gameID, write.level, write.score,
+                                      write.stars, utcNow()});
         if (old) {
-            connection.changeCount(gameID, level, *old, -1);
+            connection.changeCount(write.gameID, write.level, *old, -1);
         } else {
-            connection.changeLevelCount(gameID, level, +1);
+            connection.changeLevelCount(write.gameID, write.level, +1);
         }
-        connection.changeCount(gameID, level, score, +1);
+        connection.changeCount(write.gameID, write.level, write.score, +1);
         return Outcome{200, "OK"};
-    });
+    };
+}
+
+}  // namespace
+
+Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, int score, int stars,
+                           bool force) {
+    return perform(Access::write, scoreWork({playerID, gameID, level, score, stars, force}));
+}
+
+void SqlStore::addScoreLater(int playerID, const std::string& gameID, int level, int score,
+                             int stars, bool force, std::function<void(Outcome)> done) {
+    ScoreWrite write{playerID, gameID, level, score, stars, force};
+    Work work = scoreWork(write);
+    group_.submit(Write{std::move(work), std::move(write)},
+                  [this, done = std::move(done)](Outcome outcome) {
+                      if (outcome.retryAfterSeconds == 0) {
+                          noteWrite(outcome);
+                      }
+                      done(std::move(outcome));
+                  });
 }
 
 Outcome SqlStore::getScores(int playerID, const std::string& gameID) {

@@ -14,6 +14,9 @@ namespace leaderboard {
 struct Outcome {
     int status = 200;
     std::string body;
+    // With a 503 the database did not cause (too many writes waiting, a store that is
+    // stopping): how soon the caller may ask again. 0 otherwise.
+    int retryAfterSeconds = 0;
 };
 
 // A player as the store holds it: the id the game keeps and the hash of the player's secret
@@ -27,13 +30,20 @@ struct PlayerOutcome {
 
 // How a store reaches its database; the defaults suit a service.
 struct StoreSettings {
-    // PostgreSQL: connections kept open, at most one per thread calling at once.
+    // PostgreSQL: connections kept open for the calls, at most one per thread calling at once
+    // (and one more for each committer of write batches).
     int poolSize = 16;
     // PostgreSQL: how long opening a connection may take, and one statement.
     int connectTimeoutSeconds = 2;
     int statementTimeoutMilliseconds = 5000;
     // Writes committed together in one transaction, at most (group commit).
     int maxBatch = 64;
+    // Batches committed at once; 0: the database's own default (one on SQLite, which has one
+    // writer; a few on PostgreSQL, each on a connection of the pool).
+    int committers = 0;
+    // Score writes handed in with addScoreLater() that may wait for a batch; one more is refused
+    // at once with a 503, so memory stays bounded however fast they come.
+    int maxQueuedWrites = 4096;
     // Where the store says what went wrong with its database (a file gone, a disk that refuses
     // writes); unset: standard error.
     std::function<void(const std::string& line)> log;
@@ -45,7 +55,8 @@ struct StoreSettings {
 // "schema_version" holds its version). Every call is one transaction over prepared statements,
 // and may be made from any thread. A lost connection is opened again by a later call. Writes
 // that arrive while another is being committed wait and are committed together in one
-// transaction; each call returns only once its own write is durable.
+// transaction; each call returns only once its own write is durable, and addScoreLater()
+// answers once it is, without holding the caller's thread meanwhile.
 class Store {
   public:
     // Opens the store at `location`: "postgresql://..." or "postgres://..." (a libpq URI) is
@@ -89,6 +100,17 @@ class Store {
     // anyway. 200 "OK" or "OK kept the better score"; 400 for no such player. A 200 is committed.
     virtual Outcome addScore(int playerID, const std::string& gameID, int level, int score,
                              int stars, bool force) = 0;
+    // As addScore, answered through `done` once the write is durable (or refused), from a thread
+    // of the store's; nothing waits meanwhile. A full queue of writes, or a store whose writes
+    // were drained, answers at once, on the caller's thread: 503 with retryAfterSeconds set.
+    // `done` must not throw. The default calls addScore.
+    virtual void addScoreLater(int playerID, const std::string& gameID, int level, int score,
+                               int stars, bool force, std::function<void(Outcome)> done) {
+        done(addScore(playerID, gameID, level, score, stars, force));
+    }
+    // Takes no more writes: every write still waiting is answered (503), and it returns once
+    // the writes being committed have been answered. For a service that stops.
+    virtual void drainWrites() {}
     // The player's best of each level: a JSON array of {"l","s","x","d"} (level, score, stars,
     // date), in level order.
     virtual Outcome getScores(int playerID, const std::string& gameID) = 0;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <variant>
 #include <vector>
@@ -94,35 +95,69 @@ struct BatchOutcome {
     Outcome fault;
 };
 
-// Group commit: writes that arrive while a batch is being committed queue up, and the next
-// leader (the first caller to find a free slot) takes every queued write, up to `maxBatch`, into
-// one transaction. Each caller returns once its own batch has been committed (or refused).
+// A score write as data, beside its work: a back end may write a whole batch of them with one
+// statement instead of running each work.
+struct ScoreWrite {
+    long long playerID = 0;
+    std::string gameID;
+    long long level = 0;
+    long long score = 0;
+    long long stars = 0;
+    bool force = false;
+};
+
+// One write waiting for its batch.
+struct Write {
+    Work work;
+    std::optional<ScoreWrite> score;
+};
+
+// Group commit: writes queue up, and each of a few committer threads takes every queued write,
+// up to `maxBatch`, into one transaction, so writes that arrive while a batch is being committed
+// go together into the next one. A write is answered once its own batch has been committed (or
+// refused): a caller of run() waits for it, one that submit()s hears it through its callback,
+// on a committer thread, and holds no thread meanwhile.
 class GroupCommit {
   public:
-    GroupCommit(int leaders, int maxBatch)
-        : maxLeaders_(std::max(1, leaders)), maxBatch_(std::max(1, maxBatch)) {}
-    // Runs `work` in some batch; `commit` is called by the leader of each batch with its works.
-    Outcome run(const Work& work,
-                const std::function<std::vector<Outcome>(const std::vector<const Work*>&)>& commit);
-    // Writes waiting for a leader to take them.
-    std::size_t queued() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return queue_.size();
-    }
+    using Done = std::function<void(Outcome)>;
+    using Commit = std::function<std::vector<Outcome>(const std::vector<const Write*>&)>;
+
+    // `committers`: batches committed at once. `maxQueued`: submitted writes that may wait; one
+    // more is refused at once. The threads start with the first write.
+    GroupCommit(int committers, int maxBatch, std::size_t maxQueued, Commit commit);
+    ~GroupCommit();
+    GroupCommit(const GroupCommit&) = delete;
+    GroupCommit& operator=(const GroupCommit&) = delete;
+
+    // Commits `write` in some batch and answers its outcome. Waits for room rather than being
+    // refused for a full queue; once stopped, answers 503 at once.
+    Outcome run(Write write);
+    // Commits `write` in some batch and calls `done` with its outcome from a committer thread;
+    // a full queue or a stopped group calls it at once, on this thread, with a 503.
+    void submit(Write write, Done done);
+    // Takes no more writes: those still queued are answered 503 at once, and it returns once the
+    // batches being committed have been answered and the threads have ended. Safe to call more
+    // than once.
+    void stop();
+    // Writes waiting for a committer to take them.
+    std::size_t queued();
 
   private:
     struct Pending {
-        const Work* work;
-        Outcome outcome;
-        bool done = false;
-        // Woken alone: when its batch is done, or when it may lead the next one.
-        std::condition_variable wake;
+        Write write;
+        Done done;
     };
-    const int maxLeaders_;
+    void commitLoop();
+
+    const int committers_;
     const std::size_t maxBatch_;
+    const std::size_t maxQueued_;
+    const Commit commit_;
     std::mutex lock_;
-    std::deque<Pending*> queue_;
-    int leaders_ = 0;
+    std::condition_variable ready_;
+    std::deque<Pending> queue_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
 };
 
 // The store's operations over any back end: the back end runs each one as a transaction.
@@ -138,6 +173,9 @@ class SqlStore : public Store {
                          const std::string& tokenHash) override;
     Outcome addScore(int playerID, const std::string& gameID, int level, int score, int stars,
                      bool force) override;
+    void addScoreLater(int playerID, const std::string& gameID, int level, int score, int stars,
+                       bool force, std::function<void(Outcome)> done) override;
+    void drainWrites() override;
     Outcome getScores(int playerID, const std::string& gameID) override;
     Outcome getScoresWithRanking(int playerID, const std::string& gameID) override;
     Outcome getLeaderboard(const std::string& gameID, int level, int limit) override;
@@ -150,11 +188,20 @@ class SqlStore : public Store {
     virtual Outcome transaction(Access access, const Work& work) = 0;
 
   protected:
-    // `leaders`: batches committed at once (one for a single writer connection).
-    SqlStore(const StoreSettings& settings, int leaders);
+    // `committers`: batches committed at once (one for a single writer connection).
+    SqlStore(const StoreSettings& settings, int committers);
+    // Stops the committers: each back end calls it first in its destructor, while the
+    // connections the committers use are still there.
+    void stopWrites() { group_.stop(); }
 
     // Runs several writes as one transaction, in order.
     virtual BatchOutcome transactionOfMany(const std::vector<const Work*>& works) = 0;
+    // Runs several score writes as one transaction with a statement for all of them; none when
+    // the back end has no such statement, or not for these writes (then their works run).
+    virtual std::optional<BatchOutcome> transactionOfScores(
+        const std::vector<const ScoreWrite*>& /*scores*/) {
+        return std::nullopt;
+    }
     // Why the database cannot take writes now although it answers (a SQLite file deleted or
     // replaced under the store); empty when it can. Checked before a write is acknowledged.
     virtual std::string lostDatabase() { return {}; }
@@ -165,7 +212,7 @@ class SqlStore : public Store {
     // A read runs at once; a write goes through the group commit, and its outcome is noted for
     // the health check.
     Outcome perform(Access access, const Work& work);
-    std::vector<Outcome> commitBatch(const std::vector<const Work*>& works);
+    std::vector<Outcome> commitBatch(const std::vector<const Write*>& writes);
     void noteWrite(const Outcome& outcome);
 
     StoreSettings settings_;
