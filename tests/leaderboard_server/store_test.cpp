@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include <atomic>
 #include <barrier>
@@ -21,7 +23,9 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <regex>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "store.h"
 #include "tests/support/postgres_cluster.h"
@@ -559,6 +563,134 @@ TYPED_TEST(StoreTest, WritesCommittedTogetherAreEachAnsweredAsIfAlone) {
     }
     EXPECT_EQ(this->store_->getScores(nobody, "sw").body, "[]");
     EXPECT_EQ(this->store_->health().status, 200);
+}
+
+// Score writes handed in without waiting come back each with the answer it would have had
+// alone, however they were batched: bursts of writes to many players, among them the same best
+// written twice at once, a forced lower score, a score that does not beat the best and a player
+// who does not exist, over a game id full of the characters an array's text must escape. The
+// ranks read afterwards match the scores the writes left, and no batch failed on its way.
+TYPED_TEST(StoreTest, ScoresHandedInLaterAreEachAnsweredAsIfAloneAndRankedExactly) {
+    std::mutex logLock;
+    std::vector<std::string> logged;
+    leaderboard::StoreSettings settings;
+    settings.log = [&](const std::string& line) {
+        std::lock_guard<std::mutex> guard(logLock);
+        logged.push_back(line);
+    };
+    std::string error;
+    auto store = Store::open(this->backend_.location(), error, settings);
+    ASSERT_NE(store, nullptr) << error;
+    const std::vector<std::string> games = {"sw", "a\"b\\c,{} 'd'"};
+    constexpr int kPlayers = 12, kRounds = 6, kLevels = 4;
+    std::vector<int> ids;
+    for (int p = 0; p < kPlayers; ++p) {
+        ids.push_back(this->player("later-" + std::to_string(p)));
+    }
+    const int nobody = *std::max_element(ids.begin(), ids.end()) + 1000;
+
+    struct Sent {
+        int player;
+        std::string game;
+        int level;
+        int score;
+        bool force;
+    };
+    std::map<std::tuple<int, std::string, int>, int> best;  // what the writes should leave
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<Sent> sent;
+        for (int p = 0; p < kPlayers; ++p) {
+            const std::string& game = games[p % 2];
+            const int level = (p + round) % kLevels;
+            const int points = 10 + 7 * round + p;
+            sent.push_back({ids[p], game, level, points, false});
+            if (p % 2 == 0) {
+                sent.push_back({ids[p], game, level, points, false});  // the same best twice
+            }
+            if (p % 3 == 0) {
+                const int other = (level + 2) % kLevels;
+                const auto old = best.find({ids[p], game, other});
+                const int lower = old != best.end() ? old->second - 1 : 5;
+                sent.push_back({ids[p], game, other, lower, round % 2 == 1});
+            }
+        }
+        sent.push_back({nobody, games[0], 0, 50, false});
+
+        std::mutex lock;
+        std::condition_variable answered;
+        std::vector<std::optional<Outcome>> got(sent.size());
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const Sent& s = sent[i];
+            store->addScoreLater(s.player, s.game, s.level, s.score, 1, s.force,
+                                 [&, i](Outcome outcome) {
+                                     std::lock_guard<std::mutex> guard(lock);
+                                     got[i] = std::move(outcome);
+                                     ++count;
+                                     answered.notify_all();
+                                 });
+        }
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            ASSERT_TRUE(answered.wait_for(guard, std::chrono::seconds(30),
+                                          [&] { return count == sent.size(); }));
+        }
+        // What each key's writes of the round should have been told, in the order sent (the
+        // writes of one key in one round are equal, so any order tells the same).
+        std::map<std::tuple<int, std::string, int>, std::multiset<std::string>> expected, told;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const Sent& s = sent[i];
+            const auto key = std::make_tuple(s.player, s.game, s.level);
+            std::string answer;
+            if (s.player == nobody) {
+                answer = "400";
+            } else if (const auto old = best.find(key);
+                       s.force || old == best.end() || s.score > old->second) {
+                answer = "200 OK";
+                best[key] = s.score;
+            } else {
+                answer = "200 OK kept the better score";
+            }
+            expected[key].insert(answer);
+            const Outcome& outcome = *got[i];
+            told[key].insert(outcome.status == 400
+                                 ? "400"
+                                 : std::to_string(outcome.status) + " " + outcome.body);
+        }
+        EXPECT_EQ(told, expected);
+    }
+    for (int p = 0; p < kPlayers; ++p) {
+        const std::string& game = games[p % 2];
+        const Outcome reply = store->getScoresWithRanking(ids[p], game);
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        std::size_t levels = 0;
+        for (const auto& row : nlohmann::json::parse(reply.body)) {
+            const int level = std::stoi(row.at("l").get<std::string>());
+            const int score = std::stoi(row.at("s").get<std::string>());
+            EXPECT_EQ(score, best.at({ids[p], game, level}))
+                << "player " << p << " level " << level;
+            int better = 0, players = 0;
+            for (const auto& [key, points] : best) {
+                if (std::get<1>(key) == game && std::get<2>(key) == level) {
+                    ++players;
+                    better += points > score ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(row.at("r"), std::to_string(1 + better))
+                << "player " << p << " level " << level;
+            EXPECT_EQ(row.at("c"), std::to_string(players)) << "player " << p << " level " << level;
+            ++levels;
+        }
+        std::size_t kept = 0;
+        for (const auto& [key, points] : best) {
+            kept += std::get<0>(key) == ids[p] && std::get<1>(key) == game ? 1 : 0;
+        }
+        EXPECT_EQ(levels, kept) << "player " << p;
+    }
+    EXPECT_EQ(store->getScores(nobody, games[0]).body, "[]");
+    std::lock_guard<std::mutex> guard(logLock);
+    EXPECT_TRUE(logged.empty()) << logged.front();
 }
 
 // PostgreSQL alone: a database that goes away.

@@ -4,13 +4,13 @@
 // after it comes back connects again by itself.
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <tuple>
 
 #include "store_sql.h"
@@ -259,41 +259,27 @@ class PostgresStore : public SqlStore {
 
     std::optional<BatchOutcome> transactionOfScores(
         const std::vector<const ScoreWrite*>& scores) override {
-        // One write to a row per statement: a batch that writes one best twice runs its works.
-        std::set<std::tuple<long long, std::string, long long>> keys;
-        std::vector<long long> players, levels, points, stars;
-        std::vector<std::string> games, forces;
-        for (const ScoreWrite* score : scores) {
-            if (!keys.emplace(score->playerID, score->gameID, score->level).second) {
-                return std::nullopt;
+        // A statement writes each best once: a write to a best written earlier in the batch goes
+        // into a later statement of the transaction, which sees what the earlier one wrote.
+        std::map<std::tuple<long long, std::string, long long>, std::size_t> seen;
+        std::vector<std::vector<std::size_t>> rounds;
+        std::vector<long long> players;
+        for (std::size_t i = 0; i < scores.size(); ++i) {
+            const ScoreWrite& score = *scores[i];
+            const std::size_t round = seen[{score.playerID, score.gameID, score.level}]++;
+            if (round == rounds.size()) {
+                rounds.emplace_back();
             }
-            players.push_back(score->playerID);
-            games.push_back(score->gameID);
-            levels.push_back(score->level);
-            points.push_back(score->score);
-            stars.push_back(score->stars);
-            forces.push_back(score->force ? "t" : "f");
+            rounds[round].push_back(i);
+            players.push_back(score.playerID);
         }
-        const std::string playerArray = arrayOf(players);
+        std::sort(players.begin(), players.end());
+        players.erase(std::unique(players.begin(), players.end()), players.end());
         return runBatch([&](PostgresConnection& connection) {
-            connection.query(kLockPlayers, {playerArray});
-            const std::vector<Row> rows = connection.query(
-                kWriteScores, {playerArray, arrayOf(games), arrayOf(levels), arrayOf(points),
-                               arrayOf(stars), arrayOf(forces), utcNow()});
-            if (rows.size() != scores.size()) {
-                throw Fault(500, "the batch of scores had " + std::to_string(rows.size()) +
-                                     " answers for " + std::to_string(scores.size()) + " writes");
-            }
-            std::vector<Outcome> outcomes;
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (rows[i].at(1).value_or("f") != "t") {
-                    outcomes.push_back(
-                        {400, "no such player: " + std::to_string(scores[i]->playerID)});
-                } else if (rows[i].at(2).value_or("f") == "t") {
-                    outcomes.push_back({200, "OK"});
-                } else {
-                    outcomes.push_back({200, "OK kept the better score"});
-                }
+            connection.query(kLockPlayers, {arrayOf(players)});
+            std::vector<Outcome> outcomes(scores.size());
+            for (const std::vector<std::size_t>& round : rounds) {
+                writeScores(connection, scores, round, outcomes);
             }
             return outcomes;
         });
@@ -358,6 +344,41 @@ class PostgresStore : public SqlStore {
     }
 
   private:
+    // The writes `which` of `scores`, no two to one best, in one statement; their outcomes go
+    // to the same places of `outcomes`.
+    static void writeScores(PostgresConnection& connection,
+                            const std::vector<const ScoreWrite*>& scores,
+                            const std::vector<std::size_t>& which, std::vector<Outcome>& outcomes) {
+        std::vector<long long> players, levels, points, stars;
+        std::vector<std::string> games, forces;
+        for (std::size_t i : which) {
+            const ScoreWrite& score = *scores[i];
+            players.push_back(score.playerID);
+            games.push_back(score.gameID);
+            levels.push_back(score.level);
+            points.push_back(score.score);
+            stars.push_back(score.stars);
+            forces.push_back(score.force ? "t" : "f");
+        }
+        const std::vector<Row> rows = connection.query(
+            kWriteScores, {arrayOf(players), arrayOf(games), arrayOf(levels), arrayOf(points),
+                           arrayOf(stars), arrayOf(forces), utcNow()});
+        if (rows.size() != which.size()) {
+            throw Fault(500, "a statement of score writes gave " + std::to_string(rows.size()) +
+                                 " answers for " + std::to_string(which.size()) + " writes");
+        }
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            const std::size_t i = which[row];
+            if (rows[row].at(1).value_or("f") != "t") {
+                outcomes[i] = {400, "no such player: " + std::to_string(scores[i]->playerID)};
+            } else if (rows[row].at(2).value_or("f") == "t") {
+                outcomes[i] = {200, "OK"};
+            } else {
+                outcomes[i] = {200, "OK kept the better score"};
+            }
+        }
+    }
+
     // Runs `writes` (which answer one outcome a write) as one transaction on a connection of
     // the pool.
     BatchOutcome runBatch(const std::function<std::vector<Outcome>(PostgresConnection&)>& writes) {

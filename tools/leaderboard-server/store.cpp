@@ -36,13 +36,14 @@ const Statement kPlayerByID{"SELECT id, token_hash FROM players WHERE id = $1"};
 const Statement kRename{"UPDATE players SET name = $2 WHERE id = $1 RETURNING id"};
 const Statement kRenameWithToken{
     "UPDATE players SET name = $2, token_hash = $3 WHERE id = $1 RETURNING id"};
-// A score write reads its player and the player's best of the level in one statement; on
-// PostgreSQL it holds the player's row, so the old best cannot change under it.
+// A score write reads its player and the player's best of the level in one statement. On
+// PostgreSQL it first locks the player's row in a statement of its own: the read after it has a
+// snapshot of its own, taken once the lock is held, so it sees the best that another
+// transaction writing for the same player has just committed.
+const Statement kLockPlayer{"SELECT id FROM players WHERE id = $1 FOR UPDATE"};
 const Statement kPlayerAndBest{
     "SELECT p.id, s.score FROM players p LEFT JOIN scores s ON s.player_id = p.id "
-    "AND s.game_id = $2 AND s.level = $3 WHERE p.id = $1",
-    "SELECT p.id, s.score FROM players p LEFT JOIN scores s ON s.player_id = p.id "
-    "AND s.game_id = $2 AND s.level = $3 WHERE p.id = $1 FOR UPDATE OF p"};
+    "AND s.game_id = $2 AND s.level = $3 WHERE p.id = $1"};
 const Statement kWriteBest{
     "INSERT INTO scores (player_id, game_id, level, score, stars, date) "
     "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (player_id, game_id, level) DO UPDATE SET "
@@ -351,7 +352,12 @@ std::vector<Outcome> SqlStore::commitBatch(const std::vector<const Write*>& writ
                 break;
             case BatchOutcome::Kind::workFailed:
                 // Nothing was committed: each write again on its own, so that one write's fault
-                // is its own answer and not its neighbours'.
+                // is its own answer and not its neighbours'. A fault of the data or the SQL
+                // (not a conflict between batches) is worth the operator's eye.
+                if (batch.fault.status == 500) {
+                    log("a batch of " + std::to_string(works.size()) +
+                        " writes failed and each is tried on its own: " + batch.fault.body);
+                }
                 for (const Work* work : works) {
                     outcomes.push_back(transaction(Access::write, *work));
                 }
@@ -475,6 +481,9 @@ namespace {
 // after the caller has gone on.
 Work scoreWork(ScoreWrite write) {
     return [write = std::move(write)](Connection& connection) {
+        if (connection.postgres()) {
+            connection.query(kLockPlayer, {write.playerID});
+        }
         const std::vector<Row> found =
             connection.query(kPlayerAndBest, {write.playerID, write.gameID, write.level});
         if (found.empty()) {
@@ -503,7 +512,13 @@ Work scoreWork(ScoreWrite write) {
 
 Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, int score, int stars,
                            bool force) {
-    return perform(Access::write, scoreWork({playerID, gameID, level, score, stars, force}));
+    ScoreWrite write{playerID, gameID, level, score, stars, force};
+    Work work = scoreWork(write);
+    Outcome outcome = group_.run(Write{std::move(work), std::move(write)});
+    if (outcome.retryAfterSeconds == 0) {
+        noteWrite(outcome);
+    }
+    return outcome;
 }
 
 void SqlStore::addScoreLater(int playerID, const std::string& gameID, int level, int score,
