@@ -11,9 +11,12 @@
 #                                            and leaderboard_load built there)
 # SECONDS_EACH=N changes the length of each measurement (default 4); PARTS="writes growth" picks
 # parts (default all: writes reads growth). HANDLER_THREADS="8 32" sets the service's handler
-# threads for the write runs (default "8 32": the default, and enough for batches to fill).
+# threads for the write runs (default 8, the service's default); WRITE_CLIENTS the clients of
+# each write run (default "1 8 64"); ROUNDS=N repeats the write part N times (default 1), each
+# round through every build in turn, since the shared machine's noise is large.
 # BASELINE_SERVER=PATH runs another build of the service (an older commit's, say) beside this
-# one in every write and growth measurement, labelled "baseline".
+# one in every write and growth measurement, labelled "baseline". Each write run is preceded by a
+# measurement of the disk's floor, printed beside it with the run's multiple of it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -23,7 +26,9 @@ load=$build/bench/leaderboard/leaderboard_load
 floor=$build/bench/leaderboard/leaderboard_sqlite_floor
 seconds=${SECONDS_EACH:-4}
 parts=${PARTS:-writes reads growth}
-handler_threads=${HANDLER_THREADS:-8 32}
+handler_threads=${HANDLER_THREADS:-8}
+write_clients=${WRITE_CLIENTS:-1 8 64}
+rounds=${ROUNDS:-1}
 builds=("$server")
 names=(this)
 if [ -n "${BASELINE_SERVER:-}" ]; then
@@ -124,55 +129,61 @@ start_haproxy() {
 
 results=$work/results.txt
 : >"$results"
+floor_tps=0
 measure() {  # measure LABEL PORT OP CLIENTS...
   local label=$1 port=$2 op=$3 clients line
   shift 3
   for clients in "$@"; do
     line=$(timeout 120 "$load" --port "$port" --clients "$clients" --seconds "$seconds" \
       --op "$op" --name "m$RANDOM$RANDOM-$op$clients")
-    echo "$label $line" | tee -a "$results"
+    echo "$label floor=$floor_tps $line" | tee -a "$results"
   done
 }
-floors=$work/floors.txt
-: >"$floors"
-measure_floor() {  # measure_floor WHEN
+# The disk's floor for SQLite writes, just now; sets `floor_tps`.
+measure_floor() {
   local line
-  line=$("$floor" "$work/floor-$1.sqlite3" "$seconds")
-  echo "floor $1 $line" | tee -a "$floors"
-  rm -f "$work/floor-$1.sqlite3"*
+  line=$("$floor" "$work/floor.sqlite3" "$seconds")
+  floor_tps=${line#floor_tps=}
+  rm -f "$work/floor.sqlite3"*
 }
 
 if [[ " $parts " == *" writes "* ]]; then
-  echo "== writes, every one raising a stored best ($seconds s each)"
-  measure_floor before
-  for threads in $handler_threads; do
-    for b in "${!builds[@]}"; do
-      server=${builds[$b]}
-      start_server "$work/bench-$threads-$b.sqlite3" --handler-threads "$threads"
-      measure "SQLite,1-server,$threads-handlers,${names[$b]}" "$port" write 1 8 64
-      stop_servers
-    done
-  done
-  measure_floor after
-
-  for threads in $handler_threads; do
-    for b in "${!builds[@]}"; do
-      server=${builds[$b]}
-      psql_run postgres "CREATE DATABASE one_${threads}_$b" >/dev/null
-      start_server "postgresql://postgres@/one_${threads}_$b?host=$work" --handler-threads "$threads"
-      measure "PostgreSQL,1-server,$threads-handlers,${names[$b]}" "$port" write 1 8 64
-      stop_servers
-
-      psql_run postgres "CREATE DATABASE three_${threads}_$b" >/dev/null
-      ports=()
-      for _ in 1 2 3; do
-        start_server "postgresql://postgres@/three_${threads}_$b?host=$work" \
-          --handler-threads "$threads"
-        ports+=("$port")
+  echo "== writes, every one raising a stored best ($seconds s each, the disk's floor before each)"
+  for round in $(seq "$rounds"); do
+    for threads in $handler_threads; do
+      for clients in $write_clients; do
+        for b in "${!builds[@]}"; do
+          server=${builds[$b]}
+          start_server "$work/bench-$round-$threads-$clients-$b.sqlite3" --handler-threads "$threads"
+          measure_floor
+          measure "SQLite,1-server,$threads-handlers,${names[$b]}" "$port" write "$clients"
+          stop_servers
+        done
       done
-      start_haproxy "${ports[@]}"
-      measure "PostgreSQL,3-servers+haproxy,$threads-handlers,${names[$b]}" "$port" write 1 8 64
-      stop_servers
+      for clients in $write_clients; do
+        for b in "${!builds[@]}"; do
+          server=${builds[$b]}
+          db=one_${round}_${threads}_${clients}_$b
+          psql_run postgres "CREATE DATABASE $db" >/dev/null
+          start_server "postgresql://postgres@/$db?host=$work" --handler-threads "$threads"
+          measure_floor
+          measure "PostgreSQL,1-server,$threads-handlers,${names[$b]}" "$port" write "$clients"
+          stop_servers
+
+          db=three_${round}_${threads}_${clients}_$b
+          psql_run postgres "CREATE DATABASE $db" >/dev/null
+          ports=()
+          for _ in 1 2 3; do
+            start_server "postgresql://postgres@/$db?host=$work" --handler-threads "$threads"
+            ports+=("$port")
+          done
+          start_haproxy "${ports[@]}"
+          measure_floor
+          measure "PostgreSQL,3-servers+haproxy,$threads-handlers,${names[$b]}" "$port" write \
+            "$clients"
+          stop_servers
+        done
+      done
     done
   done
   server=${builds[0]}
@@ -180,6 +191,7 @@ fi
 
 if [[ " $parts " == *" reads "* ]]; then
   echo "== ranked reads ($seconds s each)"
+  floor_tps=0
   start_server "$work/reads.sqlite3"
   measure "SQLite,1-server" "$port" rank 1 8 64
   stop_servers
@@ -263,11 +275,15 @@ server=${builds[0]}
 fi
 
 echo
-sed -E 's/^floor ([a-z]*) floor_tps=([0-9]*)/SQLite single-row floor (synchronous=FULL), \1 the SQLite writes: \2 transactions\/s/' "$floors"
-echo
-echo "| database, servers, handler threads, build | op | clients | requests/s | p50 ms | p99 ms | failed | kept |"
-echo "|---|---|---|---|---|---|---|---|"
-sed -E 's/^([^ ]*) op=([a-z]*) clients=([0-9]*) requests=[0-9]* failed=([0-9]*) rps=([0-9]*) p50_ms=([0-9.]*) p99_ms=([0-9.]*) kept=([0-9]*)/| \1 | \2 | \3 | \5 | \6 | \7 | \4 | \8 |/' "$results" | tr ',' ' '
+echo "| database, servers, handler threads, build | op | clients | requests/s | p50 ms | p99 ms | failed | kept | disk floor/s | x floor |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+awk '{
+  for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
+  label = $1; gsub(",", " ", label)
+  ratio = (v["op"] == "write" && v["floor"] > 0) ? sprintf("%.2f", v["rps"] / v["floor"]) : "-"
+  printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", label, v["op"], v["clients"],
+         v["rps"], v["p50_ms"], v["p99_ms"], v["failed"], v["kept"], v["floor"], ratio
+}' "$results"
 echo
 echo "| database, build | score rows | ranked reads/s (1 client) | p50 ms | p99 ms |"
 echo "|---|---|---|---|---|"

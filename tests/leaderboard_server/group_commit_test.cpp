@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "store.h"
 #include "store_sql.h"
 
 namespace {
@@ -282,6 +283,122 @@ TEST(GroupCommit, AStopAnswersTheQueuedWrites503AndTheBatchBeingCommittedItsOwn)
     group.submit(answering(5), answers.to(5));
     EXPECT_EQ(answers.got().at(5).status, 503) << "a stopped group takes no write";
     EXPECT_EQ(group.run(answering(6)).status, 503);
+}
+
+// A store over no database: a score's player is found unless it is `broken`, whose row cannot
+// be read; the first write's transaction waits for the test, so that the writes after it gather
+// into one batch.
+class ScriptedStore final : public leaderboard::sql::SqlStore {
+  public:
+    static constexpr long long broken = 13;
+
+    explicit ScriptedStore(const leaderboard::StoreSettings& settings) : SqlStore(settings, 1) {}
+    ~ScriptedStore() override { stopWrites(); }
+
+    std::string describe() const override { return "scripted"; }
+    Outcome transaction(leaderboard::sql::Access, const Work& work) override {
+        {
+            std::unique_lock<std::mutex> guard(lock_);
+            ++alone;
+            if (alone == 1) {
+                holding_ = true;
+                changed_.notify_all();
+                changed_.wait(guard, [&] { return released_; });
+            }
+        }
+        Rows connection;
+        try {
+            return work(connection);
+        } catch (const leaderboard::sql::Fault& fault) {
+            return {fault.status, fault.what()};
+        }
+    }
+    leaderboard::sql::BatchOutcome transactionOfMany(
+        const std::vector<const Work*>& works) override {
+        batches.push_back(works.size());
+        leaderboard::sql::BatchOutcome batch;
+        Rows connection;
+        try {
+            for (const Work* work : works) {
+                batch.outcomes.push_back((*work)(connection));
+            }
+        } catch (const leaderboard::sql::Fault& fault) {
+            batch.kind = leaderboard::sql::BatchOutcome::Kind::workFailed;
+            batch.fault = {fault.status, fault.what()};
+            batch.outcomes.clear();
+        }
+        return batch;
+    }
+    bool waitHolding() {
+        std::unique_lock<std::mutex> guard(lock_);
+        return changed_.wait_for(guard, std::chrono::seconds(10), [&] { return holding_; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> guard(lock_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+    int alone = 0;                     // transactions of one write
+    std::vector<std::size_t> batches;  // sizes of the transactions of several
+
+  private:
+    class Rows final : public Connection {
+      public:
+        std::vector<leaderboard::sql::Row> query(
+            const leaderboard::sql::Statement& statement,
+            const std::vector<leaderboard::sql::Param>& params) override {
+            if (std::string(statement.text).rfind("SELECT p.id", 0) != 0) {
+                return {};
+            }
+            const long long id = std::get<long long>(params.at(0));
+            if (id == broken) {
+                throw leaderboard::sql::Fault(500, "a row that cannot be read");
+            }
+            return {{std::to_string(id), std::nullopt}};
+        }
+        void script(const std::string&) override {}
+        bool postgres() const override { return false; }
+    };
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool holding_ = false;
+    bool released_ = false;
+};
+
+TEST(GroupCommit, ABatchOfScoresWithAFaultyWriteIsRedoneOneByOneEachWithItsOwnAnswer) {
+    std::mutex logLock;
+    std::vector<std::string> logged;
+    leaderboard::StoreSettings settings;
+    settings.log = [&](const std::string& line) {
+        std::lock_guard<std::mutex> guard(logLock);
+        logged.push_back(line);
+    };
+    ScriptedStore store(settings);
+    Answers answers;
+    store.addScoreLater(1, "sw", 0, 10, 1, false, answers.to(1));
+    ASSERT_TRUE(store.waitHolding());
+    for (int player : {2, static_cast<int>(ScriptedStore::broken), 4}) {
+        store.addScoreLater(player, "sw", 0, 10, 1, false, answers.to(player));
+    }
+    store.release();
+    ASSERT_TRUE(answers.waitFor(4));
+    const auto got = answers.got();
+    EXPECT_EQ(store.batches, (std::vector<std::size_t>{3})) << "the three went together";
+    EXPECT_EQ(store.alone, 4) << "the first alone, then each of the failed batch";
+    for (int player : {1, 2, 4}) {
+        EXPECT_EQ(got.at(player).status, 200) << player;
+        EXPECT_EQ(got.at(player).body, "OK") << player;
+    }
+    EXPECT_EQ(got.at(ScriptedStore::broken).status, 500);
+    EXPECT_EQ(got.at(ScriptedStore::broken).body, "a row that cannot be read");
+    std::lock_guard<std::mutex> guard(logLock);
+    // The batch's fault, then the health of writes as the answers went out: 2, the broken one,
+    // then 4.
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_NE(logged[0].find("a batch of 3 writes failed"), std::string::npos) << logged[0];
+    EXPECT_EQ(logged[1], "writes fail: a row that cannot be read");
+    EXPECT_EQ(logged[2], "writes go through again");
 }
 
 }  // namespace
