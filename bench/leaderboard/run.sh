@@ -13,7 +13,8 @@
 # parts (default all: writes reads growth). HANDLER_THREADS="8 32" sets the service's handler
 # threads for the write runs (default 8, the service's default); WRITE_CLIENTS the clients of
 # each write run (default "1 8 64"); ROUNDS=N repeats the write part N times (default 1), each
-# round through every build in turn, since the shared machine's noise is large.
+# round through every build in turn, since the shared machine's noise is large;
+# WRITE_DATABASES="PostgreSQL" leaves SQLite's write rows out (default "SQLite PostgreSQL").
 # BASELINE_SERVER=PATH runs another build of the service (an older commit's, say) beside this
 # one in every write and growth measurement, labelled "baseline". Each write run is preceded by a
 # measurement of the disk's floor, printed beside it with the run's multiple of it.
@@ -28,6 +29,7 @@ seconds=${SECONDS_EACH:-4}
 parts=${PARTS:-writes reads growth}
 handler_threads=${HANDLER_THREADS:-8}
 write_clients=${WRITE_CLIENTS:-1 8 64}
+write_databases=${WRITE_DATABASES:-SQLite PostgreSQL}
 rounds=${ROUNDS:-1}
 builds=("$server")
 names=(this)
@@ -152,6 +154,7 @@ if [[ " $parts " == *" writes "* ]]; then
   for round in $(seq "$rounds"); do
     for threads in $handler_threads; do
       for clients in $write_clients; do
+        [[ " $write_databases " == *" SQLite "* ]] || continue
         for b in "${!builds[@]}"; do
           server=${builds[$b]}
           start_server "$work/bench-$round-$threads-$clients-$b.sqlite3" --handler-threads "$threads"
@@ -161,6 +164,7 @@ if [[ " $parts " == *" writes "* ]]; then
         done
       done
       for clients in $write_clients; do
+        [[ " $write_databases " == *" PostgreSQL "* ]] || continue
         for b in "${!builds[@]}"; do
           server=${builds[$b]}
           db=one_${round}_${threads}_${clients}_$b

@@ -180,7 +180,8 @@ std::string describeUri(const std::string& uri) {
 // committed before it; then one statement reads each write's old best, stores the better ones
 // and changes the rank counts by their sums, in key order. The arrays are $1..$6, in the order
 // of the writes; the reply is one row a write: its place, whether its player exists, whether
-// it was stored.
+// it was stored. Each write's player and best are looked up by key, one write at a time, so
+// that the cost of a batch follows its writes and not the size of the tables.
 const Statement kLockPlayers{
     "SELECT id FROM players WHERE id = ANY($1::integer[]) "
     "ORDER BY id FOR UPDATE"};
@@ -188,9 +189,9 @@ const Statement kWriteScores{
     "WITH input AS (SELECT * FROM unnest($1::integer[], $2::text[], $3::integer[], "
     "$4::integer[], $5::integer[], $6::boolean[]) "
     "WITH ORDINALITY AS i(player_id, game_id, level, score, stars, force, n)), "
-    "found AS (SELECT i.*, p.id IS NOT NULL AS known, s.score AS old FROM input i "
-    "LEFT JOIN players p ON p.id = i.player_id LEFT JOIN scores s ON s.player_id = i.player_id "
-    "AND s.game_id = i.game_id AND s.level = i.level), "
+    "found AS (SELECT i.*, EXISTS (SELECT 1 FROM players p WHERE p.id = i.player_id) AS known, "
+    "(SELECT s.score FROM scores s WHERE s.player_id = i.player_id AND s.game_id = i.game_id "
+    "AND s.level = i.level) AS old FROM input i), "
     "chosen AS (SELECT * FROM found WHERE known AND (old IS NULL OR force OR score > old)), "
     "written AS (INSERT INTO scores (player_id, game_id, level, score, stars, date) "
     "SELECT player_id, game_id, level, score, stars, $7 FROM chosen ORDER BY player_id, level "
@@ -394,7 +395,9 @@ class PostgresStore : public SqlStore {
         connection->clearFlags();
         bool committing = false;
         try {
-            connection->script("BEGIN");
+            // The statements of a batch look rows up by key whatever the values: planned once
+            // for all values, not again at every batch (planning cost more than running them).
+            connection->script("BEGIN; SET LOCAL plan_cache_mode = force_generic_plan");
             batch.outcomes = writes(*connection);
             committing = true;
             connection->script("COMMIT");
