@@ -187,11 +187,7 @@ Outcome GroupCommit::run(Write write) {
             return stoppingOutcome();
         }
         queue_.push_back({std::move(write), std::move(done)});
-        if (threads_.empty()) {
-            for (int i = 0; i < committers_; ++i) {
-                threads_.emplace_back([this] { commitLoop(); });
-            }
-        }
+        startCommitters();
     }
     ready_.notify_one();
     std::unique_lock<std::mutex> guard(answer->lock);
@@ -200,21 +196,19 @@ Outcome GroupCommit::run(Write write) {
 }
 
 void GroupCommit::submit(Write write, Done done) {
+    Outcome refusal{503, "too many writes are waiting; try again shortly", 1};
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!stopping_ && queue_.size() < maxQueued_) {
+        if (stopping_) {
+            refusal = stoppingOutcome();
+        } else if (queue_.size() < maxQueued_) {
             queue_.push_back({std::move(write), std::move(done)});
-            if (threads_.empty()) {
-                for (int i = 0; i < committers_; ++i) {
-                    threads_.emplace_back([this] { commitLoop(); });
-                }
-            }
+            startCommitters();
             ready_.notify_one();
             return;
         }
     }
-    done(stopping_ ? stoppingOutcome()
-                   : Outcome{503, "too many writes are waiting; try again shortly", 1});
+    done(std::move(refusal));
 }
 
 void GroupCommit::stop() {
@@ -238,6 +232,14 @@ void GroupCommit::stop() {
 std::size_t GroupCommit::queued() {
     std::lock_guard<std::mutex> guard(lock_);
     return queue_.size();
+}
+
+void GroupCommit::startCommitters() {
+    if (threads_.empty()) {
+        for (int i = 0; i < committers_; ++i) {
+            threads_.emplace_back([this] { commitLoop(); });
+        }
+    }
 }
 
 void GroupCommit::commitLoop() {
@@ -271,7 +273,11 @@ void GroupCommit::commitLoop() {
         }
         outcomes.resize(batch.size(), Outcome{500, "store fault: a write had no answer"});
         for (std::size_t i = 0; i < batch.size(); ++i) {
-            batch[i].done(std::move(outcomes[i]));
+            try {
+                batch[i].done(std::move(outcomes[i]));
+            } catch (const std::exception&) {
+                // A caller's answer that fails is its own; the next writes are still answered.
+            }
         }
         batch.clear();
     }

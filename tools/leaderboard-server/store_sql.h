@@ -147,6 +147,8 @@ class GroupCommit {
         Write write;
         Done done;
     };
+    // Starts the threads with the first write (under the lock).
+    void startCommitters();
     void commitLoop();
 
     const int committers_;
