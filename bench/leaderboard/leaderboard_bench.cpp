@@ -1,11 +1,16 @@
 // add_score requests a second from concurrent keep-alive clients against one service process on
-// the loopback interface (a fresh SQLite file in WAL mode). Run a release build:
+// the loopback interface (a fresh SQLite file in WAL mode), every one raising a stored best: each
+// client has players of its own and raises their bests level by level, one point at a time, and
+// "kept" counts the writes that changed nothing (0 when the load does what it says). Run a
+// release build:
 //   build/release/bench/leaderboard/leaderboard_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -14,6 +19,10 @@
 #include "server.h"
 
 namespace {
+
+constexpr int kClients = 64;     // the most clients a run has
+constexpr int kPlayersEach = 8;  // the players of each client
+constexpr int kLevels = 260;
 
 struct Service {
     Service() {
@@ -38,7 +47,7 @@ struct Service {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         httplib::Client client("127.0.0.1", server->port());
-        for (int i = 0; i < 64; ++i) {
+        for (int i = 0; i < kClients * kPlayersEach; ++i) {
             auto reply = client.Post("/players/add",
                                      httplib::Params{{"facebookId", std::to_string(1000 + i)},
                                                      {"name", "Player " + std::to_string(i)}});
@@ -73,28 +82,38 @@ Service& service() {
 
 void BM_AddScore(benchmark::State& state) {
     Service& s = service();
+    // The writes each client slot has sent in earlier runs too, so that a run goes on raising
+    // the bests where the last one stopped.
+    static std::atomic<std::int64_t> sentBy[kClients];
     httplib::Client client("127.0.0.1", s.server->port());
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
-    int sent = 0;
-    std::int64_t failed = 0;
+    std::atomic<std::int64_t>& sent = sentBy[state.thread_index() % kClients];
+    std::int64_t failed = 0, kept = 0;
     for (auto _ : state) {
-        const auto& player = s.players[(state.thread_index() * 8 + sent % 8) % 64];
-        auto result = client.Post("/players/add_score", player.authorization,
-                                  httplib::Params{{"playerID", player.id},
-                                                  {"gameID", "strokewise"},
-                                                  {"level", std::to_string(sent % 260)},
-                                                  {"score", std::to_string(sent % 120)},
-                                                  {"stars", "2"}});
+        const std::int64_t n = sent++;
+        const auto& player =
+            s.players[(state.thread_index() % kClients) * kPlayersEach + n % kPlayersEach];
+        const std::int64_t visit = n / kPlayersEach;
+        auto result = client.Post(
+            "/players/add_score", player.authorization,
+            httplib::Params{
+                {"playerID", player.id},
+                {"gameID", "strokewise"},
+                {"level", std::to_string(visit % kLevels)},
+                {"score", std::to_string(std::min<std::int64_t>(120, 1 + visit / kLevels))},
+                {"stars", "2"}});
         if (!result || result->status != 200) {
             ++failed;
+        } else if (result->body != "OK") {
+            ++kept;
         }
-        ++sent;
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["failed"] = static_cast<double>(failed);
+    state.counters["kept"] = static_cast<double>(kept);
 }
-BENCHMARK(BM_AddScore)->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_AddScore)->Threads(1)->Threads(8)->Threads(kClients)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
