@@ -1,12 +1,12 @@
 // strokewise: the game's program. Chooses the implementations (a window with sound, or headless
 // with virtual clocks), loads settings and saved data, and runs the frame loop or a script.
 
+#include <locale.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iostream>
-#include <locale.h>
 #include <memory>
 
 #include "app/options.h"
@@ -233,8 +233,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<sw::Renderer> offscreen;
     std::string rendererError;
     if (options.headless) {
-        offscreen = sw::platform::createOffscreenRenderer(assets, rendererError, options.windowWidth,
-                                                          options.windowHeight);
+        offscreen = sw::platform::createOffscreenRenderer(
+            assets, rendererError, options.windowWidth, options.windowHeight);
     } else {
         window = sw::platform::openWindow(assets, rendererError);
     }

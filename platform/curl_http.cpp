@@ -297,7 +297,8 @@ class CurlHttpClient final : public HttpClient {
             std::string why;
             api_ = loadCurl(libraryName_, why);
             if (api_ == nullptr) {
-                unavailable_ = "the HTTP library " + libraryName_ + " cannot be loaded (" + why + ")";
+                unavailable_ =
+                    "the HTTP library " + libraryName_ + " cannot be loaded (" + why + ")";
                 if (log_ != nullptr) {
                     log_->error("HTTP: " + unavailable_ + "; the game plays offline");
                 }
@@ -371,14 +372,14 @@ class CurlHttpClient final : public HttpClient {
         const auto setopt = api_->easySetopt;
         // Only web addresses: a libcurl too old to be told so would follow any scheme.
         if (setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK) {
-            fail(*request, "this libcurl cannot be limited to http and https (7.85 or later needed)");
+            fail(*request,
+                 "this libcurl cannot be limited to http and https (7.85 or later needed)");
             transfers_.pop_back();
             return;
         }
         setopt(easy, CURLOPT_URL, transfer.url.c_str());
         setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                         std::min(kConnectTimeoutMs, totalTimeoutMs));
+        setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectTimeoutMs, totalTimeoutMs));
         setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
         // Redirects are ours to judge (redirectRefusal): libcurl follows none.
         setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -408,7 +409,7 @@ class CurlHttpClient final : public HttpClient {
             }
             listMade = addLine("Content-Type: application/x-www-form-urlencoded");
             setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(transfer.postBody.size()));
+                   static_cast<curl_off_t>(transfer.postBody.size()));
             setopt(easy, CURLOPT_POSTFIELDS, transfer.postBody.c_str());
         }
         for (const auto& [name, value] : request->headers) {
@@ -448,8 +449,8 @@ class CurlHttpClient final : public HttpClient {
         if (redirectStatus(status)) {
             char* location = nullptr;
             api_->easyGetinfo(transfer.easy.get(), CURLINFO_REDIRECT_URL, &location);
-            const std::string refusal = redirectRefusal(*api_, request, transfer.url, status,
-                                                        location, transfer.redirects);
+            const std::string refusal =
+                redirectRefusal(*api_, request, transfer.url, status, location, transfer.redirects);
             if (refusal.empty()) {
                 startTransfer(transfer.request, location, transfer.redirects + 1,
                               transfer.deadline);
