@@ -1,9 +1,11 @@
 // strokewise: the game's program. Chooses the implementations (a window with sound, or headless
 // with virtual clocks), loads settings and saved data, and runs the frame loop or a script.
 
+#include <locale.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -79,6 +81,48 @@ std::string loadSettings(sw::Runtime& runtime, const Options& options) {
         faults += (faults.empty() ? "" : "\nstrokewise: ") + fault;
     }
     return faults;
+}
+
+// Settings, the data folder and saved data: what the game reads before its first frame that
+// needs no window. Answers an error message for the player, empty if all is well.
+std::string prepareRun(sw::Runtime& runtime, const Options& options,
+                       std::shared_ptr<sw::platform::DataFolderLock>& dataLock) {
+    if (std::string error = loadSettings(runtime, options); !error.empty()) {
+        return error;
+    }
+    const std::string dataDir = dataDirOf(options);
+    std::string lockError;
+    dataLock = sw::platform::lockDataFolder(dataDir, runtime.log(), lockError);
+    if (!dataLock) {
+        return lockError;
+    }
+    runtime.setPrefs(sw::platform::openPrefsStore(dataDir, runtime.log(), 0.5, dataLock));
+    runtime.prefs().setRisingKeys(&GameData::progressCeiling);
+    runtime.prefs().setOnMerged([&runtime] {
+        if (sw::Runtime::currentOrNull() == &runtime) {  // not while the Runtime is going
+            GameData::getInstance().takeMergedProgress();
+        }
+    });
+    runtime.setHttp(sw::platform::createHttpClient(&runtime.log()));
+    return "";
+}
+
+// prepareRun on a thread of its own, while the window opens: opening a window mostly waits for
+// the display server, and the two touch nothing in common. The thread reads numbers and texts
+// in the "C" locale of its own, which the window system's set-up (it switches the process's
+// locale for a moment) cannot change under it.
+std::future<std::string> prepareBesideWindow(sw::Runtime& runtime, const Options& options,
+                                             std::shared_ptr<sw::platform::DataFolderLock>& lock) {
+    return std::async(std::launch::async, [&runtime, &options, &lock] {
+        const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t{});
+        const locale_t before = plain != locale_t{} ? uselocale(plain) : locale_t{};
+        std::string error = prepareRun(runtime, options, lock);
+        if (plain != locale_t{}) {
+            uselocale(before);
+            freelocale(plain);
+        }
+        return error;
+    });
 }
 
 // Called after every shown frame; opens the sound device after the first.
@@ -179,48 +223,41 @@ int main(int argc, char** argv) {
     }
     runtime.files().setAssetsPath(findAssets(options, argv[0]));
     runtime.setDevelopmentBuild(options.development);
-    if (std::string error = loadSettings(runtime, options); !error.empty()) {
+    // The assets' path is not changed from here on; until the preparation is done, this thread
+    // touches the runtime no more.
+    const std::string assets = runtime.files().assetsPath();
+    std::shared_ptr<sw::platform::DataFolderLock> dataLock;
+    std::future<std::string> prepared = prepareBesideWindow(runtime, options, dataLock);
+
+    std::unique_ptr<sw::platform::Window> window;
+    std::unique_ptr<sw::Renderer> offscreen;
+    std::string rendererError;
+    if (options.headless) {
+        offscreen = sw::platform::createOffscreenRenderer(
+            assets, rendererError, options.windowWidth, options.windowHeight);
+    } else {
+        window = sw::platform::openWindow(assets, rendererError);
+    }
+    if (std::string error = prepared.get(); !error.empty()) {
         std::cerr << "strokewise: " << error << "\n";
         return 1;
     }
     const std::string dataDir = dataDirOf(options);
-    std::string lockError;
-    std::shared_ptr<sw::platform::DataFolderLock> dataLock =
-        sw::platform::lockDataFolder(dataDir, runtime.log(), lockError);
-    if (!dataLock) {
-        std::cerr << "strokewise: " << lockError << "\n";
-        return 1;
-    }
-    runtime.setPrefs(sw::platform::openPrefsStore(dataDir, runtime.log(), 0.5, dataLock));
-    runtime.prefs().setRisingKeys(&GameData::progressCeiling);
-    runtime.prefs().setOnMerged([&runtime] {
-        if (sw::Runtime::currentOrNull() == &runtime) {  // not while the Runtime is going
-            GameData::getInstance().takeMergedProgress();
-        }
-    });
-    runtime.setHttp(sw::platform::createHttpClient());
-    const std::string& assets = runtime.files().assetsPath();
 
-    std::unique_ptr<sw::platform::Window> window;
-    std::unique_ptr<sw::Renderer> offscreen;
     if (options.headless) {
         if (options.wallClock) {
             runtime.time().startWallClockAt(*options.wallClock);
         }
         runtime.setAudio(std::make_unique<sw::SilentAudioDevice>(assets));
-        std::string error;
-        offscreen = sw::platform::createOffscreenRenderer(assets, error, options.windowWidth,
-                                                          options.windowHeight);
         if (!offscreen) {
-            runtime.log().error("No offscreen renderer (" + error +
+            runtime.log().error("No offscreen renderer (" + rendererError +
                                 "); screenshots are unavailable");
         }
         runtime.setRenderer(offscreen.get());
     } else {
-        std::string error;
-        window = sw::platform::openWindow(assets, error);
         if (!window) {
-            std::cerr << "strokewise: cannot open a window: " << error << " (try --headless)\n";
+            std::cerr << "strokewise: cannot open a window: " << rendererError
+                      << " (try --headless)\n";
             return 1;
         }
         runtime.setRenderer(&window->renderer());

@@ -6,7 +6,9 @@
 #                   window without GL (SDL's software renderer on the framebuffer) and one with
 #                   SDL's first choice (GL here)
 #   memory          resident memory and threads of a still puzzle after 4 s, against the blank
-#                   window drawing 60 frames a second, without GL and with it
+#                   window drawing 60 frames a second, without GL and with it; the game's and the
+#                   blank's resident memory split into memory of their own (heap, stacks) and
+#                   pages of files (the program and its shared libraries), from smaps_rollup
 #   start to quit   the whole process, started, showing two frames and quitting, against a blank
 #                   window without GL that opens the same sound device (farm-bench, pair by pair)
 #
@@ -60,12 +62,12 @@ child.wait()
 EOF
 }
 
-# Resident kB and threads of a command after 4 s.
+# Resident kB, threads, and the resident kB of its own (anonymous) memory of a command after 4 s.
 resident() {
     "$@" >/dev/null 2>&1 &
     local pid=$!
     sleep 4
-    echo "$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status") $(awk '/^Threads/ { print $2 }' "/proc/$pid/status")"
+    echo "$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status") $(awk '/^Threads/ { print $2 }' "/proc/$pid/status") $(awk '/^Anonymous/ { print $2 }' "/proc/$pid/smaps_rollup")"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
@@ -76,23 +78,25 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 run_all() {
     local label=$1
     local game_first=() lean_first=() gl_first=() game_mem=() game_threads=() lean_mem=() gl_mem=()
-    local gl_threads=()
+    local gl_threads=() game_anon=() lean_anon=()
     for i in $(seq "$runs"); do
         game_first+=("$(first_present "$program" --level 1 --data-dir "$work/data-$label-$i")")
         lean_first+=("$(SDL_RENDER_DRIVER= first_present "$blank" --fps 60 --software)")
         gl_first+=("$(first_present "$blank" --fps 60)")
     done
-    for i in $(seq 3); do
-        read -r kb threads < <(resident "$program" --level 1 --data-dir "$work/mem-$label-$i")
+    for i in $(seq "$runs"); do
+        read -r kb threads anon < <(resident "$program" --level 1 --data-dir "$work/mem-$label-$i")
         game_mem+=("$kb")
         game_threads+=("$threads")
-        read -r kb threads < <(resident "$blank" --fps 60 --software)
+        game_anon+=("$anon")
+        read -r kb threads anon < <(resident "$blank" --fps 60 --software)
         lean_mem+=("$kb")
-        read -r kb threads < <(resident "$blank" --fps 60)
+        lean_anon+=("$anon")
+        read -r kb threads anon < <(resident "$blank" --fps 60)
         gl_mem+=("$kb")
         gl_threads+=("$threads")
     done
-    local gf lf glf gm gt lm glm glt
+    local gf lf glf gm gt lm glm glt ga la
     gf=$(printf '%s\n' "${game_first[@]}" | median)
     lf=$(printf '%s\n' "${lean_first[@]}" | median)
     glf=$(printf '%s\n' "${gl_first[@]}" | median)
@@ -101,11 +105,16 @@ run_all() {
     lm=$(printf '%s\n' "${lean_mem[@]}" | median)
     glm=$(printf '%s\n' "${gl_mem[@]}" | median)
     glt=$(printf '%s\n' "${gl_threads[@]}" | median)
+    ga=$(printf '%s\n' "${game_anon[@]}" | median)
+    la=$(printf '%s\n' "${lean_anon[@]}" | median)
     printf '%s\n' "$label"
     printf '  %-44s %9s ms   %s x blank without GL (%s ms), blank with GL %s ms\n' \
         "first present, game on level 1" "$gf" "$(ratio "$gf" "$lf")" "$lf" "$glf"
     printf '  %-44s %9s kB   %s x blank without GL (%s kB), blank with GL %s kB\n' \
         "resident memory, still puzzle" "$gm" "$(ratio "$gm" "$lm")" "$lm" "$glm"
+    printf '  %-44s %9s kB   blank without GL %s kB\n' "  of which its own memory (heap, stacks)" "$ga" "$la"
+    printf '  %-44s %9s kB   blank without GL %s kB\n' "  of which pages of the program and libraries" \
+        "$((gm - ga))" "$((lm - la))"
     printf '  %-44s %9s      blank with GL %s\n' "threads, still puzzle" "$gt" "$glt"
 }
 

@@ -1,14 +1,21 @@
+// HTTP on libcurl, which is loaded when the first request is made rather than when the game
+// starts: libcurl brings a few dozen libraries of its own (TLS, Kerberos, LDAP, ...) that the
+// first screens never use. Without libcurl the game plays offline, and says so in its log.
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <list>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/log.h"
 #include "platform/window.h"
 
 namespace sw::platform {
@@ -23,14 +30,100 @@ constexpr int kRedirectLimit = 5;
 // Reply header lines kept at most; a reply with more is refused.
 constexpr std::size_t kHeaderLimit = 100;
 
+// The functions of libcurl the client calls, found in the library once it is loaded.
+struct CurlApi {
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_global_cleanup) globalCleanup = nullptr;
+    decltype(&::curl_multi_init) multiInit = nullptr;
+    decltype(&::curl_multi_cleanup) multiCleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multiAdd = nullptr;
+    decltype(&::curl_multi_remove_handle) multiRemove = nullptr;
+    decltype(&::curl_multi_perform) multiPerform = nullptr;
+    decltype(&::curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&::curl_easy_init) easyInit = nullptr;
+    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+    decltype(&::curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&::curl_slist_append) slistAppend = nullptr;
+    decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
+    decltype(&::curl_url) url = nullptr;
+    decltype(&::curl_url_cleanup) urlCleanup = nullptr;
+    decltype(&::curl_url_set) urlSet = nullptr;
+    decltype(&::curl_url_get) urlGet = nullptr;
+    decltype(&::curl_free) free = nullptr;
+};
+
+// Loads the library once for the process and finds its functions: null, with the reason in
+// `error`, when it is missing or lacks one of them. A library once loaded is never unloaded
+// (TLS libraries keep handlers of their own until the process ends).
+const CurlApi* loadCurl(const std::string& library, std::string& error) {
+    struct Loaded {
+        CurlApi api;
+        std::string error;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Loaded> loaded;
+    const std::lock_guard lock(mutex);
+    auto [entry, fresh] = loaded.try_emplace(library);
+    Loaded& result = entry->second;
+    if (fresh) {
+        void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = dlerror();
+            result.error = why != nullptr ? why : "cannot be loaded";
+        } else {
+            CurlApi& api = result.api;
+            const auto find = [&](auto& function, const char* name) {
+                if (!result.error.empty()) {
+                    return;
+                }
+                function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                    dlsym(handle, name));
+                if (function == nullptr) {
+                    result.error = library + " has no function " + name;
+                }
+            };
+            find(api.globalInit, "curl_global_init");
+            find(api.globalCleanup, "curl_global_cleanup");
+            find(api.multiInit, "curl_multi_init");
+            find(api.multiCleanup, "curl_multi_cleanup");
+            find(api.multiAdd, "curl_multi_add_handle");
+            find(api.multiRemove, "curl_multi_remove_handle");
+            find(api.multiPerform, "curl_multi_perform");
+            find(api.multiInfoRead, "curl_multi_info_read");
+            find(api.easyInit, "curl_easy_init");
+            find(api.easyCleanup, "curl_easy_cleanup");
+            find(api.easySetopt, "curl_easy_setopt");
+            find(api.easyGetinfo, "curl_easy_getinfo");
+            find(api.easyStrerror, "curl_easy_strerror");
+            find(api.slistAppend, "curl_slist_append");
+            find(api.slistFreeAll, "curl_slist_free_all");
+            find(api.url, "curl_url");
+            find(api.urlCleanup, "curl_url_cleanup");
+            find(api.urlSet, "curl_url_set");
+            find(api.urlGet, "curl_url_get");
+            find(api.free, "curl_free");
+        }
+    }
+    if (!result.error.empty()) {
+        error = result.error;
+        return nullptr;
+    }
+    return &result.api;
+}
+
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    const CurlApi* api = nullptr;
+    void operator()(CURL* easy) const { api->easyCleanup(easy); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    const CurlApi* api = nullptr;
+    void operator()(CURLM* multi) const { api->multiCleanup(multi); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const CurlApi* api = nullptr;
+    void operator()(curl_slist* list) const { api->slistFreeAll(list); }
 };
 using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
 using MultiPtr = std::unique_ptr<CURLM, MultiDeleter>;
@@ -39,10 +132,11 @@ using ListPtr = std::unique_ptr<curl_slist, ListDeleter>;
 // libcurl counts its users from 7.84 on, so each client holds it once.
 class CurlLibrary {
   public:
-    CurlLibrary() : ok_(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
+    explicit CurlLibrary(const CurlApi& api)
+        : api_(api), ok_(api.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
     ~CurlLibrary() {
         if (ok_) {
-            curl_global_cleanup();
+            api_.globalCleanup();
         }
     }
     CurlLibrary(const CurlLibrary&) = delete;
@@ -50,6 +144,7 @@ class CurlLibrary {
     bool ok() const { return ok_; }
 
   private:
+    const CurlApi& api_;
     bool ok_;
 };
 
@@ -104,20 +199,20 @@ std::size_t collectHeader(char* data, std::size_t size, std::size_t count, void*
 }
 
 // Scheme, host and port of an absolute address (the port filled in from the scheme), lower case.
-std::optional<std::string> originOf(const std::string& url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+std::optional<std::string> originOf(const CurlApi& api, const std::string& url) {
+    std::unique_ptr<CURLU, decltype(api.urlCleanup)> parsed(api.url(), api.urlCleanup);
+    if (!parsed || api.urlSet(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return std::nullopt;
     }
     std::string origin;
     for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
         char* value = nullptr;
-        if (curl_url_get(parsed.get(), part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK) {
+        if (api.urlGet(parsed.get(), part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK) {
             return std::nullopt;
         }
         origin += value;
         origin += '|';
-        curl_free(value);
+        api.free(value);
     }
     std::transform(origin.begin(), origin.end(), origin.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -131,16 +226,16 @@ bool redirectStatus(long status) {
 // Why a redirect is not followed; empty when it may be. Only to the same origin (so a form and
 // its Authorization header never go to another host), and a POST only by 307 or 308, which keep
 // it a POST with its form (the others would turn it into a GET without it).
-std::string redirectRefusal(const HttpRequest& request, const std::string& from, long status,
-                            const char* location, int redirects) {
+std::string redirectRefusal(const CurlApi& api, const HttpRequest& request, const std::string& from,
+                            long status, const char* location, int redirects) {
     if (location == nullptr || *location == '\0') {
         return "a redirect without a location";
     }
     if (redirects >= kRedirectLimit) {
         return "more than " + std::to_string(kRedirectLimit) + " redirects";
     }
-    const auto origin = originOf(from);
-    const auto target = originOf(location);
+    const auto origin = originOf(api, from);
+    const auto target = originOf(api, location);
     if (!origin || !target || *origin != *target) {
         return "a redirect to another origin is not followed";
     }
@@ -156,11 +251,11 @@ bool safeHeaderText(const std::string& text) {
 
 class CurlHttpClient final : public HttpClient {
   public:
-    CurlHttpClient() : multi_(library_.ok() ? curl_multi_init() : nullptr) {}
+    CurlHttpClient(Log* log, std::string library) : log_(log), libraryName_(std::move(library)) {}
 
     ~CurlHttpClient() override {
         for (auto& transfer : transfers_) {
-            curl_multi_remove_handle(multi_.get(), transfer.easy.get());
+            api_->multiRemove(multi_.get(), transfer.easy.get());
         }
     }
 
@@ -175,9 +270,9 @@ class CurlHttpClient final : public HttpClient {
             return;
         }
         int running = 0;
-        curl_multi_perform(multi_.get(), &running);
+        api_->multiPerform(multi_.get(), &running);
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi_.get(), &queued)) {
+        while (CURLMsg* message = api_->multiInfoRead(multi_.get(), &queued)) {
             if (message->msg != CURLMSG_DONE) {
                 continue;
             }
@@ -188,12 +283,41 @@ class CurlHttpClient final : public HttpClient {
                 continue;
             }
             finish(*transfer, message->data.result);
-            curl_multi_remove_handle(multi_.get(), transfer->easy.get());
+            api_->multiRemove(multi_.get(), transfer->easy.get());
             transfers_.erase(transfer);
         }
     }
 
   private:
+    // Loads libcurl at the first request; answers whether requests can be made. A library that
+    // cannot be loaded is tried once and named in the log: the game goes on offline.
+    bool ready() {
+        if (!loadTried_) {
+            loadTried_ = true;
+            std::string why;
+            api_ = loadCurl(libraryName_, why);
+            if (api_ == nullptr) {
+                unavailable_ =
+                    "the HTTP library " + libraryName_ + " cannot be loaded (" + why + ")";
+                if (log_ != nullptr) {
+                    log_->error("HTTP: " + unavailable_ + "; the game plays offline");
+                }
+                return false;
+            }
+            global_.emplace(*api_);
+            if (global_->ok()) {
+                multi_ = MultiPtr(api_->multiInit(), MultiDeleter{api_});
+            }
+            if (!multi_) {
+                unavailable_ = "could not start libcurl";
+                if (log_ != nullptr) {
+                    log_->error("HTTP: libcurl could not be started; the game plays offline");
+                }
+            }
+        }
+        return multi_ != nullptr;
+    }
+
     static void fail(HttpRequest& request, std::string error) {
         request.networkError = true;
         request.error = std::move(error);
@@ -202,8 +326,8 @@ class CurlHttpClient final : public HttpClient {
 
     void start(const std::shared_ptr<HttpRequest>& request) {
         sent_.push_back(request);
-        if (!multi_) {
-            fail(*request, "could not start libcurl");
+        if (!ready()) {
+            fail(*request, unavailable_);
             return;
         }
         for (const auto& [name, value] : request->headers) {
@@ -238,32 +362,38 @@ class CurlHttpClient final : public HttpClient {
         transfer.url = url;
         transfer.redirects = redirects;
         transfer.deadline = deadline;
-        transfer.easy.reset(curl_easy_init());
+        transfer.easy = EasyPtr(api_->easyInit(), EasyDeleter{api_});
         CURL* easy = transfer.easy.get();
         if (easy == nullptr) {
             fail(*request, "could not make a libcurl request");
             transfers_.pop_back();
             return;
         }
-        curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                         std::min(kConnectTimeoutMs, totalTimeoutMs));
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        const auto setopt = api_->easySetopt;
+        // Only web addresses: a libcurl too old to be told so would follow any scheme.
+        if (setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+            fail(*request,
+                 "this libcurl cannot be limited to http and https (7.85 or later needed)");
+            transfers_.pop_back();
+            return;
+        }
+        setopt(easy, CURLOPT_URL, transfer.url.c_str());
+        setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(kConnectTimeoutMs, totalTimeoutMs));
+        setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
         // Redirects are ours to judge (redirectRefusal): libcurl follows none.
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kBodyLimit));
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "Strokewise");
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kBodyLimit));
+        setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        setopt(easy, CURLOPT_USERAGENT, "Strokewise");
+        setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
+        setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+        setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        setopt(easy, CURLOPT_HEADERFUNCTION, collectHeader);
+        setopt(easy, CURLOPT_HEADERDATA, &transfer);
         curl_slist* lines = nullptr;
-        const auto addLine = [&lines](const std::string& line) {
-            curl_slist* longer = curl_slist_append(lines, line.c_str());
+        const auto addLine = [&lines, this](const std::string& line) {
+            curl_slist* longer = api_->slistAppend(lines, line.c_str());
             if (longer != nullptr) {
                 lines = longer;
             }
@@ -278,23 +408,23 @@ class CurlHttpClient final : public HttpClient {
                 transfer.postBody += urlEncode(name) + '=' + urlEncode(value);
             }
             listMade = addLine("Content-Type: application/x-www-form-urlencoded");
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(transfer.postBody.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.postBody.c_str());
+            setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                   static_cast<curl_off_t>(transfer.postBody.size()));
+            setopt(easy, CURLOPT_POSTFIELDS, transfer.postBody.c_str());
         }
         for (const auto& [name, value] : request->headers) {
             listMade = listMade && addLine(name + ": " + value);
         }
-        transfer.headers.reset(lines);
+        transfer.headers = ListPtr(lines, ListDeleter{api_});
         if (!listMade) {
             fail(*request, "could not make the request headers");
             transfers_.pop_back();
             return;
         }
         if (lines != nullptr) {
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, lines);
+            setopt(easy, CURLOPT_HTTPHEADER, lines);
         }
-        if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
+        if (api_->multiAdd(multi_.get(), easy) != CURLM_OK) {
             fail(*request, "could not queue the request");
             transfers_.pop_back();
         }
@@ -303,7 +433,7 @@ class CurlHttpClient final : public HttpClient {
     void finish(Transfer& transfer, CURLcode result) {
         HttpRequest& request = *transfer.request;
         if (result != CURLE_OK) {
-            std::string error = curl_easy_strerror(result);
+            std::string error = api_->easyStrerror(result);
             if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
                 error = "the reply is larger than 8 MiB";
             } else if (transfer.headersTooLarge) {
@@ -315,12 +445,12 @@ class CurlHttpClient final : public HttpClient {
             return;
         }
         long status = 0;
-        curl_easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        api_->easyGetinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &status);
         if (redirectStatus(status)) {
             char* location = nullptr;
-            curl_easy_getinfo(transfer.easy.get(), CURLINFO_REDIRECT_URL, &location);
+            api_->easyGetinfo(transfer.easy.get(), CURLINFO_REDIRECT_URL, &location);
             const std::string refusal =
-                redirectRefusal(request, transfer.url, status, location, transfer.redirects);
+                redirectRefusal(*api_, request, transfer.url, status, location, transfer.redirects);
             if (refusal.empty()) {
                 startTransfer(transfer.request, location, transfer.redirects + 1,
                               transfer.deadline);
@@ -342,7 +472,12 @@ class CurlHttpClient final : public HttpClient {
         request.done = true;
     }
 
-    CurlLibrary library_;
+    Log* log_;
+    std::string libraryName_;
+    bool loadTried_ = false;
+    std::string unavailable_;  // why no request can be made, once that is known
+    const CurlApi* api_ = nullptr;
+    std::optional<CurlLibrary> global_;
     MultiPtr multi_;
     // A list, so a transfer stays where libcurl's pointers into it (write data, error text) point.
     std::list<Transfer> transfers_;
@@ -350,8 +485,8 @@ class CurlHttpClient final : public HttpClient {
 
 }  // namespace
 
-std::unique_ptr<HttpClient> createHttpClient() {
-    return std::make_unique<CurlHttpClient>();
+std::unique_ptr<HttpClient> createHttpClient(Log* log, const std::string& library) {
+    return std::make_unique<CurlHttpClient>(log, library);
 }
 
 }  // namespace sw::platform

@@ -71,8 +71,7 @@ class SdlWindow final : public Window {
         if (renderer_) {
             gpu_ = std::make_unique<Painter>(renderer_.get(), assetsDir);
         } else {
-            soft_ = std::make_unique<SoftPainter>(assetsDir);
-            soft_->targetEachFrame([this] { return surfaceBuffer(); });
+            soft_ = std::make_unique<SoftPainter>(assetsDir, [this] { return surfaceBuffer(); });
         }
     }
 

@@ -50,6 +50,11 @@ SoftPainter::SoftPainter(std::string assetsDir) : labels_(std::move(assetsDir)) 
     resize(static_cast<int>(Canvas::referenceWidth), static_cast<int>(Canvas::referenceHeight));
 }
 
+SoftPainter::SoftPainter(std::string assetsDir, std::function<PixelBuffer()> source)
+    : labels_(std::move(assetsDir)), source_(std::move(source)) {
+    target(source_());
+}
+
 SoftPainter::~SoftPainter() = default;
 
 void SoftPainter::target(const PixelBuffer& target) {

@@ -21,6 +21,9 @@ namespace sw::platform {
 class SoftPainter final : public Renderer {
   public:
     explicit SoftPainter(std::string assetsDir);
+    // Draws into what `source` gives before each frame (see targetEachFrame), with no buffer of
+    // its own made meanwhile.
+    SoftPainter(std::string assetsDir, std::function<PixelBuffer()> source);
     ~SoftPainter() override;
     SoftPainter(const SoftPainter&) = delete;
     SoftPainter& operator=(const SoftPainter&) = delete;

@@ -9,6 +9,7 @@
 #include "platform/window_placement.h"
 
 namespace sw {
+class Log;
 class Runtime;
 }
 
@@ -51,6 +52,11 @@ std::unique_ptr<Renderer> createOffscreenRenderer(const std::string& assetsDir, 
 std::unique_ptr<AudioDevice> openAudioDevice(const std::string& assetsDir, std::string& error);
 
 // HTTP through libcurl; requests advance in poll() between frames and never block a frame.
-std::unique_ptr<HttpClient> createHttpClient();
+// libcurl (`library`, found as the dynamic linker finds libraries) is loaded at the first request,
+// not at start; if it cannot be, every request fails as a network error and `log`, if given,
+// says why once.
+inline constexpr const char* kHttpLibrary = "libcurl.so.4";
+std::unique_ptr<HttpClient> createHttpClient(Log* log = nullptr,
+                                             const std::string& library = kHttpLibrary);
 
 }  // namespace sw::platform

@@ -1,5 +1,6 @@
 // The libcurl client against a small server on the loopback interface: replies, form posts,
 // errors of both kinds, and a frame that never waits for the network.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/log.h"
 #include "platform/window.h"
 
 namespace {
@@ -274,6 +276,67 @@ TEST(CurlHttpClient, ARequestWithATimeOutEndsAsANetworkErrorWhenTheServerKeepsQu
         EXPECT_EQ(request->timeoutSeconds, 0.2);
         EXPECT_NE(request->error.find("imeout"), std::string::npos) << request->error;
         EXPECT_TRUE(request->body.empty());
+    }
+}
+
+// libcurl and the few dozen libraries it brings are not in the process until a request needs
+// them.
+TEST(CurlHttpClient, LoadsLibcurlAtTheFirstRequestOnly) {
+    const auto curlLoaded = [] {
+        void* handle = dlopen(sw::platform::kHttpLibrary, RTLD_LAZY | RTLD_NOLOAD);
+        if (handle != nullptr) {
+            dlclose(handle);  // only the reference NOLOAD took
+        }
+        return handle != nullptr;
+    };
+    if (curlLoaded()) {
+        GTEST_SKIP() << "an earlier test in this process has loaded libcurl already";
+    }
+    LoopbackServer server([](httplib::Server& s) {
+        s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("hi", "text/plain");
+        });
+    });
+    auto client = sw::platform::createHttpClient();
+    client->poll();
+    EXPECT_FALSE(curlLoaded()) << "made and polled, but nothing sent";
+    auto request = client->get(server.url("/hello"));
+    EXPECT_TRUE(curlLoaded());
+    ASSERT_TRUE(finish(*client, *request));
+    EXPECT_EQ(request->body, "hi");
+}
+
+// Without a usable libcurl (not installed, or a library of that name that is something else)
+// the game goes on offline: each request ends at once as a network error that names the
+// library, and the log says why once.
+TEST(CurlHttpClient, WithoutLibcurlEveryRequestIsANetworkErrorAndTheLogSaysWhyOnce) {
+    struct Case {
+        const char* library;
+        const char* why;
+    };
+    for (const Case& c : {Case{"libstrokewise-no-such-curl.so.4", "cannot be loaded"},
+                          Case{"libm.so.6", "has no function curl_global_init"}}) {
+        SCOPED_TRACE(c.library);
+        sw::Log log;
+        log.setEchoToStderr(false);
+        log.setCapture(true);
+        auto client = sw::platform::createHttpClient(&log, c.library);
+        auto get = client->get("http://127.0.0.1:9/board");
+        auto post = client->postForm("http://127.0.0.1:9/score", {{"score", "10"}});
+        client->poll();
+        for (const auto& request : {get, post}) {
+            EXPECT_TRUE(request->done);
+            EXPECT_TRUE(request->networkError);
+            EXPECT_FALSE(request->httpError);
+            EXPECT_NE(request->error.find(c.library), std::string::npos) << request->error;
+            EXPECT_NE(request->error.find(c.why), std::string::npos) << request->error;
+        }
+        EXPECT_EQ(client->sent().size(), 2u);
+        ASSERT_EQ(log.captured().size(), 1u);
+        const sw::LogLine& line = log.captured().front();
+        EXPECT_EQ(line.level, sw::LogLevel::Error);
+        EXPECT_NE(line.text.find(c.library), std::string::npos) << line.text;
+        EXPECT_NE(line.text.find("the game plays offline"), std::string::npos) << line.text;
     }
 }
 
