@@ -45,6 +45,12 @@ void drawObject(GameObject& object, Renderer& renderer, float inheritedDim) {
     if (!object.activeSelf()) {
         return;
     }
+    const MovingLayer* layer = object.getComponent<MovingLayer>();
+    const bool layered = layer != nullptr && layer->enabled();
+    if (layered) {
+        const Vec3 origin = object.position();
+        renderer.beginMovingLayer({origin.x, origin.y});
+    }
     float dim = inheritedDim;
     if (const Button* button = object.getComponent<Button>()) {
         dim = button->interactable ? 1.0f : button->disabledAlpha;
@@ -93,6 +99,9 @@ void drawObject(GameObject& object, Renderer& renderer, float inheritedDim) {
     }
     for (std::size_t i = 0; i < object.children().size(); ++i) {
         drawObject(*object.children()[i], renderer, dim);
+    }
+    if (layered) {
+        renderer.endMovingLayer();
     }
 }
 
@@ -208,17 +217,33 @@ struct Call {
     std::uint64_t hash = 0;
     PixelRect reach;
     bool known = false;  // reach is set
+    int layer = -1;      // the moving layer it belongs to, by its place in the frame's list
+
+    Vec2& centre() { return isText ? text.centre : image.centre; }
+    std::uint64_t hashNow() const { return isText ? CallHash::of(text) : CallHash::of(image); }
 };
 
-// A renderer that draws nothing and keeps the calls, with the frame's signature.
+// A moving layer of a frame: its origin, where it is drawn, and its calls, [first, end).
+struct LayerMark {
+    Vec2 origin;
+    Vec2 place;
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
+// A renderer that draws nothing and keeps the calls, with the frame's signature, and the
+// moving layers they belong to (a layer inside another is part of it).
 class RecordingRenderer final : public Renderer {
   public:
-    explicit RecordingRenderer(std::vector<Call>& calls) : calls_(calls) {}
+    RecordingRenderer(std::vector<Call>& calls, std::vector<LayerMark>& layers)
+        : calls_(calls), layers_(layers) {}
     std::uint64_t signature() const { return hash_; }
     const WindowMargins& margins() const { return margins_; }
 
     void beginFrameWithMargins(const WindowMargins& margins) override {
         calls_.clear();
+        layers_.clear();
+        depth_ = 0;
         margins_ = margins;
         hash_ = CallHash::of(margins);
     }
@@ -226,6 +251,7 @@ class RecordingRenderer final : public Renderer {
         Call& call = calls_.emplace_back();
         call.image = image;
         call.hash = CallHash::of(image);
+        call.layer = depth_ > 0 ? static_cast<int>(layers_.size()) - 1 : -1;
         hash_ = CallHash::fold(hash_, call.hash);
     }
     void drawText(const TextDraw& text) override {
@@ -233,13 +259,26 @@ class RecordingRenderer final : public Renderer {
         call.isText = true;
         call.text = text;
         call.hash = CallHash::of(text);
+        call.layer = depth_ > 0 ? static_cast<int>(layers_.size()) - 1 : -1;
         hash_ = CallHash::fold(hash_, call.hash);
+    }
+    void beginMovingLayer(Vec2 origin) override {
+        if (depth_++ == 0) {
+            layers_.push_back({origin, origin, calls_.size(), calls_.size()});
+        }
+    }
+    void endMovingLayer() override {
+        if (depth_ > 0 && --depth_ == 0) {
+            layers_.back().end = calls_.size();
+        }
     }
     void endFrame() override {}
     std::string screenshot(const std::string& /*path*/) override { return "nothing is drawn"; }
 
   private:
     std::vector<Call>& calls_;
+    std::vector<LayerMark>& layers_;
+    int depth_ = 0;
     std::uint64_t hash_ = 0;
     WindowMargins margins_;
 };
@@ -389,6 +428,24 @@ std::vector<PixelRect> mergeAreas(std::vector<PixelRect> areas, std::size_t most
     return areas;
 }
 
+namespace {
+// A plain rectangle over the whole canvas, unturned and without an outline: a veil.
+bool coversTheCanvas(const Call& call) {
+    if (call.isText) {
+        return false;
+    }
+    const ImageDraw& image = call.image;
+    const float halfWidth = std::abs(image.size.x) * 0.5f;
+    const float halfHeight = std::abs(image.size.y) * 0.5f;
+    return image.shape == Shape::Rect && image.rotation == 0 &&
+           (image.outlineWidth <= 0 || image.outlineColor.a <= 0) &&
+           image.centre.x - halfWidth <= 0 &&
+           image.centre.x + halfWidth >= Canvas::referenceWidth &&
+           image.centre.y - halfHeight <= 0 &&
+           image.centre.y + halfHeight >= Canvas::referenceHeight;
+}
+}  // namespace
+
 struct FrameDrawer::State {
     bool drawn = false;  // a frame was drawn and is remembered below
     std::uint64_t signature = 0;
@@ -408,6 +465,15 @@ struct FrameDrawer::State {
     std::uint64_t backdropSignature = 0;
     std::size_t lastHead = 0;  // the calls the last two frames drawn had in common from the start
     bool lastHeadKnown = false;
+    // Moving layers: this frame's, the origins of the last frame's, and whether any moved then.
+    std::vector<LayerMark> layers;
+    std::vector<Vec2> lastOrigins;
+    bool lastMoved = false;
+    // Overlays: this frame's, the calls of its layer pictures, and the hash of the calls each
+    // slot's picture was drawn from.
+    std::vector<Overlay> overlays;
+    std::vector<Call> overlayCalls;
+    std::vector<std::uint64_t> pictureHashes;
 
     // The new frame can be compared with the last one drawn on this renderer.
     bool comparable(Renderer& renderer, const WindowMargins& newMargins) {
@@ -496,6 +562,101 @@ struct FrameDrawer::State {
             renderer.drawImage(call.image);
         }
     }
+
+    // The moving layers (those not where they were in the last frame drawn) are drawn at the
+    // renderer's place for them: their calls are shifted there and hashed again. Answers
+    // whether any moved.
+    bool placeMovingLayers(Renderer& renderer, std::vector<char>& moving) {
+        moving.assign(layers.size(), 0);
+        if (!drawn) {
+            return false;
+        }
+        (void)renderer.outputArea();  // the places are the output's of this frame
+        bool any = false;
+        for (std::size_t i = 0; i < layers.size() && i < lastOrigins.size(); ++i) {
+            LayerMark& layer = layers[i];
+            if (layer.origin.x == lastOrigins[i].x && layer.origin.y == lastOrigins[i].y) {
+                continue;
+            }
+            moving[i] = 1;
+            any = true;
+            layer.place = renderer.layerPlace(layer.origin);
+            const Vec2 shift{layer.place.x - layer.origin.x, layer.place.y - layer.origin.y};
+            if (shift.x == 0 && shift.y == 0) {
+                continue;
+            }
+            for (std::size_t j = layer.first; j < layer.end; ++j) {
+                Vec2& centre = calls[j].centre();
+                centre = {centre.x + shift.x, centre.y + shift.y};
+                calls[j].hash = calls[j].hashNow();
+            }
+        }
+        return any;
+    }
+
+    // The top of the frame, as far down as it is made of moving layers and veils (and calls
+    // that draw nothing), becomes overlays: each layer's picture is drawn again only when its
+    // calls, in its own coordinates, changed. Their calls leave the frame's. A picture the
+    // renderer could not keep leaves everything in the frame.
+    void takeOverlays(Renderer& renderer, const std::vector<char>& moving) {
+        struct Item {
+            int layer;  // or -1 for a veil
+            std::size_t call;
+        };
+        std::vector<Item> items;  // from the top down
+        std::size_t start = calls.size();
+        while (start > 0) {
+            Call& call = calls[start - 1];
+            if (call.layer >= 0 && moving[static_cast<std::size_t>(call.layer)] != 0) {
+                items.push_back({call.layer, 0});
+                start = layers[static_cast<std::size_t>(call.layer)].first;
+            } else if (call.layer < 0 && coversTheCanvas(call)) {
+                items.push_back({-1, start - 1});
+                --start;
+            } else if (reachOf(renderer, call).empty()) {
+                --start;  // draws nothing
+            } else {
+                break;
+            }
+        }
+        std::size_t slot = 0;
+        for (auto item = items.rbegin(); item != items.rend(); ++item) {
+            if (item->layer < 0) {
+                overlays.push_back({false, calls[item->call].image.color, 0, {}});
+                continue;
+            }
+            const LayerMark& layer = layers[static_cast<std::size_t>(item->layer)];
+            const std::size_t first = overlayCalls.size();
+            std::uint64_t hash = CallHash::fold(0, layer.end - layer.first);
+            for (std::size_t j = layer.first; j < layer.end; ++j) {
+                Call& local = overlayCalls.emplace_back(calls[j]);
+                Vec2& centre = local.centre();
+                centre = {centre.x - layer.place.x, centre.y - layer.place.y};
+                local.hash = local.hashNow();
+                local.known = false;
+                hash = CallHash::fold(hash, local.hash);
+            }
+            if (pictureHashes.size() <= slot) {
+                pictureHashes.resize(slot + 1, 0);
+            }
+            bool kept = pictureHashes[slot] == hash && renderer.hasOverlayPicture(slot);
+            if (!kept) {
+                renderer.beginOverlayPicture(slot);
+                for (std::size_t j = first; j < overlayCalls.size(); ++j) {
+                    replay(renderer, overlayCalls[j]);
+                }
+                kept = renderer.endOverlayPicture();
+                pictureHashes[slot] = kept ? hash : 0;
+            }
+            if (!kept) {
+                overlays.clear();
+                overlayCalls.clear();
+                return;
+            }
+            overlays.push_back({true, {}, slot++, layer.place});
+        }
+        calls.resize(start);
+    }
 };
 
 FrameDrawer::FrameDrawer() : state_(std::make_unique<State>()) {}
@@ -513,34 +674,28 @@ const std::vector<PixelRect>& FrameDrawer::lastAreas() const {
     return state_->areas;
 }
 
-namespace {
-// A plain rectangle over the whole canvas, unturned and without an outline: a veil.
-bool coversTheCanvas(const Call& call) {
-    if (call.isText) {
-        return false;
-    }
-    const ImageDraw& image = call.image;
-    const float halfWidth = std::abs(image.size.x) * 0.5f;
-    const float halfHeight = std::abs(image.size.y) * 0.5f;
-    return image.shape == Shape::Rect && image.rotation == 0 &&
-           (image.outlineWidth <= 0 || image.outlineColor.a <= 0) &&
-           image.centre.x - halfWidth <= 0 &&
-           image.centre.x + halfWidth >= Canvas::referenceWidth &&
-           image.centre.y - halfHeight <= 0 &&
-           image.centre.y + halfHeight >= Canvas::referenceHeight;
-}
-}  // namespace
-
 bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
     State& s = *state_;
-    RecordingRenderer recorder(s.calls);
+    RecordingRenderer recorder(s.calls, s.layers);
     drawScene(runtime, recorder);
-    if (!everything && s.drawn && recorder.signature() == s.signature) {
+    // The frame after a move is drawn even when it is the same: the layers go back in place.
+    if (!everything && s.drawn && recorder.signature() == s.signature && !s.lastMoved) {
         return false;
     }
-    // A veil on top goes to a renderer that lays it over its picture by itself.
-    if (!s.calls.empty() && coversTheCanvas(s.calls.back()) &&
-        renderer.showVeil(s.calls.back().image.color)) {
+    std::vector<char> moving;
+    const bool moved = s.placeMovingLayers(renderer, moving);
+    s.overlays.clear();
+    s.overlayCalls.clear();
+    if (renderer.showsOverlays()) {
+        if (moved) {
+            s.takeOverlays(renderer, moving);
+        } else if (!s.calls.empty() && coversTheCanvas(s.calls.back())) {
+            s.overlays.push_back({false, s.calls.back().image.color, 0, {}});
+            s.calls.pop_back();
+        }
+    } else if (!s.calls.empty() && coversTheCanvas(s.calls.back()) &&
+               renderer.showVeil(s.calls.back().image.color)) {
+        // A veil on top goes to a renderer that lays it over its picture by itself.
         s.calls.pop_back();
     } else {
         renderer.showVeil({0, 0, 0, 0});
@@ -595,6 +750,14 @@ bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
     s.lastHead = head;
     s.lastHeadKnown = comparable;
     renderer.endFrame();
+    if (renderer.showsOverlays()) {
+        renderer.showOverlays(s.overlays);
+    }
+    s.lastMoved = moved;
+    s.lastOrigins.clear();
+    for (const LayerMark& layer : s.layers) {
+        s.lastOrigins.push_back(layer.origin);
+    }
     // What this frame drew, for the next one to compare with.
     s.output = renderer.outputArea();
     s.margins = margins;

@@ -68,6 +68,21 @@ struct WindowMargins {
     friend bool operator==(const WindowMargins&, const WindowMargins&) = default;
 };
 
+// Marks an object whose subtree moves as one picture (a card that slides in): while the object
+// moves, a renderer that can lays the subtree's picture over the rest of the frame by itself and
+// moves it, instead of drawing it again at each place; at rest it is drawn with the rest.
+class MovingLayer : public ComponentOf<MovingLayer> {};
+
+// A part of the top of a frame that a renderer shows apart from its picture, above it, for a
+// browser's compositor or a GPU to lay over it: a plain colour over the whole canvas (a dim, a
+// fade), or the picture of a moving layer, drawn once and placed with its origin at `origin`.
+struct Overlay {
+    bool picture = false;
+    Color color;           // a veil's colour, alpha and all
+    std::size_t slot = 0;  // a picture's, from beginOverlayPicture
+    Vec2 origin;           // where the picture's origin goes, in canvas coordinates
+};
+
 // What the platform draws with. The scene is drawn in sibling order, so later calls cover earlier.
 class Renderer {
   public:
@@ -121,6 +136,33 @@ class Renderer {
     // fade over a still screen then draws nothing at all. Asked before each frame drawn; a
     // frame without a veil asks with a clear colour.
     virtual bool showVeil(const Color& /*color*/) { return false; }
+
+    // --- Moving layers. drawScene brackets the calls of a MovingLayer's subtree with these,
+    // giving the object's position as the layer's origin; a renderer that draws everything in
+    // place needs nothing of them.
+    virtual void beginMovingLayer(Vec2 origin) { (void)origin; }
+    virtual void endMovingLayer() {}
+    // Where a moving layer's origin is drawn while it moves (its calls are shifted there): a
+    // renderer that moves pictures by whole output pixels answers the nearest place that lands
+    // on one, so a picture moved and a picture drawn in place are the same.
+    virtual Vec2 layerPlace(Vec2 origin) { return origin; }
+    // Whether the top of each frame may be shown as overlays: veils, and the pictures of the
+    // layers that move, over the picture of the calls below them. When so, every frame drawn
+    // ends with showOverlays (none at all for a frame without), and showVeil is not asked.
+    virtual bool showsOverlays() const { return false; }
+    // Draws a layer's picture into overlay `slot`: the calls until endOverlayPicture, in the
+    // layer's own coordinates (its origin at the canvas's 0, 0), are kept as a picture instead
+    // of drawn. endOverlayPicture answers whether the picture was kept; a layer whose picture
+    // was not is drawn with the rest.
+    virtual void beginOverlayPicture(std::size_t slot) { (void)slot; }
+    virtual bool endOverlayPicture() { return false; }
+    // Whether the picture drawn into `slot` is still there (a new output size drops them all).
+    virtual bool hasOverlayPicture(std::size_t slot) const {
+        (void)slot;
+        return false;
+    }
+    // The overlays over the frame just drawn, bottom first.
+    virtual void showOverlays(const std::vector<Overlay>& overlays) { (void)overlays; }
 };
 
 // The colours of the window's margins: the runtime's margin colours under every shown image that
@@ -143,6 +185,11 @@ std::uint64_t sceneSignature(Runtime& runtime);
 // colour, or changes over most of the output draw the whole frame. When the first changed call
 // is the same in two frames running (an animation over a still screen), the picture of the calls
 // below it is kept as the renderer's backdrop, and later frames start from it.
+// A moving layer whose origin is not where it was in the last frame drawn is drawn at the
+// renderer's layerPlace; to a renderer that shows overlays, the top of the frame made only of
+// such layers and veils goes as overlays (a layer's picture drawn again only when its own calls
+// change), and the calls below them are drawn as above. The frame after the layers stop moving
+// is drawn again with them in place, even when nothing else changed.
 class FrameDrawer {
   public:
     FrameDrawer();
