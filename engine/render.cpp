@@ -474,6 +474,7 @@ struct FrameDrawer::State {
     std::vector<Overlay> overlays;
     std::vector<Call> overlayCalls;
     std::vector<std::uint64_t> pictureHashes;
+    std::vector<std::uint64_t> veilHashes;  // of the last frame's veils at the top, top first
 
     // The new frame can be compared with the last one drawn on this renderer.
     bool comparable(Renderer& renderer, const WindowMargins& newMargins) {
@@ -594,24 +595,61 @@ struct FrameDrawer::State {
         return any;
     }
 
-    // The top of the frame, as far down as it is made of moving layers and veils (and calls
-    // that draw nothing), becomes overlays: each layer's picture is drawn again only when its
-    // calls, in its own coordinates, changed. Their calls leave the frame's. A picture the
-    // renderer could not keep leaves everything in the frame.
-    void takeOverlays(Renderer& renderer, const std::vector<char>& moving) {
+    // The top of the frame becomes overlays while something in it moves or fades: the moving
+    // layers and veils (and calls that draw nothing) from the top down, and above the topmost
+    // of them, the calls that are neither (a note over a fade), as one picture in place, when
+    // they cover little of the output. A lone veil on top is an overlay, moving or not. Each
+    // picture is drawn again only when its calls, in its own coordinates, changed. The
+    // overlays' calls leave the frame's; a picture the renderer could not keep leaves
+    // everything in the frame. Answers whether the overlays were taken for a move or a fade.
+    bool takeOverlays(Renderer& renderer, const std::vector<char>& moving) {
         struct Item {
-            int layer;  // or -1 for a veil
-            std::size_t call;
+            bool veil = false;
+            std::size_t first = 0;  // its calls, [first, end)
+            std::size_t end = 0;
+            Vec2 place;  // a picture's
+        };
+        const auto movingAt = [&](const Call& call) {
+            return call.layer >= 0 && moving[static_cast<std::size_t>(call.layer)] != 0;
+        };
+        const auto veilAt = [](const Call& call) {
+            return call.layer < 0 && coversTheCanvas(call);
         };
         std::vector<Item> items;  // from the top down
         std::size_t start = calls.size();
+        while (start > 0 && !movingAt(calls[start - 1]) && !veilAt(calls[start - 1])) {
+            --start;
+        }
+        if (start == 0) {
+            veilHashes.clear();  // nothing moves or fades
+            return false;
+        }
+        if (start < calls.size()) {
+            const PixelRect whole = renderer.outputArea();
+            PixelRect covered;
+            for (std::size_t i = start; i < calls.size(); ++i) {
+                covered = covered.united(reachOf(renderer, calls[i]).intersected(whole));
+            }
+            if (static_cast<double>(covered.area()) >
+                kMostCovered * static_cast<double>(whole.area())) {
+                veilHashes.clear();
+                return false;
+            }
+            items.push_back({false, start, calls.size(), {0, 0}});
+        }
+        const bool still = !items.empty();
+        bool anyMoving = false;
+        std::vector<std::uint64_t> veils;
         while (start > 0) {
             Call& call = calls[start - 1];
-            if (call.layer >= 0 && moving[static_cast<std::size_t>(call.layer)] != 0) {
-                items.push_back({call.layer, 0});
-                start = layers[static_cast<std::size_t>(call.layer)].first;
-            } else if (call.layer < 0 && coversTheCanvas(call)) {
-                items.push_back({-1, start - 1});
+            if (movingAt(call)) {
+                const LayerMark& layer = layers[static_cast<std::size_t>(call.layer)];
+                items.push_back({false, layer.first, layer.end, layer.place});
+                start = layer.first;
+                anyMoving = true;
+            } else if (veilAt(call)) {
+                items.push_back({true, start - 1, start, {}});
+                veils.push_back(call.hash);
                 --start;
             } else if (reachOf(renderer, call).empty()) {
                 --start;  // draws nothing
@@ -619,19 +657,24 @@ struct FrameDrawer::State {
                 break;
             }
         }
+        const bool fading = veils != veilHashes;
+        veilHashes = std::move(veils);
+        const bool loneVeil = !still && items.size() == 1 && items.front().veil;
+        if (!anyMoving && !fading && !loneVeil) {
+            return false;
+        }
         std::size_t slot = 0;
         for (auto item = items.rbegin(); item != items.rend(); ++item) {
-            if (item->layer < 0) {
-                overlays.push_back({false, calls[item->call].image.color, 0, {}});
+            if (item->veil) {
+                overlays.push_back({false, calls[item->first].image.color, 0, {}});
                 continue;
             }
-            const LayerMark& layer = layers[static_cast<std::size_t>(item->layer)];
             const std::size_t first = overlayCalls.size();
-            std::uint64_t hash = CallHash::fold(0, layer.end - layer.first);
-            for (std::size_t j = layer.first; j < layer.end; ++j) {
+            std::uint64_t hash = CallHash::fold(0, item->end - item->first);
+            for (std::size_t j = item->first; j < item->end; ++j) {
                 Call& local = overlayCalls.emplace_back(calls[j]);
                 Vec2& centre = local.centre();
-                centre = {centre.x - layer.place.x, centre.y - layer.place.y};
+                centre = {centre.x - item->place.x, centre.y - item->place.y};
                 local.hash = local.hashNow();
                 local.known = false;
                 hash = CallHash::fold(hash, local.hash);
@@ -641,7 +684,7 @@ struct FrameDrawer::State {
             }
             bool kept = pictureHashes[slot] == hash && renderer.hasOverlayPicture(slot);
             if (!kept) {
-                renderer.beginOverlayPicture(slot);
+                renderer.beginOverlayPicture(slot, item->place);
                 for (std::size_t j = first; j < overlayCalls.size(); ++j) {
                     replay(renderer, overlayCalls[j]);
                 }
@@ -651,11 +694,12 @@ struct FrameDrawer::State {
             if (!kept) {
                 overlays.clear();
                 overlayCalls.clear();
-                return;
+                return false;
             }
-            overlays.push_back({true, {}, slot++, layer.place});
+            overlays.push_back({true, {}, slot++, item->place});
         }
         calls.resize(start);
+        return anyMoving || fading;
     }
 };
 
@@ -686,13 +730,9 @@ bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
     const bool moved = s.placeMovingLayers(renderer, moving);
     s.overlays.clear();
     s.overlayCalls.clear();
+    bool animated = moved;
     if (renderer.showsOverlays()) {
-        if (moved) {
-            s.takeOverlays(renderer, moving);
-        } else if (!s.calls.empty() && coversTheCanvas(s.calls.back())) {
-            s.overlays.push_back({false, s.calls.back().image.color, 0, {}});
-            s.calls.pop_back();
-        }
+        animated = s.takeOverlays(renderer, moving) || moved;
     } else if (!s.calls.empty() && coversTheCanvas(s.calls.back()) &&
                renderer.showVeil(s.calls.back().image.color)) {
         // A veil on top goes to a renderer that lays it over its picture by itself.
@@ -753,7 +793,7 @@ bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
     if (renderer.showsOverlays()) {
         renderer.showOverlays(s.overlays);
     }
-    s.lastMoved = moved;
+    s.lastMoved = animated;
     s.lastOrigins.clear();
     for (const LayerMark& layer : s.layers) {
         s.lastOrigins.push_back(layer.origin);

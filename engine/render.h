@@ -150,11 +150,14 @@ class Renderer {
     // layers that move, over the picture of the calls below them. When so, every frame drawn
     // ends with showOverlays (none at all for a frame without), and showVeil is not asked.
     virtual bool showsOverlays() const { return false; }
-    // Draws a layer's picture into overlay `slot`: the calls until endOverlayPicture, in the
-    // layer's own coordinates (its origin at the canvas's 0, 0), are kept as a picture instead
-    // of drawn. endOverlayPicture answers whether the picture was kept; a layer whose picture
-    // was not is drawn with the rest.
-    virtual void beginOverlayPicture(std::size_t slot) { (void)slot; }
+    // Draws a picture into overlay `slot`, to be shown with its origin at `place` (canvas
+    // coordinates): the calls until endOverlayPicture, in the picture's own coordinates (its
+    // origin at the canvas's 0, 0), are kept as a picture instead of drawn. endOverlayPicture
+    // answers whether the picture was kept; calls whose picture was not are drawn with the rest.
+    virtual void beginOverlayPicture(std::size_t slot, Vec2 place) {
+        (void)slot;
+        (void)place;
+    }
     virtual bool endOverlayPicture() { return false; }
     // Whether the picture drawn into `slot` is still there (a new output size drops them all).
     virtual bool hasOverlayPicture(std::size_t slot) const {
@@ -186,10 +189,12 @@ std::uint64_t sceneSignature(Runtime& runtime);
 // is the same in two frames running (an animation over a still screen), the picture of the calls
 // below it is kept as the renderer's backdrop, and later frames start from it.
 // A moving layer whose origin is not where it was in the last frame drawn is drawn at the
-// renderer's layerPlace; to a renderer that shows overlays, the top of the frame made only of
-// such layers and veils goes as overlays (a layer's picture drawn again only when its own calls
-// change), and the calls below them are drawn as above. The frame after the layers stop moving
-// is drawn again with them in place, even when nothing else changed.
+// renderer's layerPlace. To a renderer that shows overlays, the top of the frame goes as
+// overlays while such layers move or veils (plain colours over the whole canvas) fade: the
+// layers and veils from the top down, and what little lies above the topmost of them as one
+// picture (each picture drawn again only when its own calls change); the calls below them are
+// drawn as above. The frame after a move or a fade ends is drawn again with everything in
+// place, even when nothing else changed.
 class FrameDrawer {
   public:
     FrameDrawer();

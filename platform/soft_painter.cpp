@@ -421,9 +421,10 @@ Vec2 SoftPainter::layerPlace(Vec2 origin) {
     return outputToCanvas(fit_, {std::round(at.x), std::round(at.y)});
 }
 
-void SoftPainter::beginOverlayPicture(std::size_t slot) {
+void SoftPainter::beginOverlayPicture(std::size_t slot, Vec2 place) {
     collecting_ = true;
     collectingSlot_ = slot;
+    collectingPlace_ = place;
     collected_.clear();
 }
 
@@ -433,10 +434,13 @@ bool SoftPainter::endOverlayPicture() {
     if (fit_.scale <= 0) {
         return false;
     }
-    // The layer's own coordinates: its origin on pixel (0, 0) for now, to find its bounds.
+    // The picture's own coordinates: its origin where it lands within a pixel at its place (on
+    // a corner, for a layer moved by whole pixels), on pixel (0, 0) for now, to find its bounds.
     const Fit placed = fit_;
-    fit_.offsetX = 0;
-    fit_.offsetY = -fit_.canvasHeight * fit_.scale;
+    const Vec2 at = canvasToOutput(fit_, collectingPlace_);
+    const Vec2 within{at.x - std::round(at.x), at.y - std::round(at.y)};
+    fit_.offsetX = within.x;
+    fit_.offsetY = within.y - fit_.canvasHeight * fit_.scale;
     PixelRect bounds;
     for (const LayerCall& call : collected_) {
         bounds = bounds.united(call.isText ? reachAnywhere(call.text) : reachAnywhere(call.image));
@@ -458,8 +462,8 @@ bool SoftPainter::endOverlayPicture() {
     picture.originY = -bounds.top;
     picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
     picture.version = ++pictureVersions_;
-    fit_.offsetX = static_cast<float>(picture.originX);
-    fit_.offsetY = static_cast<float>(picture.originY) - fit_.canvasHeight * fit_.scale;
+    fit_.offsetX = static_cast<float>(picture.originX) + within.x;
+    fit_.offsetY = static_cast<float>(picture.originY) + within.y - fit_.canvasHeight * fit_.scale;
     const PixelBuffer under = buffer_;
     buffer_.pixels = picture.pixels.data();
     buffer_.width = picture.width;

@@ -52,7 +52,7 @@ class SoftPainter final : public Renderer {
     void setOverlaysApart(bool apart) { overlaysApart_ = apart; }
     bool showsOverlays() const override { return overlaysApart_; }
     Vec2 layerPlace(Vec2 origin) override;
-    void beginOverlayPicture(std::size_t slot) override;
+    void beginOverlayPicture(std::size_t slot, Vec2 place) override;
     bool endOverlayPicture() override;
     bool hasOverlayPicture(std::size_t slot) const override;
     void showOverlays(const std::vector<Overlay>& overlays) override;
@@ -63,7 +63,7 @@ class SoftPainter final : public Renderer {
         std::vector<std::uint32_t> pixels;
         int width = 0;
         int height = 0;
-        int originX = 0;  // the pixel of the layer's origin
+        int originX = 0;  // the pixel of the picture's origin, to the nearest whole pixel
         int originY = 0;
         std::uint64_t version = 0;  // a new one each time the picture is drawn
     };
@@ -147,6 +147,7 @@ class SoftPainter final : public Renderer {
     bool overlaysApart_ = false;
     bool collecting_ = false;  // between beginOverlayPicture and endOverlayPicture
     std::size_t collectingSlot_ = 0;
+    Vec2 collectingPlace_;
     std::vector<LayerCall> collected_;
     std::vector<OverlayPicture> pictures_;  // by slot
     std::vector<char> picturesKept_;        // by slot: drawn since the output last changed

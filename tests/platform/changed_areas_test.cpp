@@ -565,6 +565,50 @@ TEST(ChangedAreas, ASlidingPanelIsAnOverlayOverAStillCanvasInTheBrowser) {
     EXPECT_LE(worst, 2);
 }
 
+// A screen's opening fade under a note that shows meanwhile (a sign-in's): for the browser the
+// fade is a veil and the note above it one small picture, drawn once; the canvas does not change
+// while the fade runs, and once it is over the canvas holds the note, exactly as drawn whole.
+TEST(ChangedAreas, AFadeUnderANoteLeavesTheCanvasStillInTheBrowser) {
+    SoftTarget browser;
+    browser.painter().setOverlaysApart(true);
+    SurfaceTarget desktop;
+    Scene scene;
+    sw::GameObject& mask =
+        scene.image("mask", Shape::Rect, {360, 640, 0}, {720, 1280}, {0, 0, 0, 1});
+    sw::GameObject& note = scene.image("note", Shape::RoundedRect, {360, 1100, 0}, {600, 60},
+                                       {0.1f, 0.12f, 0.25f, 0.9f});
+    scene.label("noteText", "Signed in", {0, 0, 0}, 30, &note);
+    sw::FrameDrawer inBrowser;
+    sw::FrameDrawer onDesktop;
+    std::uint64_t version = 0;
+    const auto shown = [&browser](int x, int y) { return browser.painter().shownPixel(x, y); };
+    const PixelRect canvas = sw::platform::canvasPixels(browser.painter().fit(), kWidth, kHeight);
+    const PixelRect inside{canvas.left + 1, canvas.top + 1, canvas.right - 1, canvas.bottom - 1};
+    for (int frame = 0; frame <= 8; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        mask.getComponent<sw::Image>()->color.a = 1 - static_cast<float>(frame) / 8;
+        mask.setActive(frame < 8);
+        ASSERT_TRUE(inBrowser.draw(scene.runtime, browser.renderer(), false));
+        ASSERT_TRUE(onDesktop.draw(scene.runtime, desktop.renderer(), false));
+        const auto& overlays = browser.painter().overlays();
+        if (frame == 8) {
+            EXPECT_TRUE(overlays.empty());
+            EXPECT_EQ(worstDifference(shown, desktop, {0, 0, kWidth, kHeight}), 0);
+            continue;
+        }
+        ASSERT_EQ(overlays.size(), 2u);
+        EXPECT_FALSE(overlays[0].picture) << "the fade";
+        ASSERT_TRUE(overlays[1].picture) << "the note";
+        const std::uint64_t now = browser.painter().overlayPicture(overlays[1].slot).version;
+        if (frame > 0) {
+            EXPECT_TRUE(browser.painter().changedAreas().empty()) << "no canvas pixel changes";
+            EXPECT_EQ(now, version) << "the note is drawn once";
+        }
+        version = now;
+        EXPECT_LE(worstDifference(shown, desktop, inside), 2);
+    }
+}
+
 TEST(ChangedAreas, AnUnchangedSceneDrawsNothingAndAResizedOutputDrawsEverything) {
     Scene scene;
     sw::platform::SoftPainter painter(kAssets);
