@@ -44,7 +44,7 @@ function timeFrames() {
     return put.apply(this, args);
   };
   const cardShown = () => (window.Module && Module.swOverlays || []).some(
-    (layer) => layer.tagName === 'CANVAS' && layer.style.display !== 'none');
+    (layer) => layer.className === 'area' && layer.style.display !== 'none');
   const request = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => request((time) => {
     putting = false;
@@ -75,12 +75,11 @@ function line(name, values, reference) {
          `${f(p90)} ${f(values.length ? Math.max(...values) : NaN)} ${times}`;
 }
 
-// Canvas units (720 x 1280, y up) to CSS pixels of a canvas that fills the page, fitted whole.
-function toPage(point) {
-  const scale = Math.min(viewport.width / 720, viewport.height / 1280);
-  const left = (viewport.width - 720 * scale) / 2;
-  const top = (viewport.height - 1280 * scale) / 2;
-  return { x: left + point.x * scale, y: top + (1280 - point.y) * scale };
+// Canvas units (720 wide, as tall as the screen's shape makes it, y up) to CSS pixels, where the
+// game says its area lies on the page.
+function toPage(area, point) {
+  const scale = area.width / 720;
+  return { x: area.left + point.x * scale, y: area.top + (area.height / scale - point.y) * scale };
 }
 
 function findObject(node, name) {
@@ -115,10 +114,11 @@ async function game() {
                                    window.swFrames.length > 0, { timeout: 60000 });
   await new Promise((resolve) => setTimeout(resolve, 1500));
   const dump = JSON.parse(await page.evaluate(() => Module.UTF8ToString(Module._sw_web_dump())));
+  const area = await page.evaluate(() => Module.swView.canvas);
   const points = answer.map((node) => {
     const dot = findObject(dump, `node_${node}`);
     if (!dot || !dot.pos) throw new Error(`no dot node_${node} in the dump`);
-    return toPage({ x: dot.pos[0], y: dot.pos[1] });
+    return toPage(area, { x: dot.pos[0], y: dot.pos[1] });
   });
   const take = () => page.evaluate(() => window.swFrames.splice(0));
   const opening = await take();

@@ -20,6 +20,19 @@ float dimming(const GameObject& object) {
     return 1.0f;
 }
 
+// An image that dims the window laid over the margins' colours; a gradient (a full-screen
+// backdrop) goes on into them with its own two colours.
+void dimMargins(WindowMargins& margins, Shape shape, const Color& color, const Color& color2) {
+    const bool gradient = shape == Shape::VerticalGradient;
+    const std::pair<Color*, const Color*> layers[] = {{&margins.bottom, &color},
+                                                      {&margins.top, gradient ? &color2 : &color}};
+    for (const auto& [margin, over] : layers) {
+        const float a = std::clamp(over->a, 0.0f, 1.0f);
+        *margin = {over->r * a + margin->r * (1 - a), over->g * a + margin->g * (1 - a),
+                   over->b * a + margin->b * (1 - a), margin->a};
+    }
+}
+
 // A broken bar: short bars along the bar's own axis, spread so that both ends are dashes.
 void drawDashes(const ImageDraw& bar, float dash, float gap, Renderer& renderer) {
     const float length = std::abs(bar.size.x);
@@ -77,6 +90,7 @@ void drawObject(GameObject& object, Renderer& renderer, float inheritedDim) {
             draw.outlineColor = image->outlineColor;
             draw.outlineColor.a *= dim;
             draw.sprite = &image->sprite;
+            draw.dimsWindow = image->dimsWindow;
             if (image->shape == Shape::Bar && image->dashLength > 0) {
                 drawDashes(draw, image->dashLength * scale.x, image->dashGap * scale.x, renderer);
             } else {
@@ -666,7 +680,9 @@ struct FrameDrawer::State {
         std::size_t slot = 0;
         for (auto item = items.rbegin(); item != items.rend(); ++item) {
             if (item->veil) {
-                overlays.push_back({false, calls[item->first].image.color, 0, {}});
+                const ImageDraw& veil = calls[item->first].image;
+                overlays.push_back({false, veil.color, veil.dimsWindow, 0, {}});
+                overlayCalls.push_back(calls[item->first]);
                 continue;
             }
             const std::size_t first = overlayCalls.size();
@@ -696,7 +712,7 @@ struct FrameDrawer::State {
                 overlayCalls.clear();
                 return false;
             }
-            overlays.push_back({true, {}, slot++, item->place});
+            overlays.push_back({true, {}, false, slot++, item->place});
         }
         calls.resize(start);
         return anyMoving || fading;
@@ -740,7 +756,18 @@ bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
     } else {
         renderer.showVeil({0, 0, 0, 0});
     }
-    const WindowMargins margins = recorder.margins();
+    // A veil shown as an overlay dims the margins itself: the picture's are those without it.
+    WindowMargins margins = recorder.margins();
+    const bool dimOverlaid = std::any_of(s.overlayCalls.begin(), s.overlayCalls.end(),
+                                         [](const Call& call) { return call.image.dimsWindow; });
+    if (dimOverlaid) {
+        margins = {runtime.marginColor, runtime.marginColorTop};
+        for (const Call& call : s.calls) {
+            if (!call.isText && call.image.dimsWindow) {
+                dimMargins(margins, call.image.shape, call.image.color, call.image.color2);
+            }
+        }
+    }
     const bool comparable = !everything && s.comparable(renderer, margins);
     const bool inParts = comparable && s.changedAreas(renderer, margins);
     const std::size_t head = comparable ? s.commonHead() : 0;
@@ -825,18 +852,8 @@ WindowMargins windowMargins(Runtime& runtime) {
     WindowMargins margins{runtime.marginColor, runtime.marginColorTop};
     runtime.visitActive([&margins](GameObject& object) {
         const Image* image = object.getComponent<Image>();
-        if (image == nullptr || !image->enabled() || !image->dimsWindow) {
-            return;
-        }
-        // A gradient (a full-screen backdrop) goes on into the margins with its own two colours.
-        const bool gradient = image->shape == Shape::VerticalGradient;
-        const std::pair<Color*, const Color*> layers[] = {
-            {&margins.bottom, &image->color},
-            {&margins.top, gradient ? &image->color2 : &image->color}};
-        for (const auto& [margin, over] : layers) {
-            const float a = std::clamp(over->a, 0.0f, 1.0f);
-            *margin = {over->r * a + margin->r * (1 - a), over->g * a + margin->g * (1 - a),
-                       over->b * a + margin->b * (1 - a), margin->a};
+        if (image != nullptr && image->enabled() && image->dimsWindow) {
+            dimMargins(margins, image->shape, image->color, image->color2);
         }
     });
     return margins;

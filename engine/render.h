@@ -25,6 +25,7 @@ struct ImageDraw {
     float outlineWidth = 0;
     Color outlineColor;
     const std::string* sprite = nullptr;
+    bool dimsWindow = false;  // the image's colour goes on into the window's margins
 };
 
 struct TextDraw {
@@ -75,12 +76,14 @@ class MovingLayer : public ComponentOf<MovingLayer> {};
 
 // A part of the top of a frame that a renderer shows apart from its picture, above it, for a
 // browser's compositor or a GPU to lay over it: a plain colour over the whole canvas (a dim, a
-// fade), or the picture of a moving layer, drawn once and placed with its origin at `origin`.
+// fade; over the window's margins too when it dims the window), or a picture drawn once (a
+// moving layer's) and placed with its origin at `origin`.
 struct Overlay {
     bool picture = false;
-    Color color;           // a veil's colour, alpha and all
-    std::size_t slot = 0;  // a picture's, from beginOverlayPicture
-    Vec2 origin;           // where the picture's origin goes, in canvas coordinates
+    Color color;              // a veil's colour, alpha and all
+    bool dimsWindow = false;  // a veil's
+    std::size_t slot = 0;     // a picture's, from beginOverlayPicture
+    Vec2 origin;              // where the picture's origin goes, in canvas coordinates
 };
 
 // What the platform draws with. The scene is drawn in sibling order, so later calls cover earlier.

@@ -496,6 +496,7 @@ void SoftPainter::showOverlays(const std::vector<Overlay>& overlays) {
         ShownOverlay shown;
         shown.picture = overlay.picture;
         shown.color = overlay.color;
+        shown.dimsWindow = overlay.dimsWindow;
         if (overlay.picture) {
             if (!hasOverlayPicture(overlay.slot)) {
                 continue;
@@ -576,10 +577,10 @@ std::uint32_t SoftPainter::shownPixel(int x, int y) const {
                  toByte(veil_.a));
     }
     for (const ShownOverlay& overlay : shown_) {
-        if (!inCanvas) {
-            break;
-        }
         if (!overlay.picture) {
+            if (!inCanvas && !overlay.dimsWindow) {
+                continue;
+            }
             blendRgb(buffer_, pixel, toByte(overlay.color.r), toByte(overlay.color.g),
                      toByte(overlay.color.b), toByte(overlay.color.a));
             continue;
@@ -587,7 +588,7 @@ std::uint32_t SoftPainter::shownPixel(int x, int y) const {
         const OverlayPicture& picture = pictures_[overlay.slot];
         const int px = x - overlay.left;
         const int py = y - overlay.top;
-        if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) {
+        if (!inCanvas || px < 0 || py < 0 || px >= picture.width || py >= picture.height) {
             continue;
         }
         // Premultiplied over: the picture's colour plus what is under it, by what it leaves.

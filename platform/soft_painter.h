@@ -67,11 +67,13 @@ class SoftPainter final : public Renderer {
         int originY = 0;
         std::uint64_t version = 0;  // a new one each time the picture is drawn
     };
-    // An overlay as it is shown: a veil's colour over the canvas area, or a picture with its top
-    // left at (left, top) in the buffer, cut to the canvas area.
+    // An overlay as it is shown: a veil's colour over the canvas area (the whole buffer, for a
+    // veil that dims the window), or a picture with its top left at (left, top) in the buffer, cut
+    // to the canvas area.
     struct ShownOverlay {
         bool picture = false;
         Color color;
+        bool dimsWindow = false;  // a veil over the margins too
         std::size_t slot = 0;
         int left = 0;
         int top = 0;

@@ -38,28 +38,45 @@ EM_JS(void, swShowFrame, (const void* rgba, int width, int height, int left, int
 });
 
 // The overlays (a dim or a screen's fade, a sliding card's picture) are the page's own layers
-// over the game's area, in #overlays (clipped to the area, in CSS pixels), moved and blended by
-// the compositor: no pixel of the canvas changes while a card slides or a fade runs. Each
-// change of a layer counts in Module.swOverlayChanges, for the frame bench.
-EM_JS(void, swPlaceOverlays, (double left, double top, double width, double height), {
+// over the canvas, in #overlays, moved and blended by the compositor: no pixel of the canvas
+// changes while a card slides or a fade runs. A veil covers the game's area (in CSS pixels), or
+// the whole canvas when it dims the window; a picture is cut to the game's area. Each change of a layer counts in
+// Module.swOverlayChanges, and each picture put in Module.swOverlayPictures, for the frame
+// bench.
+EM_JS(void, swPlaceOverlays, (double width, double height, double left, double top,
+                              double areaWidth, double areaHeight), {
     const box = document.getElementById("overlays");
     if (!box) return;
-    box.style.left = left + "px";
-    box.style.top = top + "px";
     box.style.width = width + "px";
     box.style.height = height + "px";
+    Module.swOverlayArea = { left: left, top: top, width: areaWidth, height: areaHeight };
+    for (const layer of Module.swOverlays || []) {
+        if (layer.className !== "area") continue;
+        layer.style.left = left + "px";
+        layer.style.top = top + "px";
+        layer.style.width = areaWidth + "px";
+        layer.style.height = areaHeight + "px";
+    }
     Module.swOverlayChanges = (Module.swOverlayChanges || 0) + 1;
 });
 
-// Overlay `index` as a plain colour over the whole area.
-EM_JS(void, swOverlayVeil, (int index, int red, int green, int blue, double alpha), {
+// Overlay `index` as a plain colour over the game's area, or over the whole canvas (`window`).
+EM_JS(void, swOverlayVeil, (int index, int red, int green, int blue, double alpha, int window), {
     const box = document.getElementById("overlays");
     if (!box) return;
     const layers = Module.swOverlays || (Module.swOverlays = []);
+    const kind = window ? "veil" : "area";
     let layer = layers[index];
-    if (!layer || layer.tagName !== "DIV") {
+    if (!layer || layer.className !== kind || layer.firstChild) {
         const made = document.createElement("div");
-        made.className = "veil";
+        made.className = kind;
+        const area = Module.swOverlayArea || { left: 0, top: 0, width: 0, height: 0 };
+        if (!window) {
+            made.style.left = area.left + "px";
+            made.style.top = area.top + "px";
+            made.style.width = area.width + "px";
+            made.style.height = area.height + "px";
+        }
         if (layer) layer.replaceWith(made); else box.appendChild(made);
         layer = layers[index] = made;
     }
@@ -69,31 +86,39 @@ EM_JS(void, swOverlayVeil, (int index, int red, int green, int blue, double alph
     Module.swOverlayChanges = (Module.swOverlayChanges || 0) + 1;
 });
 
-// Overlay `index` as a picture: bytes R, G, B, A (not premultiplied) when `rgba` is given, and
-// its top left at (left, top) CSS pixels in the area.
+// Overlay `index` as a picture in the game's area: bytes R, G, B, A (not premultiplied) when
+// `rgba` is given, and its top left at (left, top) CSS pixels from the area's.
 EM_JS(void, swOverlayPicture, (int index, const void* rgba, int width, int height, double cssWidth,
                                double cssHeight, double left, double top), {
     const box = document.getElementById("overlays");
     if (!box) return;
     const layers = Module.swOverlays || (Module.swOverlays = []);
     let layer = layers[index];
-    if (!layer || layer.tagName !== "CANVAS") {
-        const made = document.createElement("canvas");
-        made.className = "picture";
+    if (!layer || layer.className !== "area" || !layer.firstChild) {
+        const made = document.createElement("div");
+        made.className = "area";
+        const area = Module.swOverlayArea || { left: 0, top: 0, width: 0, height: 0 };
+        made.style.left = area.left + "px";
+        made.style.top = area.top + "px";
+        made.style.width = area.width + "px";
+        made.style.height = area.height + "px";
+        made.appendChild(document.createElement("canvas"));
         if (layer) layer.replaceWith(made); else box.appendChild(made);
         layer = layers[index] = made;
     }
+    const picture = layer.firstChild;
     if (rgba) {
-        if (layer.width !== width || layer.height !== height) {
-            layer.width = width;
-            layer.height = height;
+        if (picture.width !== width || picture.height !== height) {
+            picture.width = width;
+            picture.height = height;
         }
-        layer.style.width = cssWidth + "px";
-        layer.style.height = cssHeight + "px";
+        picture.style.width = cssWidth + "px";
+        picture.style.height = cssHeight + "px";
         const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-        layer.getContext("2d").putImageData(new ImageData(bytes, width, height), 0, 0);
+        picture.getContext("2d").putImageData(new ImageData(bytes, width, height), 0, 0);
+        Module.swOverlayPictures = (Module.swOverlayPictures || 0) + 1;
     }
-    layer.style.transform = "translate(" + left + "px," + top + "px)";
+    picture.style.transform = "translate(" + left + "px," + top + "px)";
     layer.style.display = "block";
     Module.swOverlayChanges = (Module.swOverlayChanges || 0) + 1;
 });
@@ -318,12 +343,15 @@ void WebCanvas::showOverlays() {
     const PixelRect area = canvasPixels(painter_.fit(), painter_.width(), painter_.height());
     const PixelRect box{safeLeft_ + area.left, safeTop_ + area.top, safeLeft_ + area.right,
                         safeTop_ + area.bottom};
-    if (!(box == shownBox_) || ratio != shownRatio_) {
+    if (!(box == shownBox_) || ratio != shownRatio_ || width_ != shownWidth_ ||
+        height_ != shownHeight_) {
         shownBox_ = box;
         shownRatio_ = ratio;
+        shownWidth_ = width_;
+        shownHeight_ = height_;
         shown_.clear();  // placed again below
-        swPlaceOverlays(box.left / ratio, box.top / ratio, (box.right - box.left) / ratio,
-                        (box.bottom - box.top) / ratio);
+        swPlaceOverlays(width_ / ratio, height_ / ratio, box.left / ratio, box.top / ratio,
+                        (box.right - box.left) / ratio, (box.bottom - box.top) / ratio);
     }
     const auto byte = [](float unit) {
         return static_cast<int>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f));
@@ -340,14 +368,15 @@ void WebCanvas::showOverlays() {
             const int rgb[3] = {byte(c.r), byte(c.g), byte(c.b)};
             const double alpha = std::clamp(static_cast<double>(c.a), 0.0, 1.0);
             if (!was.veil || was.red != rgb[0] || was.green != rgb[1] || was.blue != rgb[2] ||
-                was.alpha != alpha) {
+                was.alpha != alpha || was.window != overlay.dimsWindow) {
                 was = Shown{};
                 was.veil = true;
+                was.window = overlay.dimsWindow;
                 was.red = rgb[0];
                 was.green = rgb[1];
                 was.blue = rgb[2];
                 was.alpha = alpha;
-                swOverlayVeil(index, rgb[0], rgb[1], rgb[2], alpha);
+                swOverlayVeil(index, rgb[0], rgb[1], rgb[2], alpha, overlay.dimsWindow ? 1 : 0);
             }
             continue;
         }

@@ -57,6 +57,7 @@ class WebCanvas {
     // The page's overlays as last shown: a veil's colour, or a picture's version and place.
     struct Shown {
         bool veil = false;
+        bool window = false;  // a veil over the whole canvas
         int red = -1;
         int green = -1;
         int blue = -1;
@@ -69,6 +70,8 @@ class WebCanvas {
     std::size_t shownCount_ = 0;
     PixelRect shownBox_;
     double shownRatio_ = 0;
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
     std::vector<std::uint32_t> straight_;  // a picture in straight colour, for the page
     double pixelRatio_ = 1;
     int width_ = 0;  // the whole canvas, in pixels

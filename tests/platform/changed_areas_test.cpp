@@ -432,8 +432,8 @@ TEST(ChangedAreas, AFadeOnTopIsAVeilForWhoeverShowsTheBuffer) {
 }
 
 // A card sliding in over a dim that darkens with it, as a level's win panel arrives: the dim
-// over the whole canvas, then the panel (a moving layer) with a rounded, outlined, slightly
-// translucent card, a star, a turned badge and a label on it.
+// over the whole canvas (and the window's margins), then the panel (a moving layer) with a rounded,
+// outlined, slightly translucent card, a star, a turned badge and a label on it.
 struct SlidingPanel {
     sw::GameObject* dim = nullptr;
     sw::GameObject* panel = nullptr;
@@ -441,6 +441,7 @@ struct SlidingPanel {
 
     explicit SlidingPanel(Scene& s) {
         dim = &s.image("dim", Shape::Rect, {360, 640, 0}, {720, 1280}, {0.02f, 0.03f, 0.1f, 0});
+        dim->getComponent<sw::Image>()->dimsWindow = true;
         dim->setActive(false);
         panel = &s.runtime.createObject("panel");
         panel->setSize({720, 1280});
@@ -469,13 +470,18 @@ struct SlidingPanel {
     }
 };
 
-// The largest difference of a red, green or blue byte between two painters' pictures, inside
-// `area`.
+// The largest difference of a red, green or blue byte between two painters' pictures, leaving
+// out the outermost rows and columns of `canvas` when it is given: the canvas covers them only
+// in part, so a dim drawn in place covers its share of them, and a veil over the buffer all.
 int worstDifference(const std::function<std::uint32_t(int, int)>& a, const Target& b,
-                    const PixelRect& area) {
+                    const PixelRect& canvas = {}) {
     int worst = 0;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x) {
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!canvas.empty() && (x == canvas.left || x == canvas.right - 1 || y == canvas.top ||
+                                    y == canvas.bottom - 1)) {
+                continue;
+            }
             const std::uint32_t p = a(x, y);
             const std::uint32_t q = b.pixel(x, y);
             for (int shift = 0; shift < 24; shift += 8) {
@@ -540,7 +546,6 @@ TEST(ChangedAreas, ASlidingPanelIsAnOverlayOverAStillCanvasInTheBrowser) {
     // The canvas's outermost columns, which it covers only in part, are left out while the dim
     // is a veil: the page's veil covers them whole, the dim drawn in place covers its share.
     const PixelRect canvas = sw::platform::canvasPixels(browser.painter().fit(), kWidth, kHeight);
-    const PixelRect inside{canvas.left + 1, canvas.top + 1, canvas.right - 1, canvas.bottom - 1};
     for (int frame = 0; frame <= 13; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         slide.place(frame);
@@ -556,10 +561,10 @@ TEST(ChangedAreas, ASlidingPanelIsAnOverlayOverAStillCanvasInTheBrowser) {
             const std::uint64_t now = browser.painter().overlayPicture(overlays[1].slot).version;
             EXPECT_EQ(now != version, frame == 1 || frame == 6) << "drawn again only when changed";
             version = now;
-            worst = std::max(worst, worstDifference(shown, desktop, inside));
+            worst = std::max(worst, worstDifference(shown, desktop, canvas));
         } else {
             EXPECT_TRUE(overlays.empty());
-            EXPECT_EQ(worstDifference(shown, desktop, {0, 0, kWidth, kHeight}), 0);
+            EXPECT_EQ(worstDifference(shown, desktop), 0);
         }
     }
     EXPECT_LE(worst, 2);
@@ -583,7 +588,6 @@ TEST(ChangedAreas, AFadeUnderANoteLeavesTheCanvasStillInTheBrowser) {
     std::uint64_t version = 0;
     const auto shown = [&browser](int x, int y) { return browser.painter().shownPixel(x, y); };
     const PixelRect canvas = sw::platform::canvasPixels(browser.painter().fit(), kWidth, kHeight);
-    const PixelRect inside{canvas.left + 1, canvas.top + 1, canvas.right - 1, canvas.bottom - 1};
     for (int frame = 0; frame <= 8; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         mask.getComponent<sw::Image>()->color.a = 1 - static_cast<float>(frame) / 8;
@@ -593,7 +597,7 @@ TEST(ChangedAreas, AFadeUnderANoteLeavesTheCanvasStillInTheBrowser) {
         const auto& overlays = browser.painter().overlays();
         if (frame == 8) {
             EXPECT_TRUE(overlays.empty());
-            EXPECT_EQ(worstDifference(shown, desktop, {0, 0, kWidth, kHeight}), 0);
+            EXPECT_EQ(worstDifference(shown, desktop), 0);
             continue;
         }
         ASSERT_EQ(overlays.size(), 2u);
@@ -605,7 +609,7 @@ TEST(ChangedAreas, AFadeUnderANoteLeavesTheCanvasStillInTheBrowser) {
             EXPECT_EQ(now, version) << "the note is drawn once";
         }
         version = now;
-        EXPECT_LE(worstDifference(shown, desktop, inside), 2);
+        EXPECT_LE(worstDifference(shown, desktop, canvas), 2);
     }
 }
 
