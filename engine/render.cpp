@@ -373,6 +373,11 @@ bool markKept(const std::vector<std::uint64_t>& before, const std::vector<Call>&
     return true;
 }
 
+// A layer's calls in its own coordinates, to 1/1024 of a canvas unit.
+float onGrid(float value) {
+    return std::round(value * 1024.0f) / 1024.0f;
+}
+
 // More changed calls than this in one frame draw the whole frame.
 constexpr int kMostEdits = 400;
 // At most this many rectangles are redrawn; more are merged.
@@ -689,8 +694,10 @@ struct FrameDrawer::State {
             std::uint64_t hash = CallHash::fold(0, item->end - item->first);
             for (std::size_t j = item->first; j < item->end; ++j) {
                 Call& local = overlayCalls.emplace_back(calls[j]);
+                // To a fine grid: a layer's calls stay the same as it moves, though the sums
+                // that place them round differently at each place.
                 Vec2& centre = local.centre();
-                centre = {centre.x - item->place.x, centre.y - item->place.y};
+                centre = {onGrid(centre.x - item->place.x), onGrid(centre.y - item->place.y)};
                 local.hash = local.hashNow();
                 local.known = false;
                 hash = CallHash::fold(hash, local.hash);
