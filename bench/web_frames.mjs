@@ -68,6 +68,7 @@ function percentile(values, share) {
 }
 
 function line(name, values, reference) {
+  if (values.length === 0) return `${name.padEnd(40)}     0 (none shown)`;
   const f = (v) => v.toFixed(2).padStart(6);
   const p90 = percentile(values, 0.9);
   const times = reference ? `${(p90 / reference).toFixed(2).padStart(6)}x` : '';
