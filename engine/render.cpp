@@ -741,6 +741,10 @@ const std::vector<PixelRect>& FrameDrawer::lastAreas() const {
     return state_->areas;
 }
 
+bool FrameDrawer::wantsFrame() const {
+    return state_->drawn && state_->lastMoved;
+}
+
 bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
     State& s = *state_;
     RecordingRenderer recorder(s.calls, s.layers);

@@ -214,6 +214,9 @@ class FrameDrawer {
     void forget();
     // The rectangles the last frame redrew; the whole output when it drew everything.
     const std::vector<PixelRect>& lastAreas() const;
+    // Whether the next frame is to be drawn even if nothing changes: the last one had layers
+    // moving or veils fading, and the next puts them in place.
+    bool wantsFrame() const;
 
   private:
     struct State;
