@@ -20,6 +20,19 @@ float dimming(const GameObject& object) {
     return 1.0f;
 }
 
+// An image that dims the window laid over the margins' colours; a gradient (a full-screen
+// backdrop) goes on into them with its own two colours.
+void dimMargins(WindowMargins& margins, Shape shape, const Color& color, const Color& color2) {
+    const bool gradient = shape == Shape::VerticalGradient;
+    const std::pair<Color*, const Color*> layers[] = {{&margins.bottom, &color},
+                                                      {&margins.top, gradient ? &color2 : &color}};
+    for (const auto& [margin, over] : layers) {
+        const float a = std::clamp(over->a, 0.0f, 1.0f);
+        *margin = {over->r * a + margin->r * (1 - a), over->g * a + margin->g * (1 - a),
+                   over->b * a + margin->b * (1 - a), margin->a};
+    }
+}
+
 // A broken bar: short bars along the bar's own axis, spread so that both ends are dashes.
 void drawDashes(const ImageDraw& bar, float dash, float gap, Renderer& renderer) {
     const float length = std::abs(bar.size.x);
@@ -44,6 +57,12 @@ void drawDashes(const ImageDraw& bar, float dash, float gap, Renderer& renderer)
 void drawObject(GameObject& object, Renderer& renderer, float inheritedDim) {
     if (!object.activeSelf()) {
         return;
+    }
+    const MovingLayer* layer = object.getComponent<MovingLayer>();
+    const bool layered = layer != nullptr && layer->enabled();
+    if (layered) {
+        const Vec3 origin = object.position();
+        renderer.beginMovingLayer({origin.x, origin.y});
     }
     float dim = inheritedDim;
     if (const Button* button = object.getComponent<Button>()) {
@@ -71,6 +90,7 @@ void drawObject(GameObject& object, Renderer& renderer, float inheritedDim) {
             draw.outlineColor = image->outlineColor;
             draw.outlineColor.a *= dim;
             draw.sprite = &image->sprite;
+            draw.dimsWindow = image->dimsWindow;
             if (image->shape == Shape::Bar && image->dashLength > 0) {
                 drawDashes(draw, image->dashLength * scale.x, image->dashGap * scale.x, renderer);
             } else {
@@ -93,6 +113,9 @@ void drawObject(GameObject& object, Renderer& renderer, float inheritedDim) {
     }
     for (std::size_t i = 0; i < object.children().size(); ++i) {
         drawObject(*object.children()[i], renderer, dim);
+    }
+    if (layered) {
+        renderer.endMovingLayer();
     }
 }
 
@@ -208,17 +231,33 @@ struct Call {
     std::uint64_t hash = 0;
     PixelRect reach;
     bool known = false;  // reach is set
+    int layer = -1;      // the moving layer it belongs to, by its place in the frame's list
+
+    Vec2& centre() { return isText ? text.centre : image.centre; }
+    std::uint64_t hashNow() const { return isText ? CallHash::of(text) : CallHash::of(image); }
 };
 
-// A renderer that draws nothing and keeps the calls, with the frame's signature.
+// A moving layer of a frame: its origin, where it is drawn, and its calls, [first, end).
+struct LayerMark {
+    Vec2 origin;
+    Vec2 place;
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
+// A renderer that draws nothing and keeps the calls, with the frame's signature, and the
+// moving layers they belong to (a layer inside another is part of it).
 class RecordingRenderer final : public Renderer {
   public:
-    explicit RecordingRenderer(std::vector<Call>& calls) : calls_(calls) {}
+    RecordingRenderer(std::vector<Call>& calls, std::vector<LayerMark>& layers)
+        : calls_(calls), layers_(layers) {}
     std::uint64_t signature() const { return hash_; }
     const WindowMargins& margins() const { return margins_; }
 
     void beginFrameWithMargins(const WindowMargins& margins) override {
         calls_.clear();
+        layers_.clear();
+        depth_ = 0;
         margins_ = margins;
         hash_ = CallHash::of(margins);
     }
@@ -226,6 +265,7 @@ class RecordingRenderer final : public Renderer {
         Call& call = calls_.emplace_back();
         call.image = image;
         call.hash = CallHash::of(image);
+        call.layer = depth_ > 0 ? static_cast<int>(layers_.size()) - 1 : -1;
         hash_ = CallHash::fold(hash_, call.hash);
     }
     void drawText(const TextDraw& text) override {
@@ -233,13 +273,26 @@ class RecordingRenderer final : public Renderer {
         call.isText = true;
         call.text = text;
         call.hash = CallHash::of(text);
+        call.layer = depth_ > 0 ? static_cast<int>(layers_.size()) - 1 : -1;
         hash_ = CallHash::fold(hash_, call.hash);
+    }
+    void beginMovingLayer(Vec2 origin) override {
+        if (depth_++ == 0) {
+            layers_.push_back({origin, origin, calls_.size(), calls_.size()});
+        }
+    }
+    void endMovingLayer() override {
+        if (depth_ > 0 && --depth_ == 0) {
+            layers_.back().end = calls_.size();
+        }
     }
     void endFrame() override {}
     std::string screenshot(const std::string& /*path*/) override { return "nothing is drawn"; }
 
   private:
     std::vector<Call>& calls_;
+    std::vector<LayerMark>& layers_;
+    int depth_ = 0;
     std::uint64_t hash_ = 0;
     WindowMargins margins_;
 };
@@ -320,6 +373,11 @@ bool markKept(const std::vector<std::uint64_t>& before, const std::vector<Call>&
     return true;
 }
 
+// A layer's calls in its own coordinates, to 1/1024 of a canvas unit.
+float onGrid(float value) {
+    return std::round(value * 1024.0f) / 1024.0f;
+}
+
 // More changed calls than this in one frame draw the whole frame.
 constexpr int kMostEdits = 400;
 // At most this many rectangles are redrawn; more are merged.
@@ -389,6 +447,24 @@ std::vector<PixelRect> mergeAreas(std::vector<PixelRect> areas, std::size_t most
     return areas;
 }
 
+namespace {
+// A plain rectangle over the whole canvas, unturned and without an outline: a veil.
+bool coversTheCanvas(const Call& call) {
+    if (call.isText) {
+        return false;
+    }
+    const ImageDraw& image = call.image;
+    const float halfWidth = std::abs(image.size.x) * 0.5f;
+    const float halfHeight = std::abs(image.size.y) * 0.5f;
+    return image.shape == Shape::Rect && image.rotation == 0 &&
+           (image.outlineWidth <= 0 || image.outlineColor.a <= 0) &&
+           image.centre.x - halfWidth <= 0 &&
+           image.centre.x + halfWidth >= Canvas::referenceWidth &&
+           image.centre.y - halfHeight <= 0 &&
+           image.centre.y + halfHeight >= Canvas::referenceHeight;
+}
+}  // namespace
+
 struct FrameDrawer::State {
     bool drawn = false;  // a frame was drawn and is remembered below
     std::uint64_t signature = 0;
@@ -408,6 +484,16 @@ struct FrameDrawer::State {
     std::uint64_t backdropSignature = 0;
     std::size_t lastHead = 0;  // the calls the last two frames drawn had in common from the start
     bool lastHeadKnown = false;
+    // Moving layers: this frame's, the origins of the last frame's, and whether any moved then.
+    std::vector<LayerMark> layers;
+    std::vector<Vec2> lastOrigins;
+    bool lastMoved = false;
+    // Overlays: this frame's, the calls of its layer pictures, and the hash of the calls each
+    // slot's picture was drawn from.
+    std::vector<Overlay> overlays;
+    std::vector<Call> overlayCalls;
+    std::vector<std::uint64_t> pictureHashes;
+    std::vector<std::uint64_t> veilHashes;  // of the last frame's veils at the top, top first
 
     // The new frame can be compared with the last one drawn on this renderer.
     bool comparable(Renderer& renderer, const WindowMargins& newMargins) {
@@ -496,6 +582,148 @@ struct FrameDrawer::State {
             renderer.drawImage(call.image);
         }
     }
+
+    // The moving layers (those not where they were in the last frame drawn) are drawn at the
+    // renderer's place for them: their calls are shifted there and hashed again. Answers
+    // whether any moved.
+    bool placeMovingLayers(Renderer& renderer, std::vector<char>& moving) {
+        moving.assign(layers.size(), 0);
+        if (!drawn) {
+            return false;
+        }
+        (void)renderer.outputArea();  // the places are the output's of this frame
+        bool any = false;
+        for (std::size_t i = 0; i < layers.size() && i < lastOrigins.size(); ++i) {
+            LayerMark& layer = layers[i];
+            if (layer.origin.x == lastOrigins[i].x && layer.origin.y == lastOrigins[i].y) {
+                continue;
+            }
+            moving[i] = 1;
+            any = true;
+            layer.place = renderer.layerPlace(layer.origin);
+            const Vec2 shift{layer.place.x - layer.origin.x, layer.place.y - layer.origin.y};
+            if (shift.x == 0 && shift.y == 0) {
+                continue;
+            }
+            for (std::size_t j = layer.first; j < layer.end; ++j) {
+                Vec2& centre = calls[j].centre();
+                centre = {centre.x + shift.x, centre.y + shift.y};
+                calls[j].hash = calls[j].hashNow();
+            }
+        }
+        return any;
+    }
+
+    // The top of the frame becomes overlays while something in it moves or fades: the moving
+    // layers and veils (and calls that draw nothing) from the top down, and above the topmost
+    // of them, the calls that are neither (a note over a fade), as one picture in place, when
+    // they cover little of the output. A lone veil on top is an overlay, moving or not. Each
+    // picture is drawn again only when its calls, in its own coordinates, changed. The
+    // overlays' calls leave the frame's; a picture the renderer could not keep leaves
+    // everything in the frame. Answers whether the overlays were taken for a move or a fade.
+    bool takeOverlays(Renderer& renderer, const std::vector<char>& moving) {
+        struct Item {
+            bool veil = false;
+            std::size_t first = 0;  // its calls, [first, end)
+            std::size_t end = 0;
+            Vec2 place;  // a picture's
+        };
+        const auto movingAt = [&](const Call& call) {
+            return call.layer >= 0 && moving[static_cast<std::size_t>(call.layer)] != 0;
+        };
+        const auto veilAt = [](const Call& call) {
+            return call.layer < 0 && coversTheCanvas(call);
+        };
+        std::vector<Item> items;  // from the top down
+        std::size_t start = calls.size();
+        while (start > 0 && !movingAt(calls[start - 1]) && !veilAt(calls[start - 1])) {
+            --start;
+        }
+        if (start == 0) {
+            veilHashes.clear();  // nothing moves or fades
+            return false;
+        }
+        if (start < calls.size()) {
+            const PixelRect whole = renderer.outputArea();
+            PixelRect covered;
+            for (std::size_t i = start; i < calls.size(); ++i) {
+                covered = covered.united(reachOf(renderer, calls[i]).intersected(whole));
+            }
+            if (static_cast<double>(covered.area()) >
+                kMostCovered * static_cast<double>(whole.area())) {
+                veilHashes.clear();
+                return false;
+            }
+            items.push_back({false, start, calls.size(), {0, 0}});
+        }
+        const bool still = !items.empty();
+        bool anyMoving = false;
+        std::vector<std::uint64_t> veils;
+        while (start > 0) {
+            Call& call = calls[start - 1];
+            if (movingAt(call)) {
+                const LayerMark& layer = layers[static_cast<std::size_t>(call.layer)];
+                items.push_back({false, layer.first, layer.end, layer.place});
+                start = layer.first;
+                anyMoving = true;
+            } else if (veilAt(call)) {
+                items.push_back({true, start - 1, start, {}});
+                veils.push_back(call.hash);
+                --start;
+            } else if (reachOf(renderer, call).empty()) {
+                --start;  // draws nothing
+            } else {
+                break;
+            }
+        }
+        const bool fading = veils != veilHashes;
+        veilHashes = std::move(veils);
+        const bool loneVeil = !still && items.size() == 1 && items.front().veil;
+        if (!anyMoving && !fading && !loneVeil) {
+            return false;
+        }
+        std::size_t slot = 0;
+        for (auto item = items.rbegin(); item != items.rend(); ++item) {
+            if (item->veil) {
+                const ImageDraw& veil = calls[item->first].image;
+                overlays.push_back({false, veil.color, veil.dimsWindow, 0, {}});
+                overlayCalls.push_back(calls[item->first]);
+                continue;
+            }
+            const std::size_t first = overlayCalls.size();
+            std::uint64_t hash = CallHash::fold(0, item->end - item->first);
+            for (std::size_t j = item->first; j < item->end; ++j) {
+                Call& local = overlayCalls.emplace_back(calls[j]);
+                // To a fine grid: a layer's calls stay the same as it moves, though the sums
+                // that place them round differently at each place.
+                Vec2& centre = local.centre();
+                centre = {onGrid(centre.x - item->place.x), onGrid(centre.y - item->place.y)};
+                local.hash = local.hashNow();
+                local.known = false;
+                hash = CallHash::fold(hash, local.hash);
+            }
+            if (pictureHashes.size() <= slot) {
+                pictureHashes.resize(slot + 1, 0);
+            }
+            bool kept = pictureHashes[slot] == hash && renderer.hasOverlayPicture(slot);
+            if (!kept) {
+                renderer.beginOverlayPicture(slot, item->place);
+                for (std::size_t j = first; j < overlayCalls.size(); ++j) {
+                    replay(renderer, overlayCalls[j]);
+                }
+                kept = renderer.endOverlayPicture();
+                pictureHashes[slot] = kept ? hash : 0;
+            }
+            if (!kept) {
+                overlays.clear();
+                overlayCalls.clear();
+                return false;
+            }
+            overlays.push_back({true, {}, false, slot++, item->place});
+        }
+        calls.resize(start);
+        return anyMoving || fading;
+    }
 };
 
 FrameDrawer::FrameDrawer() : state_(std::make_unique<State>()) {}
@@ -513,39 +741,44 @@ const std::vector<PixelRect>& FrameDrawer::lastAreas() const {
     return state_->areas;
 }
 
-namespace {
-// A plain rectangle over the whole canvas, unturned and without an outline: a veil.
-bool coversTheCanvas(const Call& call) {
-    if (call.isText) {
-        return false;
-    }
-    const ImageDraw& image = call.image;
-    const float halfWidth = std::abs(image.size.x) * 0.5f;
-    const float halfHeight = std::abs(image.size.y) * 0.5f;
-    return image.shape == Shape::Rect && image.rotation == 0 &&
-           (image.outlineWidth <= 0 || image.outlineColor.a <= 0) &&
-           image.centre.x - halfWidth <= 0 &&
-           image.centre.x + halfWidth >= Canvas::referenceWidth &&
-           image.centre.y - halfHeight <= 0 &&
-           image.centre.y + halfHeight >= Canvas::referenceHeight;
+bool FrameDrawer::wantsFrame() const {
+    return state_->drawn && state_->lastMoved;
 }
-}  // namespace
 
 bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
     State& s = *state_;
-    RecordingRenderer recorder(s.calls);
+    RecordingRenderer recorder(s.calls, s.layers);
     drawScene(runtime, recorder);
-    if (!everything && s.drawn && recorder.signature() == s.signature) {
+    // The frame after a move is drawn even when it is the same: the layers go back in place.
+    if (!everything && s.drawn && recorder.signature() == s.signature && !s.lastMoved) {
         return false;
     }
-    // A veil on top goes to a renderer that lays it over its picture by itself.
-    if (!s.calls.empty() && coversTheCanvas(s.calls.back()) &&
-        renderer.showVeil(s.calls.back().image.color)) {
+    std::vector<char> moving;
+    const bool moved = s.placeMovingLayers(renderer, moving);
+    s.overlays.clear();
+    s.overlayCalls.clear();
+    bool animated = moved;
+    if (renderer.showsOverlays()) {
+        animated = s.takeOverlays(renderer, moving) || moved;
+    } else if (!s.calls.empty() && coversTheCanvas(s.calls.back()) &&
+               renderer.showVeil(s.calls.back().image.color)) {
+        // A veil on top goes to a renderer that lays it over its picture by itself.
         s.calls.pop_back();
     } else {
         renderer.showVeil({0, 0, 0, 0});
     }
-    const WindowMargins margins = recorder.margins();
+    // A veil shown as an overlay dims the margins itself: the picture's are those without it.
+    WindowMargins margins = recorder.margins();
+    const bool dimOverlaid = std::any_of(s.overlayCalls.begin(), s.overlayCalls.end(),
+                                         [](const Call& call) { return call.image.dimsWindow; });
+    if (dimOverlaid) {
+        margins = {runtime.marginColor, runtime.marginColorTop};
+        for (const Call& call : s.calls) {
+            if (!call.isText && call.image.dimsWindow) {
+                dimMargins(margins, call.image.shape, call.image.color, call.image.color2);
+            }
+        }
+    }
     const bool comparable = !everything && s.comparable(renderer, margins);
     const bool inParts = comparable && s.changedAreas(renderer, margins);
     const std::size_t head = comparable ? s.commonHead() : 0;
@@ -595,6 +828,14 @@ bool FrameDrawer::draw(Runtime& runtime, Renderer& renderer, bool everything) {
     s.lastHead = head;
     s.lastHeadKnown = comparable;
     renderer.endFrame();
+    if (renderer.showsOverlays()) {
+        renderer.showOverlays(s.overlays);
+    }
+    s.lastMoved = animated;
+    s.lastOrigins.clear();
+    for (const LayerMark& layer : s.layers) {
+        s.lastOrigins.push_back(layer.origin);
+    }
     // What this frame drew, for the next one to compare with.
     s.output = renderer.outputArea();
     s.margins = margins;
@@ -622,18 +863,8 @@ WindowMargins windowMargins(Runtime& runtime) {
     WindowMargins margins{runtime.marginColor, runtime.marginColorTop};
     runtime.visitActive([&margins](GameObject& object) {
         const Image* image = object.getComponent<Image>();
-        if (image == nullptr || !image->enabled() || !image->dimsWindow) {
-            return;
-        }
-        // A gradient (a full-screen backdrop) goes on into the margins with its own two colours.
-        const bool gradient = image->shape == Shape::VerticalGradient;
-        const std::pair<Color*, const Color*> layers[] = {
-            {&margins.bottom, &image->color},
-            {&margins.top, gradient ? &image->color2 : &image->color}};
-        for (const auto& [margin, over] : layers) {
-            const float a = std::clamp(over->a, 0.0f, 1.0f);
-            *margin = {over->r * a + margin->r * (1 - a), over->g * a + margin->g * (1 - a),
-                       over->b * a + margin->b * (1 - a), margin->a};
+        if (image != nullptr && image->enabled() && image->dimsWindow) {
+            dimMargins(margins, image->shape, image->color, image->color2);
         }
     });
     return margins;

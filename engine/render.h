@@ -25,6 +25,7 @@ struct ImageDraw {
     float outlineWidth = 0;
     Color outlineColor;
     const std::string* sprite = nullptr;
+    bool dimsWindow = false;  // the image's colour goes on into the window's margins
 };
 
 struct TextDraw {
@@ -66,6 +67,23 @@ struct WindowMargins {
     Color bottom;
     Color top;
     friend bool operator==(const WindowMargins&, const WindowMargins&) = default;
+};
+
+// Marks an object whose subtree moves as one picture (a card that slides in): while the object
+// moves, a renderer that can lays the subtree's picture over the rest of the frame by itself and
+// moves it, instead of drawing it again at each place; at rest it is drawn with the rest.
+class MovingLayer : public ComponentOf<MovingLayer> {};
+
+// A part of the top of a frame that a renderer shows apart from its picture, above it, for a
+// browser's compositor or a GPU to lay over it: a plain colour over the whole canvas (a dim, a
+// fade; over the window's margins too when it dims the window), or a picture drawn once (a
+// moving layer's) and placed with its origin at `origin`.
+struct Overlay {
+    bool picture = false;
+    Color color;              // a veil's colour, alpha and all
+    bool dimsWindow = false;  // a veil's
+    std::size_t slot = 0;     // a picture's, from beginOverlayPicture
+    Vec2 origin;              // where the picture's origin goes, in canvas coordinates
 };
 
 // What the platform draws with. The scene is drawn in sibling order, so later calls cover earlier.
@@ -121,6 +139,36 @@ class Renderer {
     // fade over a still screen then draws nothing at all. Asked before each frame drawn; a
     // frame without a veil asks with a clear colour.
     virtual bool showVeil(const Color& /*color*/) { return false; }
+
+    // --- Moving layers. drawScene brackets the calls of a MovingLayer's subtree with these,
+    // giving the object's position as the layer's origin; a renderer that draws everything in
+    // place needs nothing of them.
+    virtual void beginMovingLayer(Vec2 origin) { (void)origin; }
+    virtual void endMovingLayer() {}
+    // Where a moving layer's origin is drawn while it moves (its calls are shifted there): a
+    // renderer that moves pictures by whole output pixels answers the nearest place that lands
+    // on one, so a picture moved and a picture drawn in place are the same.
+    virtual Vec2 layerPlace(Vec2 origin) { return origin; }
+    // Whether the top of each frame may be shown as overlays: veils, and the pictures of the
+    // layers that move, over the picture of the calls below them. When so, every frame drawn
+    // ends with showOverlays (none at all for a frame without), and showVeil is not asked.
+    virtual bool showsOverlays() const { return false; }
+    // Draws a picture into overlay `slot`, to be shown with its origin at `place` (canvas
+    // coordinates): the calls until endOverlayPicture, in the picture's own coordinates (its
+    // origin at the canvas's 0, 0), are kept as a picture instead of drawn. endOverlayPicture
+    // answers whether the picture was kept; calls whose picture was not are drawn with the rest.
+    virtual void beginOverlayPicture(std::size_t slot, Vec2 place) {
+        (void)slot;
+        (void)place;
+    }
+    virtual bool endOverlayPicture() { return false; }
+    // Whether the picture drawn into `slot` is still there (a new output size drops them all).
+    virtual bool hasOverlayPicture(std::size_t slot) const {
+        (void)slot;
+        return false;
+    }
+    // The overlays over the frame just drawn, bottom first.
+    virtual void showOverlays(const std::vector<Overlay>& overlays) { (void)overlays; }
 };
 
 // The colours of the window's margins: the runtime's margin colours under every shown image that
@@ -143,6 +191,13 @@ std::uint64_t sceneSignature(Runtime& runtime);
 // colour, or changes over most of the output draw the whole frame. When the first changed call
 // is the same in two frames running (an animation over a still screen), the picture of the calls
 // below it is kept as the renderer's backdrop, and later frames start from it.
+// A moving layer whose origin is not where it was in the last frame drawn is drawn at the
+// renderer's layerPlace. To a renderer that shows overlays, the top of the frame goes as
+// overlays while such layers move or veils (plain colours over the whole canvas) fade: the
+// layers and veils from the top down, and what little lies above the topmost of them as one
+// picture (each picture drawn again only when its own calls change); the calls below them are
+// drawn as above. The frame after a move or a fade ends is drawn again with everything in
+// place, even when nothing else changed.
 class FrameDrawer {
   public:
     FrameDrawer();
@@ -159,6 +214,9 @@ class FrameDrawer {
     void forget();
     // The rectangles the last frame redrew; the whole output when it drew everything.
     const std::vector<PixelRect>& lastAreas() const;
+    // Whether the next frame is to be drawn even if nothing changes: the last one had layers
+    // moving or veils fading, and the next puts them in place.
+    bool wantsFrame() const;
 
   private:
     struct State;

@@ -511,7 +511,7 @@ double Runtime::secondsUntilDue() {
         }
     }
     if (renderer_ != nullptr && drawOnlyWhenChanged_ &&
-        sceneSignature(*this) != frames_->signature()) {
+        (frames_->wantsFrame() || sceneSignature(*this) != frames_->signature())) {
         return 0;
     }
     std::vector<Weak<Component>> components;

@@ -17,8 +17,7 @@ std::uint32_t toByte(float unit) {
 }
 
 // Lays a colour over a pixel with the given coverage (0..255); `low` and `high` are the colour's
-// channels for the pixel's lowest and third bytes (red and blue, or blue and red). The picture
-// stays opaque.
+// channels for the pixel's lowest and third bytes (red and blue, or blue and red).
 inline void blendPixel(std::uint32_t& pixel, std::uint32_t low, std::uint32_t middle,
                        std::uint32_t high, std::uint32_t alpha) {
     if (alpha == 0) {
@@ -31,7 +30,10 @@ inline void blendPixel(std::uint32_t& pixel, std::uint32_t low, std::uint32_t mi
     const auto mix = [&](std::uint32_t s, std::uint32_t d) {
         return (s * alpha + d * keep + 127) / 255;
     };
-    pixel = 0xFF000000u | (mix(high, d2) << 16) | (mix(middle, d1) << 8) | mix(low, d0);
+    // Alpha as source over: an opaque picture stays opaque, and a layer's transparent picture
+    // takes premultiplied colour.
+    const std::uint32_t a = alpha + ((pixel >> 24) * keep + 127) / 255;
+    pixel = (a << 24) | (mix(high, d2) << 16) | (mix(middle, d1) << 8) | mix(low, d0);
 }
 
 // As blendPixel, for red, green and blue in the buffer's byte order.
@@ -109,6 +111,7 @@ PixelRect SoftPainter::outputArea() {
 void SoftPainter::forgetPicture() {
     pictureKept_ = false;
     backdrop_.clear();
+    picturesKept_.assign(picturesKept_.size(), 0);
 }
 
 PixelRect SoftPainter::canvasArea() const {
@@ -293,6 +296,10 @@ bool bilinear(float u, float v, int width, int height, int channels, Read read,
 }  // namespace
 
 void SoftPainter::drawImage(const ImageDraw& image) {
+    if (collecting_) {
+        collected_.push_back({false, image, {}});
+        return;
+    }
     if (fit_.scale <= 0) {
         return;
     }
@@ -381,7 +388,7 @@ bool SoftPainter::placeLabel(const TextDraw& draw, LabelPlace& place) {
 // and the row rounding, with a pixel to spare.
 constexpr float kReachPad = 2.0f;
 
-PixelRect SoftPainter::reach(const ImageDraw& image) {
+PixelRect SoftPainter::reachAnywhere(const ImageDraw& image) {
     if (fit_.scale <= 0) {
         return {};
     }
@@ -391,21 +398,129 @@ PixelRect SoftPainter::reach(const ImageDraw& image) {
         return {};
     }
     return turnedBoxReach(canvasToOutput(fit_, image.centre), halfWidth, halfHeight, image.rotation,
-                          kReachPad)
-        .intersected(canvasArea());
+                          kReachPad);
 }
 
-PixelRect SoftPainter::reach(const TextDraw& text) {
+PixelRect SoftPainter::reachAnywhere(const TextDraw& text) {
     LabelPlace place;
     if (!placeLabel(text, place)) {
         return {};
     }
     return turnedBoxReach(place.middle, place.width * 0.5f, place.height * 0.5f, text.rotation,
-                          kReachPad)
-        .intersected(canvasArea());
+                          kReachPad);
+}
+
+PixelRect SoftPainter::reach(const ImageDraw& image) {
+    return reachAnywhere(image).intersected(canvasArea());
+}
+
+PixelRect SoftPainter::reach(const TextDraw& text) {
+    return reachAnywhere(text).intersected(canvasArea());
+}
+
+Vec2 SoftPainter::layerPlace(Vec2 origin) {
+    if (fit_.scale <= 0) {
+        return origin;
+    }
+    const Vec2 at = canvasToOutput(fit_, origin);
+    return outputToCanvas(fit_, {std::round(at.x), std::round(at.y)});
+}
+
+void SoftPainter::beginOverlayPicture(std::size_t slot, Vec2 place) {
+    collecting_ = true;
+    collectingSlot_ = slot;
+    collectingPlace_ = place;
+    collected_.clear();
+}
+
+bool SoftPainter::endOverlayPicture() {
+    collecting_ = false;
+    const std::size_t slot = collectingSlot_;
+    if (fit_.scale <= 0) {
+        return false;
+    }
+    // The picture's own coordinates: its origin where it lands within a pixel at its place (on
+    // a corner, for a layer moved by whole pixels), on pixel (0, 0) for now, to find its bounds.
+    const Fit placed = fit_;
+    const Vec2 at = canvasToOutput(fit_, collectingPlace_);
+    const Vec2 within{at.x - std::round(at.x), at.y - std::round(at.y)};
+    fit_.offsetX = within.x;
+    fit_.offsetY = within.y - fit_.canvasHeight * fit_.scale;
+    PixelRect bounds;
+    for (const LayerCall& call : collected_) {
+        bounds = bounds.united(call.isText ? reachAnywhere(call.text) : reachAnywhere(call.image));
+    }
+    // A layer far larger than the output is not worth a picture of its own.
+    const long long most = 2LL * std::max(buffer_.width, 1) * std::max(buffer_.height, 1);
+    if (bounds.area() > most) {
+        fit_ = placed;
+        return false;
+    }
+    if (pictures_.size() <= slot) {
+        pictures_.resize(slot + 1);
+        picturesKept_.resize(slot + 1, 0);
+    }
+    OverlayPicture& picture = pictures_[slot];
+    picture.width = std::max(bounds.right - bounds.left, 0);
+    picture.height = std::max(bounds.bottom - bounds.top, 0);
+    picture.originX = -bounds.left;
+    picture.originY = -bounds.top;
+    picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
+    picture.version = ++pictureVersions_;
+    fit_.offsetX = static_cast<float>(picture.originX) + within.x;
+    fit_.offsetY = static_cast<float>(picture.originY) + within.y - fit_.canvasHeight * fit_.scale;
+    const PixelBuffer under = buffer_;
+    buffer_.pixels = picture.pixels.data();
+    buffer_.width = picture.width;
+    buffer_.height = picture.height;
+    buffer_.pitch = picture.width;
+    setClip(buffer_, {0, 0, picture.width, picture.height});
+    if (picture.width > 0 && picture.height > 0) {
+        for (const LayerCall& call : collected_) {
+            if (call.isText) {
+                drawText(call.text);
+            } else {
+                drawImage(call.image);
+            }
+        }
+    }
+    buffer_ = under;
+    fit_ = placed;
+    collected_.clear();
+    picturesKept_[slot] = 1;
+    return true;
+}
+
+bool SoftPainter::hasOverlayPicture(std::size_t slot) const {
+    return slot < picturesKept_.size() && picturesKept_[slot] != 0;
+}
+
+void SoftPainter::showOverlays(const std::vector<Overlay>& overlays) {
+    shown_.clear();
+    for (const Overlay& overlay : overlays) {
+        ShownOverlay shown;
+        shown.picture = overlay.picture;
+        shown.color = overlay.color;
+        shown.dimsWindow = overlay.dimsWindow;
+        if (overlay.picture) {
+            if (!hasOverlayPicture(overlay.slot)) {
+                continue;
+            }
+            const OverlayPicture& picture = pictures_[overlay.slot];
+            const Vec2 at = canvasToOutput(fit_, overlay.origin);
+            shown.slot = overlay.slot;
+            shown.left = static_cast<int>(std::lround(at.x)) - picture.originX;
+            shown.top = static_cast<int>(std::lround(at.y)) - picture.originY;
+        }
+        shown_.push_back(shown);
+    }
 }
 
 void SoftPainter::drawText(const TextDraw& draw) {
+    if (collecting_) {
+        collected_.push_back({true, {}, draw});
+        return;
+    }
     LabelPlace place;
     if (!placeLabel(draw, place)) {
         return;
@@ -456,20 +571,54 @@ void SoftPainter::drawText(const TextDraw& draw) {
                });
 }
 
-void SoftPainter::readPixel(int x, int y, unsigned char* rgb) const {
+std::uint32_t SoftPainter::shownPixel(int x, int y) const {
     std::uint32_t pixel = buffer_.pixels[static_cast<std::ptrdiff_t>(y) * buffer_.pitch + x];
-    // A veil shown apart is in the picture a player sees.
+    // A veil shown apart, and the overlays, are in the picture a player sees.
     const PixelRect canvas = canvasArea();
-    if (veil_.a > 0 && x >= canvas.left && x < canvas.right && y >= canvas.top &&
-        y < canvas.bottom) {
+    const bool inCanvas =
+        x >= canvas.left && x < canvas.right && y >= canvas.top && y < canvas.bottom;
+    if (veil_.a > 0 && inCanvas) {
         blendRgb(buffer_, pixel, toByte(veil_.r), toByte(veil_.g), toByte(veil_.b),
                  toByte(veil_.a));
     }
-    const auto low = static_cast<unsigned char>(pixel);
-    const auto high = static_cast<unsigned char>(pixel >> 16);
-    rgb[0] = buffer_.redLow ? low : high;
+    for (const ShownOverlay& overlay : shown_) {
+        if (!overlay.picture) {
+            if (!inCanvas && !overlay.dimsWindow) {
+                continue;
+            }
+            blendRgb(buffer_, pixel, toByte(overlay.color.r), toByte(overlay.color.g),
+                     toByte(overlay.color.b), toByte(overlay.color.a));
+            continue;
+        }
+        const OverlayPicture& picture = pictures_[overlay.slot];
+        const int px = x - overlay.left;
+        const int py = y - overlay.top;
+        if (!inCanvas || px < 0 || py < 0 || px >= picture.width || py >= picture.height) {
+            continue;
+        }
+        // Premultiplied over: the picture's colour plus what is under it, by what it leaves.
+        const std::uint32_t over =
+            picture.pixels[static_cast<std::size_t>(py) * picture.width + px];
+        const std::uint32_t keep = 255 - (over >> 24);
+        std::uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::uint32_t channel =
+                ((over >> shift) & 0xFF) + (((pixel >> shift) & 0xFF) * keep + 127) / 255;
+            out |= std::min<std::uint32_t>(channel, 255) << shift;
+        }
+        pixel = out;
+    }
+    const std::uint32_t low = pixel & 0xFF;
+    const std::uint32_t high = (pixel >> 16) & 0xFF;
+    return ((buffer_.redLow ? low : high) << 16) | (pixel & 0xFF00u) |
+           (buffer_.redLow ? high : low);
+}
+
+void SoftPainter::readPixel(int x, int y, unsigned char* rgb) const {
+    const std::uint32_t pixel = shownPixel(x, y);
+    rgb[0] = static_cast<unsigned char>(pixel >> 16);
     rgb[1] = static_cast<unsigned char>(pixel >> 8);
-    rgb[2] = buffer_.redLow ? high : low;
+    rgb[2] = static_cast<unsigned char>(pixel);
 }
 
 std::string SoftPainter::screenshot(const std::string& path) {

@@ -49,6 +49,44 @@ class SoftPainter final : public Renderer {
     bool showVeil(const Color& color) override;
     const Color& veil() const { return veil_; }
 
+    // Overlays (veils, and the pictures of moving layers) are left to the one who shows the
+    // buffer, as layers of the page over the canvas: overlays() tells them, bottom first, after
+    // each frame. Moving layers are placed on whole pixels either way.
+    void setOverlaysApart(bool apart) { overlaysApart_ = apart; }
+    bool showsOverlays() const override { return overlaysApart_; }
+    Vec2 layerPlace(Vec2 origin) override;
+    void beginOverlayPicture(std::size_t slot, Vec2 place) override;
+    bool endOverlayPicture() override;
+    bool hasOverlayPicture(std::size_t slot) const override;
+    void showOverlays(const std::vector<Overlay>& overlays) override;
+
+    // A moving layer's picture: premultiplied pixels (transparent where the layer draws
+    // nothing), in the buffer's byte order, row after row.
+    struct OverlayPicture {
+        std::vector<std::uint32_t> pixels;
+        int width = 0;
+        int height = 0;
+        int originX = 0;  // the pixel of the picture's origin, to the nearest whole pixel
+        int originY = 0;
+        std::uint64_t version = 0;  // a new one each time the picture is drawn
+    };
+    // An overlay as it is shown: a veil's colour over the canvas area (the whole buffer, for a
+    // veil that dims the window), or a picture with its top left at (left, top) in the buffer, cut
+    // to the canvas area.
+    struct ShownOverlay {
+        bool picture = false;
+        Color color;
+        bool dimsWindow = false;  // a veil over the margins too
+        std::size_t slot = 0;
+        int left = 0;
+        int top = 0;
+    };
+    const std::vector<ShownOverlay>& overlays() const { return shown_; }
+    const OverlayPicture& overlayPicture(std::size_t slot) const { return pictures_.at(slot); }
+    // The pixel a player sees at column x of row y, veils and overlays laid over the buffer, as
+    // 0xRRGGBB.
+    std::uint32_t shownPixel(int x, int y) const;
+
     void beginFrameWithMargins(const WindowMargins& margins) override;
     void drawImage(const ImageDraw& image) override;
     void drawText(const TextDraw& text) override;
@@ -89,6 +127,15 @@ class SoftPainter final : public Renderer {
     void startFrame();
     // The pixel at column x of row y, as red, green and blue bytes.
     void readPixel(int x, int y, unsigned char* rgb) const;
+    // Where a call may put pixels, wherever it lies (not cut to the canvas).
+    PixelRect reachAnywhere(const ImageDraw& image);
+    PixelRect reachAnywhere(const TextDraw& text);
+    // A call kept for a layer's picture, until the picture is drawn.
+    struct LayerCall {
+        bool isText = false;
+        ImageDraw image;
+        TextDraw text;
+    };
 
     LabelCache labels_;
     std::function<PixelBuffer()> source_;
@@ -102,6 +149,15 @@ class SoftPainter final : public Renderer {
     bool framing_ = false;      // between the first beginArea or beginFrame and endFrame
     std::vector<PixelRect> changed_;
     std::vector<std::uint32_t> backdrop_;  // a copy of the buffer partway through a frame
+    bool overlaysApart_ = false;
+    bool collecting_ = false;  // between beginOverlayPicture and endOverlayPicture
+    std::size_t collectingSlot_ = 0;
+    Vec2 collectingPlace_;
+    std::vector<LayerCall> collected_;
+    std::vector<OverlayPicture> pictures_;  // by slot
+    std::vector<char> picturesKept_;        // by slot: drawn since the output last changed
+    std::vector<ShownOverlay> shown_;
+    std::uint64_t pictureVersions_ = 0;
 };
 
 }  // namespace sw::platform

@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "engine/render.h"
 #include "engine/runtime.h"
 #include "puzzle/failure_cue.h"
 #include "puzzle/main_script.h"
@@ -132,6 +133,8 @@ void makeWinPanel(sw::Runtime& runtime, sw::GameObject& canvas) {
                           {0, 2 * sw::Canvas::referenceHeight - sw::Canvas::referenceHeight / 2},
                           {sw::Canvas::referenceWidth, sw::Canvas::referenceHeight});
     panel.addComponent<WinPanel>().dim = &dim.gameObject();
+    // The card slides as one picture, which a browser or a GPU moves by itself.
+    panel.addComponent<sw::MovingLayer>();
     sw::Image& card =
         style::makeShape(runtime, "card", panel, {0, 0}, {600, 780}, sw::Shape::RoundedRect, kCard);
     card.cornerRadius = 40;

@@ -1,3 +1,4 @@
+#include "engine/render.h"
 #include "engine/runtime.h"
 #include "hints/btn_tip_controller.h"
 #include "hints/tip_badge.h"
@@ -95,6 +96,7 @@ void makeSlidingPanel(sw::Runtime& runtime, sw::GameObject& canvas) {
     sw::GameObject& panel = style::makeObject(runtime, "TipPanel", canvas, {0, 0}, size);
     panel.setPosition({sw::Canvas::referenceWidth / 2, TipPanel::hiddenHeight, 0});
     panel.addComponent<TipPanel>();
+    panel.addComponent<sw::MovingLayer>();  // slides as one picture
     sw::Image& card = style::makeShape(runtime, "card", panel, {0, 0}, size, sw::Shape::RoundedRect,
                                        style::kPanel);
     card.cornerRadius = 36;

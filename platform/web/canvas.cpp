@@ -37,23 +37,98 @@ EM_JS(void, swShowFrame, (const void* rgba, int width, int height, int left, int
                                   bottom - top);
 });
 
-// Lays the veil (a screen's fade) over the game's area as the page's own layer, in CSS pixels,
-// for the compositor to blend: no pixel of the canvas changes while a fade runs.
-EM_JS(void, swShowVeil, (int red, int green, int blue, double alpha, double left, double top,
-                         double width, double height), {
-    const veil = document.getElementById("veil");
-    if (!veil) return;
-    if (alpha <= 0) {
-        veil.style.display = "none";
-        return;
+// The overlays (a dim or a screen's fade, a sliding card's picture) are the page's own layers
+// over the canvas, in #overlays, moved and blended by the compositor: no pixel of the canvas
+// changes while a card slides or a fade runs. A veil covers the game's area (in CSS pixels), or
+// the whole canvas when it dims the window; a picture is cut to the game's area. Each change of a layer counts in
+// Module.swOverlayChanges, and each picture put in Module.swOverlayPictures, for the frame
+// bench.
+EM_JS(void, swPlaceOverlays, (double width, double height, double left, double top,
+                              double areaWidth, double areaHeight), {
+    const box = document.getElementById("overlays");
+    if (!box) return;
+    box.style.width = width + "px";
+    box.style.height = height + "px";
+    Module.swOverlayArea = { left: left, top: top, width: areaWidth, height: areaHeight };
+    for (const layer of Module.swOverlays || []) {
+        if (layer.className !== "area") continue;
+        layer.style.left = left + "px";
+        layer.style.top = top + "px";
+        layer.style.width = areaWidth + "px";
+        layer.style.height = areaHeight + "px";
     }
-    veil.style.left = left + "px";
-    veil.style.top = top + "px";
-    veil.style.width = width + "px";
-    veil.style.height = height + "px";
-    veil.style.backgroundColor = "rgb(" + red + "," + green + "," + blue + ")";
-    veil.style.opacity = String(alpha);
-    veil.style.display = "block";
+    Module.swOverlayChanges = (Module.swOverlayChanges || 0) + 1;
+});
+
+// Overlay `index` as a plain colour over the game's area, or over the whole canvas (`window`).
+EM_JS(void, swOverlayVeil, (int index, int red, int green, int blue, double alpha, int window), {
+    const box = document.getElementById("overlays");
+    if (!box) return;
+    const layers = Module.swOverlays || (Module.swOverlays = []);
+    const kind = window ? "veil" : "area";
+    let layer = layers[index];
+    if (!layer || layer.className !== kind || layer.firstChild) {
+        const made = document.createElement("div");
+        made.className = kind;
+        const area = Module.swOverlayArea || { left: 0, top: 0, width: 0, height: 0 };
+        if (!window) {
+            made.style.left = area.left + "px";
+            made.style.top = area.top + "px";
+            made.style.width = area.width + "px";
+            made.style.height = area.height + "px";
+        }
+        if (layer) layer.replaceWith(made); else box.appendChild(made);
+        layer = layers[index] = made;
+    }
+    layer.style.backgroundColor = "rgb(" + red + "," + green + "," + blue + ")";
+    layer.style.opacity = String(alpha);
+    layer.style.display = "block";
+    Module.swOverlayChanges = (Module.swOverlayChanges || 0) + 1;
+});
+
+// Overlay `index` as a picture in the game's area: bytes R, G, B, A (not premultiplied) when
+// `rgba` is given, and its top left at (left, top) CSS pixels from the area's.
+EM_JS(void, swOverlayPicture, (int index, const void* rgba, int width, int height, double cssWidth,
+                               double cssHeight, double left, double top), {
+    const box = document.getElementById("overlays");
+    if (!box) return;
+    const layers = Module.swOverlays || (Module.swOverlays = []);
+    let layer = layers[index];
+    if (!layer || layer.className !== "area" || !layer.firstChild) {
+        const made = document.createElement("div");
+        made.className = "area";
+        const area = Module.swOverlayArea || { left: 0, top: 0, width: 0, height: 0 };
+        made.style.left = area.left + "px";
+        made.style.top = area.top + "px";
+        made.style.width = area.width + "px";
+        made.style.height = area.height + "px";
+        made.appendChild(document.createElement("canvas"));
+        if (layer) layer.replaceWith(made); else box.appendChild(made);
+        layer = layers[index] = made;
+    }
+    const picture = layer.firstChild;
+    if (rgba) {
+        if (picture.width !== width || picture.height !== height) {
+            picture.width = width;
+            picture.height = height;
+        }
+        picture.style.width = cssWidth + "px";
+        picture.style.height = cssHeight + "px";
+        const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+        picture.getContext("2d").putImageData(new ImageData(bytes, width, height), 0, 0);
+        Module.swOverlayPictures = (Module.swOverlayPictures || 0) + 1;
+    }
+    picture.style.transform = "translate(" + left + "px," + top + "px)";
+    layer.style.display = "block";
+    Module.swOverlayChanges = (Module.swOverlayChanges || 0) + 1;
+});
+
+// Only the first `count` overlays are shown.
+EM_JS(void, swOverlaysShown, (int count), {
+    const layers = Module.swOverlays || [];
+    for (let i = count; i < layers.length; ++i) layers[i].style.display = "none";
+    Module.swOverlayCount = count;
+    Module.swOverlayChanges = (Module.swOverlayChanges || 0) + 1;
 });
 
 EM_JS(double, swPixelRatio, (), { return window.devicePixelRatio || 1; });
@@ -181,7 +256,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* da
 
 WebCanvas::WebCanvas(Runtime& runtime, const std::string& assetsDir)
     : runtime_(runtime), painter_(assetsDir) {
-    painter_.setVeilsApart(true);
+    painter_.setOverlaysApart(true);
     emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouse);
     // A release or a drag beyond the canvas still belongs to the press that began on it.
     // (The canvas fills the page from its top left, so page and canvas points are the same.)
@@ -262,29 +337,86 @@ Vec2 WebCanvas::toCanvas(double cssX, double cssY) const {
                                            static_cast<float>(cssY * pixelRatio_ - safeTop_)});
 }
 
-void WebCanvas::showVeil() {
-    const Color& veil = painter_.veil();
-    const Fit& fit = painter_.fit();
+void WebCanvas::showOverlays() {
+    const auto& overlays = painter_.overlays();
+    const double ratio = pixelRatio_;
+    const PixelRect area = canvasPixels(painter_.fit(), painter_.width(), painter_.height());
+    const PixelRect box{safeLeft_ + area.left, safeTop_ + area.top, safeLeft_ + area.right,
+                        safeTop_ + area.bottom};
+    if (!(box == shownBox_) || ratio != shownRatio_ || width_ != shownWidth_ ||
+        height_ != shownHeight_) {
+        shownBox_ = box;
+        shownRatio_ = ratio;
+        shownWidth_ = width_;
+        shownHeight_ = height_;
+        shown_.clear();  // placed again below
+        swPlaceOverlays(width_ / ratio, height_ / ratio, box.left / ratio, box.top / ratio,
+                        (box.right - box.left) / ratio, (box.bottom - box.top) / ratio);
+    }
     const auto byte = [](float unit) {
         return static_cast<int>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f));
     };
-    const double alpha = std::clamp(static_cast<double>(veil.a), 0.0, 1.0);
-    if (alpha == shownVeilAlpha_ && veil.r == shownVeil_.r && veil.g == shownVeil_.g &&
-        veil.b == shownVeil_.b && fit.offsetX == shownVeilFit_.offsetX &&
-        fit.offsetY == shownVeilFit_.offsetY && fit.scale == shownVeilFit_.scale) {
-        return;
+    for (std::size_t i = 0; i < overlays.size(); ++i) {
+        const SoftPainter::ShownOverlay& overlay = overlays[i];
+        if (shown_.size() <= i) {
+            shown_.resize(i + 1);
+        }
+        Shown& was = shown_[i];
+        const int index = static_cast<int>(i);
+        if (!overlay.picture) {
+            const Color c = overlay.color;
+            const int rgb[3] = {byte(c.r), byte(c.g), byte(c.b)};
+            const double alpha = std::clamp(static_cast<double>(c.a), 0.0, 1.0);
+            if (!was.veil || was.red != rgb[0] || was.green != rgb[1] || was.blue != rgb[2] ||
+                was.alpha != alpha || was.window != overlay.dimsWindow) {
+                was = Shown{};
+                was.veil = true;
+                was.window = overlay.dimsWindow;
+                was.red = rgb[0];
+                was.green = rgb[1];
+                was.blue = rgb[2];
+                was.alpha = alpha;
+                swOverlayVeil(index, rgb[0], rgb[1], rgb[2], alpha, overlay.dimsWindow ? 1 : 0);
+            }
+            continue;
+        }
+        const SoftPainter::OverlayPicture& picture = painter_.overlayPicture(overlay.slot);
+        const bool redrawn = was.veil || was.version != picture.version;
+        if (!redrawn && was.left == overlay.left && was.top == overlay.top) {
+            continue;
+        }
+        const void* bytes = nullptr;
+        if (redrawn) {
+            // The painter keeps premultiplied colour; a canvas takes it straight.
+            straight_.resize(picture.pixels.size());
+            for (std::size_t p = 0; p < picture.pixels.size(); ++p) {
+                const std::uint32_t pixel = picture.pixels[p];
+                const std::uint32_t a = pixel >> 24;
+                std::uint32_t out = pixel & 0xFF000000u;
+                for (int shift = 0; shift < 24 && a > 0; shift += 8) {
+                    const std::uint32_t channel = (((pixel >> shift) & 0xFF) * 255 + a / 2) / a;
+                    out |= std::min<std::uint32_t>(channel, 255) << shift;
+                }
+                straight_[p] = out;
+            }
+            bytes = straight_.data();
+        }
+        was = Shown{};
+        was.version = picture.version;
+        was.left = overlay.left;
+        was.top = overlay.top;
+        swOverlayPicture(index, bytes, picture.width, picture.height, picture.width / ratio,
+                         picture.height / ratio, (overlay.left - area.left) / ratio,
+                         (overlay.top - area.top) / ratio);
     }
-    shownVeil_ = veil;
-    shownVeilAlpha_ = alpha;
-    shownVeilFit_ = fit;
-    swShowVeil(byte(veil.r), byte(veil.g), byte(veil.b), alpha,
-               (safeLeft_ + fit.offsetX) / pixelRatio_, (safeTop_ + fit.offsetY) / pixelRatio_,
-               Canvas::referenceWidth * fit.scale / pixelRatio_,
-               Canvas::referenceHeight * fit.scale / pixelRatio_);
+    if (overlays.size() != shownCount_) {
+        shownCount_ = overlays.size();
+        swOverlaysShown(static_cast<int>(shownCount_));
+    }
 }
 
 void WebCanvas::present() {
-    showVeil();
+    showOverlays();
     const auto& pixels = painter_.pixels();
     const int width = painter_.width();
     const int height = painter_.height();

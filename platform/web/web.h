@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/http.h"
@@ -47,14 +49,30 @@ class WebCanvas {
     bool hidden = false;
 
   private:
-    // Lays the painter's veil over the canvas as the page's layer, when it changed.
-    void showVeil();
+    // Lays the painter's overlays over the canvas as the page's layers, as far as they changed.
+    void showOverlays();
 
     Runtime& runtime_;
     SoftPainter painter_;
-    Color shownVeil_{0, 0, 0, 0};
-    double shownVeilAlpha_ = 0;
-    Fit shownVeilFit_{0, 0, 0};
+    // The page's overlays as last shown: a veil's colour, or a picture's version and place.
+    struct Shown {
+        bool veil = false;
+        bool window = false;  // a veil over the whole canvas
+        int red = -1;
+        int green = -1;
+        int blue = -1;
+        double alpha = -1;
+        std::uint64_t version = 0;
+        int left = 0;
+        int top = 0;
+    };
+    std::vector<Shown> shown_;
+    std::size_t shownCount_ = 0;
+    PixelRect shownBox_;
+    double shownRatio_ = 0;
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
+    std::vector<std::uint32_t> straight_;  // a picture in straight colour, for the page
     double pixelRatio_ = 1;
     int width_ = 0;  // the whole canvas, in pixels
     int height_ = 0;

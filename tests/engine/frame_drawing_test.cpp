@@ -131,6 +131,25 @@ TEST_F(StillScene, ARunningTweenDrawsEveryFrameAndTheSceneIsStillAfterIt) {
     EXPECT_EQ(renderer.frames, after);
 }
 
+// A card that slides as one picture is drawn in whole-pixel places while it moves; the frame
+// after it stops is due and drawn even though nothing changed, to put it where it is, and then
+// the scene is still.
+TEST_F(StillScene, TheFrameAfterAMovingLayerStopsIsDrawnOnceMore) {
+    panel->addComponent<sw::MovingLayer>();
+    label->text = "119";  // a frame drawn with the layer
+    frames(3);
+    const int before = renderer.frames;
+    panel->setLocalPosition({0, 40, 0});
+    frames(1);
+    EXPECT_EQ(renderer.frames - before, 1);
+    EXPECT_EQ(runtime.secondsUntilDue(), 0) << "the layer goes in place next";
+    frames(1);
+    EXPECT_EQ(renderer.frames - before, 2);
+    EXPECT_TRUE(std::isinf(runtime.secondsUntilDue()));
+    frames(5);
+    EXPECT_EQ(renderer.frames - before, 2) << "then still";
+}
+
 TEST_F(StillScene, TheTimeUntilDueIsTheNextTimedRoutineOrNoneAndZeroForFrameWaits) {
     EXPECT_TRUE(std::isinf(runtime.secondsUntilDue())) << "nothing scheduled";
 

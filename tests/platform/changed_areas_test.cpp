@@ -19,6 +19,7 @@
 #include "engine/runtime.h"
 #include "engine/ui.h"
 #include "picture.h"
+#include "platform/canvas_fit.h"
 #include "platform/soft_painter.h"
 
 namespace {
@@ -110,8 +111,9 @@ struct Scene {
         img.color = color;
         return object;
     }
-    sw::GameObject& label(const char* name, std::string text, sw::Vec3 at, float fontSize) {
-        sw::GameObject& object = runtime.createObject(name);
+    sw::GameObject& label(const char* name, std::string text, sw::Vec3 at, float fontSize,
+                          sw::GameObject* parent = nullptr) {
+        sw::GameObject& object = runtime.createObject(name, parent);
         object.setLocalPosition(at);
         object.setSize({400, 80});
         auto& t = object.addComponent<sw::Text>();
@@ -427,6 +429,188 @@ TEST(ChangedAreas, AFadeOnTopIsAVeilForWhoeverShowsTheBuffer) {
         }
     }
     EXPECT_LE(worst, 2);
+}
+
+// A card sliding in over a dim that darkens with it, as a level's win panel arrives: the dim
+// over the whole canvas (and the window's margins), then the panel (a moving layer) with a rounded,
+// outlined, slightly translucent card, a star, a turned badge and a label on it.
+struct SlidingPanel {
+    sw::GameObject* dim = nullptr;
+    sw::GameObject* panel = nullptr;
+    sw::GameObject* star = nullptr;
+
+    explicit SlidingPanel(Scene& s) {
+        dim = &s.image("dim", Shape::Rect, {360, 640, 0}, {720, 1280}, {0.02f, 0.03f, 0.1f, 0});
+        dim->getComponent<sw::Image>()->dimsWindow = true;
+        dim->setActive(false);
+        panel = &s.runtime.createObject("panel");
+        panel->setSize({720, 1280});
+        panel->addComponent<sw::MovingLayer>();
+        sw::GameObject& card = s.image("card", Shape::RoundedRect, {0, 0, 0}, {560, 700},
+                                       {0.16f, 0.19f, 0.36f, 0.96f}, panel);
+        auto& image = *card.getComponent<sw::Image>();
+        image.cornerRadius = 40;
+        image.outlineWidth = 2;
+        image.outlineColor = {1, 1, 1, 0.1f};
+        star = &s.image("star", Shape::Star, {0, 170, 0}, {130, 130}, {0.4f, 0.4f, 0.5f, 1}, panel);
+        s.image("badge", Shape::RoundedRect, {150, -40, 0}, {120, 44}, {1, 0.8f, 0.3f, 0.7f}, panel)
+            .setLocalRotation(12);
+        s.label("score", "Score: 87", {0, -150, 0}, 44, panel);
+        place(0);
+    }
+    // Frame 0 waits above the screen; frames 1 to 12 slide down, easing out, to rest at frame 12.
+    void place(int frame) {
+        const float left = 1.0f - static_cast<float>(std::min(frame, 12)) / 12.0f;
+        panel->setLocalPosition({360, 640 + 1560 * left * left * left, 0});
+        dim->setActive(frame > 0);
+        dim->getComponent<sw::Image>()->color.a = 0.6f * (1 - left);
+        if (frame == 6) {
+            star->getComponent<sw::Image>()->color = {1, 0.85f, 0.3f, 1};  // lights up
+        }
+    }
+};
+
+// The largest difference of a red, green or blue byte between two painters' pictures, leaving
+// out the outermost rows and columns of `canvas` when it is given: the canvas covers them only
+// in part, so a dim drawn in place covers its share of them, and a veil over the buffer all.
+int worstDifference(const std::function<std::uint32_t(int, int)>& a, const Target& b,
+                    const PixelRect& canvas = {}) {
+    int worst = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (!canvas.empty() && (x == canvas.left || x == canvas.right - 1 || y == canvas.top ||
+                                    y == canvas.bottom - 1)) {
+                continue;
+            }
+            const std::uint32_t p = a(x, y);
+            const std::uint32_t q = b.pixel(x, y);
+            for (int shift = 0; shift < 24; shift += 8) {
+                worst = std::max(worst, std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                                                 static_cast<int>((q >> shift) & 0xFF)));
+            }
+        }
+    }
+    return worst;
+}
+
+// A sliding panel drawn in parts, frame after frame, is the picture drawn whole with the panel
+// at the same place: on whole pixels while it moves, exactly where it is once it rests (the
+// frame after it stopped is drawn again for that, and the next one is not).
+template <class T>
+void checkASlide() {
+    T parts;
+    T whole;
+    Scene scene;
+    SlidingPanel slide(scene);
+    sw::FrameDrawer drawer;
+    sw::FrameDrawer drawingWhole;  // follows the slide too, to know where the panel moves
+    for (int frame = 0; frame <= 14; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        slide.place(frame);
+        EXPECT_EQ(drawer.draw(scene.runtime, parts.renderer(), false), frame != 14);
+        ASSERT_TRUE(drawingWhole.draw(scene.runtime, whole.renderer(), true));
+        EXPECT_EQ(firstDifference(parts, whole), "");
+    }
+    T fresh;
+    sw::FrameDrawer first;
+    ASSERT_TRUE(first.draw(scene.runtime, fresh.renderer(), true));
+    EXPECT_EQ(firstDifference(parts, fresh), "") << "at rest, the panel is where it is";
+}
+
+TEST(ChangedAreas, ASlidingPanelDrawnInPartsIsTheWholePictureOnTheDesktop) {
+    checkASlide<SurfaceTarget>();
+}
+
+TEST(ChangedAreas, ASlidingPanelDrawnInPartsIsTheWholePictureInTheBrowser) {
+    checkASlide<SoftTarget>();
+}
+
+// For the browser, the sliding panel and the dim under it are overlays over a canvas that does
+// not change: the panel's picture is drawn once, and again only when its own content changes
+// (the star lighting up), then moved by whole pixels. The canvas under the overlays is the
+// picture without them, and canvas and overlays together are the desktop's whole picture at
+// every frame, to one step of rounding in each of the dim's and the card's blends (the card's
+// picture holds premultiplied colour, rounded once more than drawing in place rounds it). At
+// rest, everything is on the canvas again, exactly as the desktop draws it.
+TEST(ChangedAreas, ASlidingPanelIsAnOverlayOverAStillCanvasInTheBrowser) {
+    SoftTarget browser;
+    browser.painter().setOverlaysApart(true);
+    SurfaceTarget desktop;
+    Scene scene;
+    SlidingPanel slide(scene);
+    sw::FrameDrawer inBrowser;
+    sw::FrameDrawer onDesktop;
+    std::uint64_t version = 0;
+    int worst = 0;
+    const auto shown = [&browser](int x, int y) { return browser.painter().shownPixel(x, y); };
+    // The canvas's outermost columns, which it covers only in part, are left out while the dim
+    // is a veil: the page's veil covers them whole, the dim drawn in place covers its share.
+    const PixelRect canvas = sw::platform::canvasPixels(browser.painter().fit(), kWidth, kHeight);
+    for (int frame = 0; frame <= 13; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        slide.place(frame);
+        ASSERT_TRUE(inBrowser.draw(scene.runtime, browser.renderer(), false));
+        ASSERT_TRUE(onDesktop.draw(scene.runtime, desktop.renderer(), true));
+        const auto& overlays = browser.painter().overlays();
+        if (frame >= 1 && frame <= 12) {
+            EXPECT_TRUE(browser.painter().changedAreas().empty()) << "no canvas pixel changes";
+            ASSERT_EQ(overlays.size(), 2u);
+            EXPECT_FALSE(overlays[0].picture) << "the dim";
+            EXPECT_NEAR(overlays[0].color.a, slide.dim->getComponent<sw::Image>()->color.a, 1e-6);
+            ASSERT_TRUE(overlays[1].picture) << "the panel";
+            const std::uint64_t now = browser.painter().overlayPicture(overlays[1].slot).version;
+            EXPECT_EQ(now != version, frame == 1 || frame == 6) << "drawn again only when changed";
+            version = now;
+            worst = std::max(worst, worstDifference(shown, desktop, canvas));
+        } else {
+            EXPECT_TRUE(overlays.empty());
+            EXPECT_EQ(worstDifference(shown, desktop), 0);
+        }
+    }
+    EXPECT_LE(worst, 2);
+}
+
+// A screen's opening fade under a note that shows meanwhile (a sign-in's): for the browser the
+// fade is a veil and the note above it one small picture, drawn once; the canvas does not change
+// while the fade runs, and once it is over the canvas holds the note, exactly as drawn whole.
+TEST(ChangedAreas, AFadeUnderANoteLeavesTheCanvasStillInTheBrowser) {
+    SoftTarget browser;
+    browser.painter().setOverlaysApart(true);
+    SurfaceTarget desktop;
+    Scene scene;
+    sw::GameObject& mask =
+        scene.image("mask", Shape::Rect, {360, 640, 0}, {720, 1280}, {0, 0, 0, 1});
+    sw::GameObject& note = scene.image("note", Shape::RoundedRect, {360, 1100, 0}, {600, 60},
+                                       {0.1f, 0.12f, 0.25f, 0.9f});
+    scene.label("noteText", "Signed in", {0, 0, 0}, 30, &note);
+    sw::FrameDrawer inBrowser;
+    sw::FrameDrawer onDesktop;
+    std::uint64_t version = 0;
+    const auto shown = [&browser](int x, int y) { return browser.painter().shownPixel(x, y); };
+    const PixelRect canvas = sw::platform::canvasPixels(browser.painter().fit(), kWidth, kHeight);
+    for (int frame = 0; frame <= 8; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        mask.getComponent<sw::Image>()->color.a = 1 - static_cast<float>(frame) / 8;
+        mask.setActive(frame < 8);
+        ASSERT_TRUE(inBrowser.draw(scene.runtime, browser.renderer(), false));
+        ASSERT_TRUE(onDesktop.draw(scene.runtime, desktop.renderer(), false));
+        const auto& overlays = browser.painter().overlays();
+        if (frame == 8) {
+            EXPECT_TRUE(overlays.empty());
+            EXPECT_EQ(worstDifference(shown, desktop), 0);
+            continue;
+        }
+        ASSERT_EQ(overlays.size(), 2u);
+        EXPECT_FALSE(overlays[0].picture) << "the fade";
+        ASSERT_TRUE(overlays[1].picture) << "the note";
+        const std::uint64_t now = browser.painter().overlayPicture(overlays[1].slot).version;
+        if (frame > 0) {
+            EXPECT_TRUE(browser.painter().changedAreas().empty()) << "no canvas pixel changes";
+            EXPECT_EQ(now, version) << "the note is drawn once";
+        }
+        version = now;
+        EXPECT_LE(worstDifference(shown, desktop, canvas), 2);
+    }
 }
 
 TEST(ChangedAreas, AnUnchangedSceneDrawsNothingAndAResizedOutputDrawsEverything) {

@@ -1,7 +1,8 @@
 // The browser build in a real headless Chromium: the page loads, the logo hands over to the main
 // menu, a tap on Play reaches level selection, level 1 is won by tapping its answer path, the
-// progress survives a reload, level 12 looks as it does in the desktop build, and a signed-in
-// win shows its rank through the page's fetch client.
+// progress survives a reload, level 12 looks as it does in the desktop build, a signed-in
+// win shows its rank through the page's fetch client, and the win card slides in as a layer of
+// the page.
 //
 //   STROKEWISE_WEB_DIR   the folder of strokewise.html (default build/web/app)
 //   STROKEWISE_DESKTOP   the desktop program, for level 12's picture (default: the first built)
@@ -365,6 +366,71 @@ test('signed in, the win panel shows the rank through fetch, with the secret, an
     board.close();
     elsewhere.close();
   }
+});
+
+// What each animation frame did to the page: the rectangles put on the game's canvas, the
+// pictures put on overlays, and the overlay card's place (its transform) at the frame's end.
+function recordFrames() {
+  window.swFrameLog = [];
+  let puts = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...dirty) {
+    if (this.canvas.id === 'canvas') {
+      puts.push(dirty.length === 4 ? dirty[2] * dirty[3] : image.width * image.height);
+    }
+    return put.call(this, image, x, y, ...dirty);
+  };
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((time) => {
+    puts = [];
+    try {
+      callback(time);
+    } finally {
+      const card = (window.Module && Module.swOverlays || []).find(
+        (layer) => layer.className === 'area' && layer.firstChild && layer.style.display !== 'none');
+      window.swFrameLog.push({ puts, card: card ? card.firstChild.style.transform : null });
+    }
+  });
+}
+
+test('the win card slides in as a layer of the page over a still canvas, and rests on the canvas where its buttons are', async () => {
+  const tab = await browser.newPage();
+  tab.on('pageerror', (error) => pageErrors.push(error.message));
+  await tab.setViewport(phone);
+  await tab.evaluateOnNewDocument(recordFrames);
+  await tab.goto(`${base}?level=2`);
+  await chromium.waitFor(tab, 'level 2', (state) => state.scene === 'Game' && named(state, 'node_1'));
+  await new Promise((resolve) => setTimeout(resolve, 1500));  // the board settles
+  const path_ = answer(1);
+  for (const node of path_.slice(0, -1)) await chromium.tap(tab, node);
+  await tab.evaluate(() => window.swFrameLog.splice(0));  // from the winning tap on
+  await chromium.tap(tab, path_[path_.length - 1]);
+  await chromium.waitFor(tab, 'the win panel', (state) => named(state, 'btnContinue'));
+  await tab.screenshot({ path: path.join(shots, 'win-card-sliding.png') });
+  await new Promise((resolve) => setTimeout(resolve, 2000));  // the slide, and the card at rest
+  const frames = await tab.evaluate(() => window.swFrameLog.splice(0));
+  const canvasPixels = phone.width * phone.height * phone.deviceScaleFactor ** 2;
+  const sliding = frames.filter((frame) => frame.card !== null);
+  const places = new Set(sliding.map((frame) => frame.card));
+  assert.ok(places.size >= 5, `the card moved as a layer through ${places.size} places`);
+  // While the card is a layer, the canvas below gets only what changes on the board (its win
+  // cue, early on) and never the whole picture; most frames put nothing at all.
+  const put = sliding.map((frame) => frame.puts.reduce((sum, area) => sum + area, 0));
+  assert.ok(Math.max(...put) < canvasPixels, `a frame of the slide put the whole canvas`);
+  const still = put.filter((pixels) => pixels === 0).length;
+  assert.ok(still * 2 >= sliding.length, `${still} of ${sliding.length} frames left the canvas alone`);
+  const pictures = await tab.evaluate(() => Module.swOverlayPictures || 0);
+  assert.ok(pictures >= 1 && pictures * 4 <= sliding.length,
+            `the card's picture was put ${pictures} times in ${sliding.length} frames`);
+  // At rest the card is on the canvas: no overlay is shown, and its button takes the tap.
+  const shown = await tab.evaluate(() => (Module.swOverlays || []).filter(
+    (layer) => layer.style.display !== 'none').length);
+  assert.equal(shown, 0);
+  await tab.screenshot({ path: path.join(shots, 'win-card-at-rest.png') });
+  await chromium.tap(tab, 'btnContinue');
+  await chromium.waitFor(tab, 'the next level', (state) => state.scene === 'Game' &&
+    state.gameData.cLevel === 2, 20);
+  await tab.close();
 });
 
 test('no script error on the page', () => {
