@@ -11,7 +11,7 @@
 namespace sw {
 class Log;
 class Runtime;
-}
+}  // namespace sw
 
 namespace sw::platform {
 
