@@ -22,6 +22,7 @@
 #include <random>
 #include <regex>
 #include <thread>
+#include <type_traits>
 
 #include "store.h"
 #include "tests/support/postgres_cluster.h"
@@ -76,6 +77,8 @@ class SqliteBackend {
                "  PRIMARY KEY (player_id, game_id, level));"
                "CREATE INDEX scores_by_level ON scores (game_id, level, score DESC);";
     }
+    // Takes a database of this version back to the version before: the same tables.
+    static const char* toPreviousVersion() { return "UPDATE schema_version SET version = 3"; }
 
   private:
     fs::path dir_;
@@ -108,6 +111,26 @@ class PostgresBackend {
                "  stars INTEGER NOT NULL, date TEXT NOT NULL,"
                "  PRIMARY KEY (player_id, game_id, level));"
                "CREATE INDEX scores_by_level ON scores (game_id, level, score DESC);";
+    }
+    // Takes a database of this version back to the version before: no rank rows per level.
+    static const char* toPreviousVersion() {
+        return "DROP TRIGGER level_ranks_follow ON score_counts;"
+               "DROP TRIGGER level_ranks_clear ON score_counts;"
+               "DROP FUNCTION level_ranks_follow(), level_ranks_clear(),"
+               "  level_ranks_add(TEXT, INTEGER, INTEGER, INTEGER);"
+               "DROP TABLE level_ranks;"
+               "UPDATE schema_version SET version = 3";
+    }
+    // The levels whose rank row does not say what their counts say (PostgreSQL keeps both).
+    std::string rankRowsOutOfStep() const {
+        return sql(
+            "SELECT COUNT(*) FROM (SELECT game_id, level, SUM(players) AS players"
+            "  FROM score_counts GROUP BY game_id, level) l"
+            "  FULL JOIN level_ranks r USING (game_id, level)"
+            "  WHERE r.players IS DISTINCT FROM l.players OR r.better IS DISTINCT FROM"
+            "    ARRAY(SELECT COALESCE((SELECT SUM(c.players) FROM score_counts c"
+            "      WHERE c.game_id = l.game_id AND c.level = l.level AND c.score > k), 0)::INTEGER"
+            "      FROM generate_series(0, 120) k ORDER BY k)");
     }
     static PostgresCluster& cluster() {
         static PostgresCluster running;
@@ -163,6 +186,13 @@ class StoreTest : public ::testing::Test {
                 std::stoi(row.at("r").get<std::string>());
         }
         return byLevel;
+    }
+
+    // PostgreSQL ranks from a row per level: it must agree with the counts it follows.
+    void expectRankRowsInStep() {
+        if constexpr (std::is_same_v<Backend, PostgresBackend>) {
+            EXPECT_EQ(backend_.rankRowsOutOfStep(), "0");
+        }
     }
 
     Backend backend_;
@@ -322,6 +352,7 @@ TYPED_TEST(StoreTest, RanksCountBetterScoresAndTiesShareARank) {
     EXPECT_EQ(this->ranks(a)[5], 2);
     EXPECT_EQ(this->ranks(c), (Ranks{{5, 2}}));
     EXPECT_EQ(this->ranks(b), (Ranks{{5, 4}}));
+    this->expectRankRowsInStep();
 
     const Outcome full = this->store_->getScoresWithRanking(a, "sw");
     const auto row = nlohmann::json::parse(full.body).at(0);
@@ -410,7 +441,7 @@ TYPED_TEST(StoreTest, EverythingCommittedIsThereAfterReopening) {
     EXPECT_EQ(this->ranks(a), (std::map<int, int>{{8, 1}}));
     EXPECT_GT(this->player("fb"), a) << "new ids follow the old ones";
     EXPECT_TRUE(this->store_->ping());
-    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "3");
+    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "4");
 }
 
 TYPED_TEST(StoreTest, MigratesADatabaseOfTheFirstSchemaInPlaceKeepingItsRows) {
@@ -441,11 +472,68 @@ TYPED_TEST(StoreTest, MigratesADatabaseOfTheFirstSchemaInPlaceKeepingItsRows) {
     EXPECT_EQ(store->updatePlayer(1, "Ada", hashOf('a')).status, 200);
     EXPECT_EQ(store->addScore(2, "sw", 3, 99, 3, false).body, "OK");
     EXPECT_EQ(nlohmann::json::parse(store->getScoresWithRanking(1, "sw").body)[0]["r"], "2");
-    EXPECT_EQ(old.sql("SELECT version FROM schema_version"), "3");
+    EXPECT_EQ(old.sql("SELECT version FROM schema_version"), "4");
     store.reset();
     store = Store::open(old.location(), error);
     ASSERT_NE(store, nullptr) << "a migrated database opens again: " << error;
     EXPECT_EQ(store->findPlayer("1001").tokenHash, hashOf('a'));
+}
+
+// A database of the version before, with rows written by the store and rows written as that
+// version wrote them (a score and its counts), ranks every one of them after the migration and
+// keeps doing so as scores move.
+TYPED_TEST(StoreTest, MigratesADatabaseOfThePreviousVersionKeepingEveryRank) {
+    const int a = this->player("a"), b = this->player("b"), c = this->player("c");
+    this->score(a, 4, 90);
+    this->score(b, 4, 95);
+    this->score(c, 4, 30);
+    this->score(a, 9, 20);
+    this->store_.reset();
+    this->backend_.sql(std::string(TypeParam::toPreviousVersion()) + ";" +
+                       "INSERT INTO scores VALUES (" + std::to_string(c) +
+                       ", 'sw', 9, 70, 1, '2026-03-01 00:00:00');"
+                       "INSERT INTO score_counts VALUES ('sw', 9, 70, 1);"
+                       "UPDATE level_counts SET players = players + 1"
+                       "  WHERE game_id = 'sw' AND level = 9;");
+    this->store_ = this->open();
+    ASSERT_NE(this->store_, nullptr);
+    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "4");
+    using Ranks = std::map<int, int>;
+    EXPECT_EQ(this->ranks(a), (Ranks{{4, 2}, {9, 2}}));
+    EXPECT_EQ(this->ranks(b), (Ranks{{4, 1}}));
+    EXPECT_EQ(this->ranks(c), (Ranks{{4, 3}, {9, 1}}));
+    const auto ranked = nlohmann::json::parse(this->store_->getScoresWithRanking(c, "sw").body);
+    EXPECT_EQ(ranked.at(0)["c"], "3");
+    EXPECT_EQ(ranked.at(1)["c"], "2");
+
+    this->score(c, 4, 99);
+    this->score(a, 9, 80);
+    EXPECT_EQ(this->ranks(c), (Ranks{{4, 1}, {9, 2}}));
+    EXPECT_EQ(this->ranks(b), (Ranks{{4, 2}}));
+    EXPECT_EQ(this->ranks(a), (Ranks{{4, 3}, {9, 1}}));
+    this->expectRankRowsInStep();
+}
+
+// The store ranks any whole score, not only the game's 0-120 that the service lets through.
+TYPED_TEST(StoreTest, RanksHoldForScoresOutsideTheGamesRange) {
+    const int a = this->player("a"), b = this->player("b"), c = this->player("c"),
+              d = this->player("d"), e = this->player("e");
+    this->score(a, 1, 150);
+    this->score(b, 1, 121);
+    this->score(c, 1, -3);
+    this->score(d, 1, 120);
+    this->score(e, 1, 0);
+    using Ranks = std::map<int, int>;
+    EXPECT_EQ(this->ranks(a), (Ranks{{1, 1}}));
+    EXPECT_EQ(this->ranks(b), (Ranks{{1, 2}}));
+    EXPECT_EQ(this->ranks(d), (Ranks{{1, 3}}));
+    EXPECT_EQ(this->ranks(e), (Ranks{{1, 4}}));
+    EXPECT_EQ(this->ranks(c), (Ranks{{1, 5}}));
+    this->score(a, 1, -10, true);
+    EXPECT_EQ(this->ranks(a), (Ranks{{1, 5}}));
+    EXPECT_EQ(this->ranks(c), (Ranks{{1, 4}}));
+    EXPECT_EQ(this->ranks(b), (Ranks{{1, 1}}));
+    this->expectRankRowsInStep();
 }
 
 TYPED_TEST(StoreTest, RefusesADatabaseOfANewerSchema) {
@@ -492,6 +580,7 @@ TYPED_TEST(StoreTest, RanksStayExactUnderConcurrentWritersOnSeveralStores) {
         writer.join();
     }
     ASSERT_EQ(faults, 0);
+    this->expectRankRowsInStep();
     for (int level = 0; level < kLevels; ++level) {
         const nlohmann::json board =
             nlohmann::json::parse(this->store_->getLeaderboard("sw", level, 1000).body);

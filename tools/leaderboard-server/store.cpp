@@ -71,7 +71,15 @@ const Statement kScoresWithRanking{
     "AND c.level = s.level AND c.score <= s.score), 0) END, "
     "COALESCE((SELECT t.players FROM level_counts t WHERE t.game_id = s.game_id "
     "AND t.level = s.level), 0) "
-    "FROM scores s WHERE s.player_id = $1 AND s.game_id = $2 ORDER BY s.level"};
+    "FROM scores s WHERE s.player_id = $1 AND s.game_id = $2 ORDER BY s.level",
+    // PostgreSQL keeps each level's ranks in one row; a score without a slot there is ranked
+    // from the counts.
+    "SELECT s.player_id, s.game_id, s.level, s.score, s.stars, s.date, "
+    "1 + COALESCE(r.better[s.score + 1], (SELECT SUM(c.players) FROM score_counts c "
+    "WHERE c.game_id = s.game_id AND c.level = s.level AND c.score > s.score), 0), "
+    "COALESCE(r.players, 0) "
+    "FROM scores s LEFT JOIN level_ranks r ON r.game_id = s.game_id AND r.level = s.level "
+    "WHERE s.player_id = $1 AND s.game_id = $2 ORDER BY s.level"};
 const Statement kLeaderboard{
     "SELECT p.id, p.facebook_id, p.name, s.score FROM scores s "
     "JOIN players p ON p.id = s.player_id WHERE s.game_id = $1 AND s.level = $2 "

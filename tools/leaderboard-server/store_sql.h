@@ -180,7 +180,7 @@ class SqlStore : public Store {
 // The schema version this program writes; `migrate` brings an older database up to it inside
 // the caller's transaction (the PostgreSQL back end holds its migration lock). Throws Fault for a
 // database newer than this program.
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 void migrate(Connection& connection);
 
 // The current UTC time as the service writes dates: "YYYY-MM-DD HH:MM:SS".
