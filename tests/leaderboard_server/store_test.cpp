@@ -17,6 +17,7 @@
 #include <atomic>
 #include <barrier>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -534,6 +535,68 @@ TYPED_TEST(StoreTest, RanksHoldForScoresOutsideTheGamesRange) {
     EXPECT_EQ(this->ranks(c), (Ranks{{1, 4}}));
     EXPECT_EQ(this->ranks(b), (Ranks{{1, 1}}));
     this->expectRankRowsInStep();
+}
+
+// On an event loop: SQLite reads answer as they would anywhere, or give up once past their
+// budget; PostgreSQL gives up on every call, and a write gives up on both without writing.
+TYPED_TEST(StoreTest, CallsThatMustNotWaitAnswerAsAnyOtherOrGiveUpChangingNothing) {
+    using leaderboard::ReadsAtOnce;
+    const int a = this->player("fa", "Ada"), b = this->player("fb", "Bo");
+    this->score(a, 2, 70);
+    this->score(b, 2, 90);
+    this->score(a, 5, 30);
+    std::vector<std::string> friends;
+    for (int i = 0; i < 500; ++i) {
+        friends.push_back(i % 2 == 0 ? "fa" : "f" + std::to_string(i));
+    }
+    Store& store = *this->store_;
+    const std::vector<std::function<Outcome()>> reads = {
+        [&] { return store.getScores(a, "sw"); },
+        [&] { return store.getLeaderboard("sw", 2, 10); },
+        [&] {
+            return store.getMaxLevels("sw", {"fb", "nobody", "fa"});
+        },
+        [&] {
+            const PlayerOutcome found = store.playerByID(b);
+            return Outcome{found.status, found.body + " " + found.tokenHash};
+        },
+        [&] { return store.getScores(a + 100, "sw"); },
+    };
+    constexpr bool answers = std::is_same_v<TypeParam, SqliteBackend>;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        const Outcome expected = reads[i]();
+        ReadsAtOnce scope(std::chrono::seconds(5));
+        const Outcome atOnce = reads[i]();
+        EXPECT_EQ(scope.gaveUp(), !answers) << "read " << i;
+        if (answers) {
+            EXPECT_EQ(atOnce.status, expected.status) << "read " << i;
+            EXPECT_EQ(atOnce.body, expected.body) << "read " << i;
+        } else {
+            EXPECT_EQ(atOnce.status, leaderboard::kNotAtOnce) << "read " << i;
+        }
+    }
+    const std::string before = store.getScores(a, "sw").body;
+    {
+        ReadsAtOnce scope(std::chrono::seconds(5));
+        EXPECT_EQ(this->score(a, 2, 100).status, leaderboard::kNotAtOnce);
+        EXPECT_EQ(store.createPlayer("fc", "Cy", hashOf('c')).status, leaderboard::kNotAtOnce);
+        EXPECT_TRUE(scope.gaveUp());
+    }
+    EXPECT_EQ(store.getScores(a, "sw").body, before) << "a write that gave up wrote nothing";
+    EXPECT_EQ(store.findPlayer("fc").status, 404);
+    {
+        ReadsAtOnce scope(std::chrono::microseconds(0));
+        EXPECT_EQ(store.getScores(a, "sw").status, leaderboard::kNotAtOnce);
+        EXPECT_TRUE(scope.gaveUp());
+    }
+    {
+        // Five hundred lookups take longer than this on any machine.
+        ReadsAtOnce scope(std::chrono::microseconds(50));
+        EXPECT_EQ(store.getMaxLevels("sw", friends).status, leaderboard::kNotAtOnce);
+        EXPECT_TRUE(scope.gaveUp());
+    }
+    EXPECT_EQ(store.getMaxLevels("sw", friends).status, 200) << "and is answered off the loop";
+    EXPECT_EQ(store.getScores(a, "sw").body, before) << "the readers still read after giving up";
 }
 
 TYPED_TEST(StoreTest, RefusesADatabaseOfANewerSchema) {

@@ -317,6 +317,28 @@ struct Handlers::Impl {
         return std::nullopt;
     }
 
+    // The reads a store may answer at once; the ranked read is left out, as its cost grows
+    // with the number of scores on each level.
+    bool readAtOnce(const std::string& path) const {
+        return path == "/players/get_scores" || path == "/levels/get_leaderboard" ||
+               path == "/levels/get_max_level_FB";
+    }
+
+    // After atOnce() let the request through: a read answered on this thread within the
+    // budget, or none when the store gave up (the request is then handled anew elsewhere).
+    std::optional<HttpReply> readWithinBudget(const HttpRequest& request) {
+        if (rules.readAtOnceBudget.count() <= 0 || !readAtOnce(request.path)) {
+            return std::nullopt;
+        }
+        ReadsAtOnce scope(rules.readAtOnceBudget);
+        Call call{request, nullptr, true};
+        HttpReply out = dispatch(call);
+        if (scope.gaveUp()) {
+            return std::nullopt;
+        }
+        return out;
+    }
+
     HttpReply dispatch(Call& call) {
         const HttpRequest& request = call.request;
         if (!call.passedAtOnce) {
@@ -541,7 +563,12 @@ struct Handlers::Impl {
         if (auto refused = authorize(request, player)) {
             return *refused;
         }
-        return fromStore((store.*read)(player, game));
+        const Outcome outcome = (store.*read)(player, game);
+        if (outcome.status == kNotAtOnce) {
+            // Asked again off the event loop, where the player's rate is taken once more.
+            players.giveBack(std::to_string(player));
+        }
+        return fromStore(outcome);
     }
     HttpReply getScores(Call& call, Fields& f) { return playerRead(call, f, &Store::getScores); }
     HttpReply getScoresWithRanking(Call& call, Fields& f) {
@@ -592,6 +619,9 @@ HttpReply Handlers::handle(const HttpRequest& request) {
 
 std::optional<HttpReply> Handlers::answerAtOnce(const HttpRequest& request) {
     auto out = impl_->atOnce(request);
+    if (!out) {
+        out = impl_->readWithinBudget(request);
+    }
     if (out) {
         out = impl_->decorated(std::move(*out));
     }

@@ -222,6 +222,10 @@ Outcome SqlStore::perform(Access access, const Work& work) {
     if (access != Access::write) {
         return transaction(access, work);
     }
+    if (ReadsAtOnce* atOnce = ReadsAtOnce::current()) {
+        atOnce->giveUp();
+        return {kNotAtOnce, "a write waits for its commit"};
+    }
     Outcome outcome = group_.run(
         work, [this](const std::vector<const Work*>& works) { return commitBatch(works); });
     noteWrite(outcome);
