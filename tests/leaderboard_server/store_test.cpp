@@ -432,6 +432,31 @@ TYPED_TEST(StoreTest, KeepsTextFullOfSqlAndUnicodeAsPlainText) {
     EXPECT_EQ(this->store_->findPlayer("1").status, 404);
 }
 
+// Replies are written byte for byte as the JSON library writes them: quotes, backslashes and
+// control characters escaped, UTF-8 as it is, bytes that are not UTF-8 replaced.
+TYPED_TEST(StoreTest, RepliesAreTheJsonOfTheRowsWhateverTheirText) {
+    std::vector<std::string> names = {"plain", "quote \" back \\ slash /", "\b\f\n\r\t\x01\x1f\x7f",
+                                      "Zoë 🎯 中文", ""};
+    if constexpr (std::is_same_v<TypeParam, SqliteBackend>) {
+        // PostgreSQL takes no text that is not UTF-8; a SQLite file may hold any.
+        names.insert(names.end(), {"bad \xff end", "cut \xc3", "overlong \xc0\xaf",
+                                   "surrogate \xed\xa0\x80", "past \xf4\x90\x80\x80"});
+    }
+    nlohmann::json expected = nlohmann::json::array();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string social = "s" + std::to_string(i);
+        const PlayerOutcome made = this->store_->createPlayer(social, names[i], hashOf('a'));
+        ASSERT_EQ(made.status, 200) << i;
+        this->score(made.id, 1, 100 - static_cast<int>(i));
+        expected.push_back({{"p", std::to_string(made.id)},
+                            {"f", social},
+                            {"n", names[i]},
+                            {"s", std::to_string(100 - i)}});
+    }
+    EXPECT_EQ(this->store_->getLeaderboard("sw", 1, 100).body,
+              expected.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 TYPED_TEST(StoreTest, EverythingCommittedIsThereAfterReopening) {
     const int a = this->player("fa");
     this->score(a, 8, 60);

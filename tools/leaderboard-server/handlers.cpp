@@ -199,7 +199,7 @@ const std::set<std::string> kPlayerFields = {"playerID", "gameID"};
 
 }  // namespace
 
-std::string knownPath(const std::string& path) {
+const std::string& knownPath(const std::string& path) {
     static const std::set<std::string> kPaths = {"/players/add",
                                                  "/players/add_score",
                                                  "/players/set_score",
@@ -209,7 +209,9 @@ std::string knownPath(const std::string& path) {
                                                  "/levels/get_max_level_FB",
                                                  "/healthz",
                                                  "/metrics"};
-    return kPaths.count(path) != 0 ? path : "other";
+    static const std::string kOther = "other";
+    const auto known = kPaths.find(path);
+    return known != kPaths.end() ? *known : kOther;
 }
 
 struct Handlers::Impl {

@@ -39,7 +39,7 @@ struct ServiceRules {
 };
 
 // The path as a metrics label and a log field: a known path as it is, anything else "other".
-std::string knownPath(const std::string& path);
+const std::string& knownPath(const std::string& path);
 
 // One short function per path: the form becomes one typed request, checked against the game's
 // ranges and the caller's right, then one store call and one reply.
