@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -211,8 +212,18 @@ int main(int argc, char** argv) {
             return leaderboard::HttpReply{200, "hello"};
         }),
         nullptr);
+    // The same hello answered at once by the HTTP layer's event loop, as the service's cheap
+    // answers are.
+    leaderboard::HttpServer atOnceHello(
+        limits, leaderboard::HttpServer::Handler([](const leaderboard::HttpRequest&) {
+            return leaderboard::HttpReply{500, "not at once"};
+        }),
+        nullptr);
+    atOnceHello.answerAtOnce([](const leaderboard::HttpRequest&) {
+        return std::optional<leaderboard::HttpReply>(leaderboard::HttpReply{200, "hello"});
+    });
     std::string error;
-    if (!parkedHello.listen("127.0.0.1", 0, error)) {
+    if (!parkedHello.listen("127.0.0.1", 0, error) || !atOnceHello.listen("127.0.0.1", 0, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -258,6 +269,16 @@ int main(int argc, char** argv) {
         {"hello, inline in the event loop",
          [&] { return inlineHello.port(); },
          "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n",
+         200,
+         {}},
+        {"hello, at once on HttpServer",
+         [&] { return atOnceHello.port(); },
+         "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n",
+         200,
+         {}},
+        {"  the same, sent the board's form",
+         [&] { return atOnceHello.port(); },
+         form("/levels/get_leaderboard", board, ""),
          200,
          {}},
         {"hello, on a handler thread",
@@ -346,6 +367,7 @@ int main(int argc, char** argv) {
     service.stop();
     handed.stop();
     parkedHello.stop(std::chrono::milliseconds(0));
+    atOnceHello.stop(std::chrono::milliseconds(0));
     std::filesystem::remove_all(folder);
     return 0;
 }
