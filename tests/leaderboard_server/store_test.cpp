@@ -117,8 +117,7 @@ class PostgresBackend {
     static const char* toPreviousVersion() {
         return "DROP TRIGGER level_ranks_follow ON score_counts;"
                "DROP TRIGGER level_ranks_clear ON score_counts;"
-               "DROP FUNCTION level_ranks_follow(), level_ranks_clear(),"
-               "  level_ranks_add(TEXT, INTEGER, INTEGER, INTEGER);"
+               "DROP FUNCTION level_ranks_follow(), level_ranks_clear();"
                "DROP TABLE level_ranks;"
                "UPDATE schema_version SET version = 3";
     }
