@@ -334,11 +334,15 @@ struct Handlers::Impl {
         }
         ReadsAtOnce scope(rules.readAtOnceBudget);
         Call call{request, nullptr, true};
-        HttpReply out = dispatch(call);
-        if (scope.gaveUp()) {
-            return std::nullopt;
+        try {
+            HttpReply out = dispatch(call);
+            if (!scope.gaveUp()) {
+                return out;
+            }
+        } catch (const std::exception&) {
+            // Whatever went wrong goes again on a handler thread, which answers it.
         }
-        return out;
+        return std::nullopt;
     }
 
     HttpReply dispatch(Call& call) {
