@@ -1,10 +1,13 @@
 // What handing a request to a handler thread costs: one keep-alive client on the loopback
 // interface against a hello server on libmicrohttpd answering inline in its event loop, the same
-// hello handler behind HttpServer (parked and resumed), and the service's cheapest paths.
+// hello handler behind HttpServer (parked and resumed), and the service's cheapest paths, each
+// read both as the service answers it (on the event loop when the store can answer at once)
+// and handed on to a handler thread like every other request.
 // Rounds are interleaved so that a busy machine weighs on every server alike; each line gives
 // the median requests a second over the rounds, its ratio to the inline hello server, and the
 // allocations (malloc and friends) and mutex locks per request, counted in this process.
-//   leaderboard_handoff [--seconds S] [--rounds N]
+//   leaderboard_handoff [--seconds S] [--rounds N] [--only TEXT]
+// --only measures the reference and the lines whose name holds TEXT (for a profiler).
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <microhttpd.h>
@@ -23,11 +26,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "http_server.h"
+#include "player_token.h"
 #include "server.h"
+#include "store.h"
 
 // Every allocation and every mutex lock of the process is counted while `counting` is set.
 namespace {
@@ -184,11 +190,14 @@ struct Measure {
 int main(int argc, char** argv) {
     double seconds = 2;
     int rounds = 5;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--seconds") == 0) {
             seconds = std::atof(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--rounds") == 0) {
             rounds = std::atoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--only") == 0) {
+            only = argv[i + 1];
         }
     }
     const auto folder = std::filesystem::temp_directory_path() /
@@ -203,8 +212,18 @@ int main(int argc, char** argv) {
             return leaderboard::HttpReply{200, "hello"};
         }),
         nullptr);
+    // The same hello answered at once by the HTTP layer's event loop, as the service's cheap
+    // answers are.
+    leaderboard::HttpServer atOnceHello(
+        limits, leaderboard::HttpServer::Handler([](const leaderboard::HttpRequest&) {
+            return leaderboard::HttpReply{500, "not at once"};
+        }),
+        nullptr);
+    atOnceHello.answerAtOnce([](const leaderboard::HttpRequest&) {
+        return std::optional<leaderboard::HttpReply>(leaderboard::HttpReply{200, "hello"});
+    });
     std::string error;
-    if (!parkedHello.listen("127.0.0.1", 0, error)) {
+    if (!parkedHello.listen("127.0.0.1", 0, error) || !atOnceHello.listen("127.0.0.1", 0, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -213,18 +232,53 @@ int main(int argc, char** argv) {
     options.database = (folder / "board.sqlite3").string();
     options.http.ioThreads = 1;
     options.rules.perAddress = {0, 0};
+    options.rules.perPlayer = {0, 0};
     options.accessLog = [](const std::string&) {};  // as a log sent to a file would cost, less
+    // A small player: a score on a few levels, and a secret the client sends.
+    const std::string secret(64, '7');
+    int player = -1;
+    {
+        auto store = leaderboard::Store::open(options.database, error);
+        if (!store) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        player = store->createPlayer("handoff", "Hand Off", leaderboard::tokenHash(secret)).id;
+        for (int level = 0; level < 5; ++level) {
+            store->addScore(player, "strokewise", level, 60 + level, 2, false);
+        }
+    }
     leaderboard::Server service(options);
-    if (!service.open(error)) {
+    leaderboard::ServerOptions handedOptions = options;
+    handedOptions.rules.readAtOnceBudget = std::chrono::microseconds(0);
+    leaderboard::Server handed(handedOptions);
+    if (!service.open(error) || !handed.open(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
 
     const std::string board = "gameID=strokewise&level=3&limit=10";
+    const std::string scores = "playerID=" + std::to_string(player) + "&gameID=strokewise";
+    auto form = [](const char* path, const std::string& body, const std::string& token) {
+        return std::string("POST ") + path +
+               " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+               (token.empty() ? "" : "Authorization: Bearer " + token + "\r\n") +
+               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
     std::vector<Measure> measures = {
         {"hello, inline in the event loop",
          [&] { return inlineHello.port(); },
          "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n",
+         200,
+         {}},
+        {"hello, at once on HttpServer",
+         [&] { return atOnceHello.port(); },
+         "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n",
+         200,
+         {}},
+        {"  the same, sent the board's form",
+         [&] { return atOnceHello.port(); },
+         form("/levels/get_leaderboard", board, ""),
          200,
          {}},
         {"hello, on a handler thread",
@@ -244,12 +298,30 @@ int main(int argc, char** argv) {
          {}},
         {"service: board of a level",
          [&] { return service.port(); },
-         "POST /levels/get_leaderboard HTTP/1.1\r\nHost: x\r\nContent-Type: "
-         "application/x-www-form-urlencoded\r\nContent-Length: " +
-             std::to_string(board.size()) + "\r\n\r\n" + board,
+         form("/levels/get_leaderboard", board, ""),
+         200,
+         {}},
+        {"  the same, handed on",
+         [&] { return handed.port(); },
+         form("/levels/get_leaderboard", board, ""),
+         200,
+         {}},
+        {"service: a small player's scores",
+         [&] { return service.port(); },
+         form("/players/get_scores", scores, secret),
+         200,
+         {}},
+        {"  the same, handed on",
+         [&] { return handed.port(); },
+         form("/players/get_scores", scores, secret),
          200,
          {}},
     };
+    if (!only.empty()) {
+        std::erase_if(measures, [&](const Measure& m) {
+            return &m != &measures.front() && std::string(m.name).find(only) == std::string::npos;
+        });
+    }
     for (int round = 0; round < rounds; ++round) {
         for (Measure& m : measures) {
             Client client(m.port(), m.request);
@@ -293,7 +365,9 @@ int main(int argc, char** argv) {
                     m.allocations, m.locks);
     }
     service.stop();
+    handed.stop();
     parkedHello.stop(std::chrono::milliseconds(0));
+    atOnceHello.stop(std::chrono::milliseconds(0));
     std::filesystem::remove_all(folder);
     return 0;
 }

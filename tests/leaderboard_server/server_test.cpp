@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <tuple>
+
 #include "running_server.h"
 
 namespace {
@@ -270,6 +273,85 @@ TEST(LeaderboardServer, ADatabaseItCannotOpenIsAClearError) {
     std::string error;
     EXPECT_FALSE(server.open(error));
     EXPECT_NE(error.find("/nonexistent-dir/board.sqlite3"), std::string::npos) << error;
+}
+
+// Reads answered on the event loop say what a handler thread says. A server that may queue
+// nothing for its handler threads (every hand-off is a 503) shows which answers never left the
+// event loop; one with no time for reads hands every read on.
+TEST(LeaderboardServer, ReadsAnsweredOnTheEventLoopSayWhatAHandlerThreadSays) {
+    RunningServer seeded("at-once-seed");
+    const auto ada = seeded.join("1001", "Ada");
+    const auto bo = seeded.join("2002", "Bo");
+    for (const auto& [who, level, points] :
+         {std::tuple{ada, "3", "90"}, std::tuple{bo, "3", "95"}, std::tuple{ada, "7", "40"}}) {
+        ASSERT_EQ(seeded.form("/players/add_score",
+                              {{"playerID", std::to_string(who.id)},
+                               {"gameID", "sw"},
+                               {"level", level},
+                               {"score", points},
+                               {"stars", "2"}},
+                              who.token),
+                  (Reply{200, "OK"}));
+    }
+    const std::string database = seeded.database();
+    auto on = [database](std::size_t queued, std::chrono::microseconds budget) {
+        return [=](leaderboard::ServerOptions& options) {
+            options.database = database;
+            options.http.maxQueuedRequests = queued;
+            options.rules.readAtOnceBudget = budget;
+        };
+    };
+    RunningServer atOnce("at-once-loop", on(0, std::chrono::seconds(5)));
+    RunningServer handed("at-once-handed", on(4096, std::chrono::microseconds(0)));
+
+    struct Read {
+        const char* path;
+        httplib::Params fields;
+        std::string token;
+    };
+    const std::string adaID = std::to_string(ada.id), boID = std::to_string(bo.id);
+    const std::vector<Read> reads = {
+        {"/players/get_scores", {{"playerID", adaID}, {"gameID", "sw"}}, ada.token},
+        {"/players/get_scores", {{"playerID", adaID}, {"gameID", "other"}}, ada.token},
+        {"/players/get_scores", {{"playerID", adaID}, {"gameID", "sw"}}, bo.token},
+        {"/players/get_scores", {{"playerID", "999"}, {"gameID", "sw"}}, ada.token},
+        {"/players/get_scores", {{"playerID", boID}, {"gameID", "sw"}}, ""},
+        {"/players/get_scores", {{"playerID", boID}, {"gameID", "nope"}}, bo.token},
+        {"/levels/get_leaderboard", {{"gameID", "sw"}, {"level", "3"}, {"limit", "10"}}, ""},
+        {"/levels/get_leaderboard", {{"gameID", "sw"}, {"level", "3"}, {"limit", "1"}}, ""},
+        {"/levels/get_leaderboard", {{"gameID", "sw"}, {"level", "300"}, {"limit", "1"}}, ""},
+        {"/levels/get_leaderboard",
+         {{"gameID", "sw"}, {"level", "3"}, {"limit", "1"}, {"x", "1"}},
+         ""},
+        {"/levels/get_max_level_FB", {{"gameID", "sw"}, {"facebookIDs", "2002,9,1001"}}, ""},
+        {"/levels/get_max_level_FB", {{"gameID", "sw"}, {"facebookIDs", ""}}, ""},
+    };
+    for (const Read& read : reads) {
+        const Reply there = atOnce.form(read.path, read.fields, read.token);
+        const Reply expected = handed.form(read.path, read.fields, read.token);
+        EXPECT_NE(expected.first, 503) << read.path;
+        EXPECT_EQ(there, expected)
+            << read.path << " " << httplib::detail::params_to_query_str(read.fields);
+    }
+    EXPECT_EQ(atOnce
+                  .form("/players/get_scores_with_ranking", {{"playerID", adaID}, {"gameID", "sw"}},
+                        ada.token)
+                  .first,
+              503)
+        << "the ranked read, whose cost grows with the board, is handed on";
+
+    // A read that runs out of time goes on to a handler thread, and is answered there.
+    std::string many;
+    for (int i = 0; i < 500; ++i) {
+        many += (i == 0 ? "" : ",") + std::string(i % 2 == 0 ? "1001" : "x" + std::to_string(i));
+    }
+    const httplib::Params friends = {{"gameID", "sw"}, {"facebookIDs", many}};
+    RunningServer hurried("at-once-hurried", on(0, std::chrono::microseconds(50)));
+    RunningServer hurriedQueued("at-once-hurried-queued", on(4096, std::chrono::microseconds(50)));
+    EXPECT_EQ(hurried.form("/levels/get_max_level_FB", friends).first, 503);
+    const Reply answered = hurriedQueued.form("/levels/get_max_level_FB", friends);
+    EXPECT_EQ(answered.first, 200);
+    EXPECT_EQ(answered, handed.form("/levels/get_max_level_FB", friends));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <barrier>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -26,6 +27,7 @@
 #include <set>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 
 #include "store.h"
 #include "tests/support/postgres_cluster.h"
@@ -80,6 +82,8 @@ class SqliteBackend {
                "  PRIMARY KEY (player_id, game_id, level));"
                "CREATE INDEX scores_by_level ON scores (game_id, level, score DESC);";
     }
+    // Takes a database of this version back to the version before: the same tables.
+    static const char* toPreviousVersion() { return "UPDATE schema_version SET version = 3"; }
 
   private:
     fs::path dir_;
@@ -112,6 +116,25 @@ class PostgresBackend {
                "  stars INTEGER NOT NULL, date TEXT NOT NULL,"
                "  PRIMARY KEY (player_id, game_id, level));"
                "CREATE INDEX scores_by_level ON scores (game_id, level, score DESC);";
+    }
+    // Takes a database of this version back to the version before: no rank rows per level.
+    static const char* toPreviousVersion() {
+        return "DROP TRIGGER level_ranks_follow ON score_counts;"
+               "DROP TRIGGER level_ranks_clear ON score_counts;"
+               "DROP FUNCTION level_ranks_follow(), level_ranks_clear();"
+               "DROP TABLE level_ranks;"
+               "UPDATE schema_version SET version = 3";
+    }
+    // The levels whose rank row does not say what their counts say (PostgreSQL keeps both).
+    std::string rankRowsOutOfStep() const {
+        return sql(
+            "SELECT COUNT(*) FROM (SELECT game_id, level, SUM(players) AS players"
+            "  FROM score_counts GROUP BY game_id, level) l"
+            "  FULL JOIN level_ranks r USING (game_id, level)"
+            "  WHERE r.players IS DISTINCT FROM l.players OR r.better IS DISTINCT FROM"
+            "    ARRAY(SELECT COALESCE((SELECT SUM(c.players) FROM score_counts c"
+            "      WHERE c.game_id = l.game_id AND c.level = l.level AND c.score > k), 0)::INTEGER"
+            "      FROM generate_series(0, 120) k ORDER BY k)");
     }
     static PostgresCluster& cluster() {
         static PostgresCluster running;
@@ -167,6 +190,13 @@ class StoreTest : public ::testing::Test {
                 std::stoi(row.at("r").get<std::string>());
         }
         return byLevel;
+    }
+
+    // PostgreSQL ranks from a row per level: it must agree with the counts it follows.
+    void expectRankRowsInStep() {
+        if constexpr (std::is_same_v<Backend, PostgresBackend>) {
+            EXPECT_EQ(backend_.rankRowsOutOfStep(), "0");
+        }
     }
 
     Backend backend_;
@@ -326,6 +356,7 @@ TYPED_TEST(StoreTest, RanksCountBetterScoresAndTiesShareARank) {
     EXPECT_EQ(this->ranks(a)[5], 2);
     EXPECT_EQ(this->ranks(c), (Ranks{{5, 2}}));
     EXPECT_EQ(this->ranks(b), (Ranks{{5, 4}}));
+    this->expectRankRowsInStep();
 
     const Outcome full = this->store_->getScoresWithRanking(a, "sw");
     const auto row = nlohmann::json::parse(full.body).at(0);
@@ -404,6 +435,31 @@ TYPED_TEST(StoreTest, KeepsTextFullOfSqlAndUnicodeAsPlainText) {
     EXPECT_EQ(this->store_->findPlayer("1").status, 404);
 }
 
+// Replies are written byte for byte as the JSON library writes them: quotes, backslashes and
+// control characters escaped, UTF-8 as it is, bytes that are not UTF-8 replaced.
+TYPED_TEST(StoreTest, RepliesAreTheJsonOfTheRowsWhateverTheirText) {
+    std::vector<std::string> names = {"plain", "quote \" back \\ slash /", "\b\f\n\r\t\x01\x1f\x7f",
+                                      "Zoë 🎯 中文", ""};
+    if constexpr (std::is_same_v<TypeParam, SqliteBackend>) {
+        // PostgreSQL takes no text that is not UTF-8; a SQLite file may hold any.
+        names.insert(names.end(), {"bad \xff end", "cut \xc3", "overlong \xc0\xaf",
+                                   "surrogate \xed\xa0\x80", "past \xf4\x90\x80\x80"});
+    }
+    nlohmann::json expected = nlohmann::json::array();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string social = "s" + std::to_string(i);
+        const PlayerOutcome made = this->store_->createPlayer(social, names[i], hashOf('a'));
+        ASSERT_EQ(made.status, 200) << i;
+        this->score(made.id, 1, 100 - static_cast<int>(i));
+        expected.push_back({{"p", std::to_string(made.id)},
+                            {"f", social},
+                            {"n", names[i]},
+                            {"s", std::to_string(100 - i)}});
+    }
+    EXPECT_EQ(this->store_->getLeaderboard("sw", 1, 100).body,
+              expected.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 TYPED_TEST(StoreTest, EverythingCommittedIsThereAfterReopening) {
     const int a = this->player("fa");
     this->score(a, 8, 60);
@@ -414,7 +470,7 @@ TYPED_TEST(StoreTest, EverythingCommittedIsThereAfterReopening) {
     EXPECT_EQ(this->ranks(a), (std::map<int, int>{{8, 1}}));
     EXPECT_GT(this->player("fb"), a) << "new ids follow the old ones";
     EXPECT_TRUE(this->store_->ping());
-    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "3");
+    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "4");
 }
 
 TYPED_TEST(StoreTest, MigratesADatabaseOfTheFirstSchemaInPlaceKeepingItsRows) {
@@ -445,11 +501,130 @@ TYPED_TEST(StoreTest, MigratesADatabaseOfTheFirstSchemaInPlaceKeepingItsRows) {
     EXPECT_EQ(store->updatePlayer(1, "Ada", hashOf('a')).status, 200);
     EXPECT_EQ(store->addScore(2, "sw", 3, 99, 3, false).body, "OK");
     EXPECT_EQ(nlohmann::json::parse(store->getScoresWithRanking(1, "sw").body)[0]["r"], "2");
-    EXPECT_EQ(old.sql("SELECT version FROM schema_version"), "3");
+    EXPECT_EQ(old.sql("SELECT version FROM schema_version"), "4");
     store.reset();
     store = Store::open(old.location(), error);
     ASSERT_NE(store, nullptr) << "a migrated database opens again: " << error;
     EXPECT_EQ(store->findPlayer("1001").tokenHash, hashOf('a'));
+}
+
+// A database of the version before, with rows written by the store and rows written as that
+// version wrote them (a score and its counts), ranks every one of them after the migration and
+// keeps doing so as scores move.
+TYPED_TEST(StoreTest, MigratesADatabaseOfThePreviousVersionKeepingEveryRank) {
+    const int a = this->player("a"), b = this->player("b"), c = this->player("c");
+    this->score(a, 4, 90);
+    this->score(b, 4, 95);
+    this->score(c, 4, 30);
+    this->score(a, 9, 20);
+    this->store_.reset();
+    this->backend_.sql(std::string(TypeParam::toPreviousVersion()) + ";" +
+                       "INSERT INTO scores VALUES (" + std::to_string(c) +
+                       ", 'sw', 9, 70, 1, '2026-03-01 00:00:00');"
+                       "INSERT INTO score_counts VALUES ('sw', 9, 70, 1);"
+                       "UPDATE level_counts SET players = players + 1"
+                       "  WHERE game_id = 'sw' AND level = 9;");
+    this->store_ = this->open();
+    ASSERT_NE(this->store_, nullptr);
+    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "4");
+    using Ranks = std::map<int, int>;
+    EXPECT_EQ(this->ranks(a), (Ranks{{4, 2}, {9, 2}}));
+    EXPECT_EQ(this->ranks(b), (Ranks{{4, 1}}));
+    EXPECT_EQ(this->ranks(c), (Ranks{{4, 3}, {9, 1}}));
+    const auto ranked = nlohmann::json::parse(this->store_->getScoresWithRanking(c, "sw").body);
+    EXPECT_EQ(ranked.at(0)["c"], "3");
+    EXPECT_EQ(ranked.at(1)["c"], "2");
+
+    this->score(c, 4, 99);
+    this->score(a, 9, 80);
+    EXPECT_EQ(this->ranks(c), (Ranks{{4, 1}, {9, 2}}));
+    EXPECT_EQ(this->ranks(b), (Ranks{{4, 2}}));
+    EXPECT_EQ(this->ranks(a), (Ranks{{4, 3}, {9, 1}}));
+    this->expectRankRowsInStep();
+}
+
+// The store ranks any whole score, not only the game's 0-120 that the service lets through.
+TYPED_TEST(StoreTest, RanksHoldForScoresOutsideTheGamesRange) {
+    const int a = this->player("a"), b = this->player("b"), c = this->player("c"),
+              d = this->player("d"), e = this->player("e");
+    this->score(a, 1, 150);
+    this->score(b, 1, 121);
+    this->score(c, 1, -3);
+    this->score(d, 1, 120);
+    this->score(e, 1, 0);
+    using Ranks = std::map<int, int>;
+    EXPECT_EQ(this->ranks(a), (Ranks{{1, 1}}));
+    EXPECT_EQ(this->ranks(b), (Ranks{{1, 2}}));
+    EXPECT_EQ(this->ranks(d), (Ranks{{1, 3}}));
+    EXPECT_EQ(this->ranks(e), (Ranks{{1, 4}}));
+    EXPECT_EQ(this->ranks(c), (Ranks{{1, 5}}));
+    this->score(a, 1, -10, true);
+    EXPECT_EQ(this->ranks(a), (Ranks{{1, 5}}));
+    EXPECT_EQ(this->ranks(c), (Ranks{{1, 4}}));
+    EXPECT_EQ(this->ranks(b), (Ranks{{1, 1}}));
+    this->expectRankRowsInStep();
+}
+
+// On an event loop: SQLite reads answer as they would anywhere, or give up once past their
+// budget; PostgreSQL gives up on every call, and a write gives up on both without writing.
+TYPED_TEST(StoreTest, CallsThatMustNotWaitAnswerAsAnyOtherOrGiveUpChangingNothing) {
+    using leaderboard::ReadsAtOnce;
+    const int a = this->player("fa", "Ada"), b = this->player("fb", "Bo");
+    this->score(a, 2, 70);
+    this->score(b, 2, 90);
+    this->score(a, 5, 30);
+    std::vector<std::string> friends;
+    for (int i = 0; i < 500; ++i) {
+        friends.push_back(i % 2 == 0 ? "fa" : "f" + std::to_string(i));
+    }
+    Store& store = *this->store_;
+    const std::vector<std::function<Outcome()>> reads = {
+        [&] { return store.getScores(a, "sw"); },
+        [&] { return store.getLeaderboard("sw", 2, 10); },
+        [&] {
+            return store.getMaxLevels("sw", {"fb", "nobody", "fa"});
+        },
+        [&] {
+            const PlayerOutcome found = store.playerByID(b);
+            return Outcome{found.status, found.body + " " + found.tokenHash};
+        },
+        [&] { return store.getScores(a + 100, "sw"); },
+    };
+    constexpr bool answers = std::is_same_v<TypeParam, SqliteBackend>;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        const Outcome expected = reads[i]();
+        ReadsAtOnce scope(std::chrono::seconds(5));
+        const Outcome atOnce = reads[i]();
+        EXPECT_EQ(scope.gaveUp(), !answers) << "read " << i;
+        if (answers) {
+            EXPECT_EQ(atOnce.status, expected.status) << "read " << i;
+            EXPECT_EQ(atOnce.body, expected.body) << "read " << i;
+        } else {
+            EXPECT_EQ(atOnce.status, leaderboard::kNotAtOnce) << "read " << i;
+        }
+    }
+    const std::string before = store.getScores(a, "sw").body;
+    {
+        ReadsAtOnce scope(std::chrono::seconds(5));
+        EXPECT_EQ(this->score(a, 2, 100).status, leaderboard::kNotAtOnce);
+        EXPECT_EQ(store.createPlayer("fc", "Cy", hashOf('c')).status, leaderboard::kNotAtOnce);
+        EXPECT_TRUE(scope.gaveUp());
+    }
+    EXPECT_EQ(store.getScores(a, "sw").body, before) << "a write that gave up wrote nothing";
+    EXPECT_EQ(store.findPlayer("fc").status, 404);
+    {
+        ReadsAtOnce scope(std::chrono::microseconds(0));
+        EXPECT_EQ(store.getScores(a, "sw").status, leaderboard::kNotAtOnce);
+        EXPECT_TRUE(scope.gaveUp());
+    }
+    {
+        // Five hundred lookups take longer than this on any machine.
+        ReadsAtOnce scope(std::chrono::microseconds(50));
+        EXPECT_EQ(store.getMaxLevels("sw", friends).status, leaderboard::kNotAtOnce);
+        EXPECT_TRUE(scope.gaveUp());
+    }
+    EXPECT_EQ(store.getMaxLevels("sw", friends).status, 200) << "and is answered off the loop";
+    EXPECT_EQ(store.getScores(a, "sw").body, before) << "the readers still read after giving up";
 }
 
 TYPED_TEST(StoreTest, RefusesADatabaseOfANewerSchema) {
@@ -496,6 +671,7 @@ TYPED_TEST(StoreTest, RanksStayExactUnderConcurrentWritersOnSeveralStores) {
         writer.join();
     }
     ASSERT_EQ(faults, 0);
+    this->expectRankRowsInStep();
     for (int level = 0; level < kLevels; ++level) {
         const nlohmann::json board =
             nlohmann::json::parse(this->store_->getLeaderboard("sw", level, 1000).body);

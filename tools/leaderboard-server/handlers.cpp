@@ -199,7 +199,7 @@ const std::set<std::string> kPlayerFields = {"playerID", "gameID"};
 
 }  // namespace
 
-std::string knownPath(const std::string& path) {
+const std::string& knownPath(const std::string& path) {
     static const std::set<std::string> kPaths = {"/players/add",
                                                  "/players/add_score",
                                                  "/players/set_score",
@@ -209,7 +209,9 @@ std::string knownPath(const std::string& path) {
                                                  "/levels/get_max_level_FB",
                                                  "/healthz",
                                                  "/metrics"};
-    return kPaths.count(path) != 0 ? path : "other";
+    static const std::string kOther = "other";
+    const auto known = kPaths.find(path);
+    return known != kPaths.end() ? *known : kOther;
 }
 
 struct Handlers::Impl {
@@ -313,6 +315,32 @@ struct Handlers::Impl {
         const std::string* type = request.header("Content-Type");
         if (type == nullptr || !isFormType(*type)) {
             return reply(400, "the body must be an application/x-www-form-urlencoded form");
+        }
+        return std::nullopt;
+    }
+
+    // The reads a store may answer at once; the ranked read is left out, as its cost grows
+    // with the number of scores on each level.
+    bool readAtOnce(const std::string& path) const {
+        return path == "/players/get_scores" || path == "/levels/get_leaderboard" ||
+               path == "/levels/get_max_level_FB";
+    }
+
+    // After atOnce() let the request through: a read answered on this thread within the
+    // budget, or none when the store gave up (the request is then handled anew elsewhere).
+    std::optional<HttpReply> readWithinBudget(const HttpRequest& request) {
+        if (rules.readAtOnceBudget.count() <= 0 || !readAtOnce(request.path)) {
+            return std::nullopt;
+        }
+        ReadsAtOnce scope(rules.readAtOnceBudget);
+        Call call{request, nullptr, true};
+        try {
+            HttpReply out = dispatch(call);
+            if (!scope.gaveUp()) {
+                return out;
+            }
+        } catch (const std::exception&) {
+            // Whatever went wrong goes again on a handler thread, which answers it.
         }
         return std::nullopt;
     }
@@ -567,7 +595,12 @@ struct Handlers::Impl {
         if (auto refused = authorize(request, player)) {
             return *refused;
         }
-        return fromStore((store.*read)(player, game));
+        const Outcome outcome = (store.*read)(player, game);
+        if (outcome.status == kNotAtOnce) {
+            // Asked again off the event loop, where the player's rate is taken once more.
+            players.giveBack(std::to_string(player));
+        }
+        return fromStore(outcome);
     }
     HttpReply getScores(Call& call, Fields& f) { return playerRead(call, f, &Store::getScores); }
     HttpReply getScoresWithRanking(Call& call, Fields& f) {
@@ -618,6 +651,9 @@ HttpReply Handlers::handle(const HttpRequest& request) {
 
 std::optional<HttpReply> Handlers::answerAtOnce(const HttpRequest& request) {
     auto out = impl_->atOnce(request);
+    if (!out) {
+        out = impl_->readWithinBudget(request);
+    }
     if (out) {
         out = impl_->decorated(std::move(*out));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,10 +32,14 @@ struct ServiceRules {
     bool openRegistration = false;
     RateLimit perAddress{20, 100};
     RateLimit perPlayer{5, 30};
+    // A read that the store can answer within this time is answered on the event loop, with no
+    // hand-off to a handler thread; one that would take longer, or wait, goes to a handler
+    // thread as soon as that shows. Zero: every read goes to a handler thread.
+    std::chrono::microseconds readAtOnceBudget{1000};
 };
 
 // The path as a metrics label and a log field: a known path as it is, anything else "other".
-std::string knownPath(const std::string& path);
+const std::string& knownPath(const std::string& path);
 
 // One short function per path: the form becomes one typed request, checked against the game's
 // ranges and the caller's right, then one store call and one reply.
@@ -51,8 +56,9 @@ class Handlers {
 
     // Answers at once, a token check included.
     HttpReply handle(const HttpRequest& request);
-    // The reply when it needs neither the store nor a token check, so the event loop can send
-    // it without a hand-off; none otherwise. Safe on any thread.
+    // The reply when it needs neither the store nor a token check, or is a read the store
+    // answers within the rules' budget, so the event loop can send it without a hand-off; none
+    // otherwise. Safe on any thread.
     std::optional<HttpReply> answerAtOnce(const HttpRequest& request);
     // A request that answerAtOnce() let through: answered on this thread, or later from a token
     // check's thread.

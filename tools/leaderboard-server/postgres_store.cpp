@@ -299,6 +299,11 @@ class PostgresStore : public SqlStore {
     }
 
     Outcome transaction(Access access, const Work& work) override {
+        if (ReadsAtOnce* atOnce = ReadsAtOnce::current()) {
+            // Every statement is a round trip to the database: never on an event loop.
+            atOnce->giveUp();
+            return {kNotAtOnce, "a PostgreSQL call waits for the database"};
+        }
         for (int attempt = 1;; ++attempt) {
             std::unique_ptr<PostgresConnection> connection;
             try {

@@ -38,6 +38,17 @@ int RateLimiter::take(const std::string& key, Clock::time_point now) {
     return std::max(1, static_cast<int>(std::ceil((1 - bucket.tokens) / limit_.perSecond)));
 }
 
+void RateLimiter::giveBack(const std::string& key) {
+    if (limit_.perSecond <= 0) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    const auto at = buckets_.find(key);
+    if (at != buckets_.end()) {
+        at->second.tokens = std::min(limit_.burst, at->second.tokens + 1);
+    }
+}
+
 std::size_t RateLimiter::trackedKeys() const {
     std::lock_guard lock(mutex_);
     return buckets_.size();

@@ -26,6 +26,8 @@ class RateLimiter {
     // Takes one request's token from the key's bucket. Answers 0 when it may go on, otherwise
     // the whole seconds until a token is free again (at least 1), for Retry-After.
     int take(const std::string& key, Clock::time_point now = Clock::now());
+    // Puts back a token taken for a request that will be taken again (and pay again).
+    void giveBack(const std::string& key);
 
     std::size_t trackedKeys() const;
 

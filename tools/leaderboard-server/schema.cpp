@@ -90,6 +90,65 @@ std::string countsInKeyOrderAndHealthRow(bool postgres) {
            "INSERT INTO store_health (id, probed) VALUES (1, '');";
 }
 
+// Step 4, PostgreSQL only: a level's ranks in one row, so that a ranked read takes one row per
+// level instead of summing up to half of its counts (on PostgreSQL those sums also visit the
+// table for every count that a write has touched since the last vacuum). `better[k + 1]` holds
+// the players of the level with a score above k, for the scores 0 to 120 of the game. The row
+// follows `score_counts` through a trigger that runs when a transaction commits, after all of
+// its count rows are locked, and takes the rank rows in the order of its changes, which the
+// writers make in key order: the rank rows add no deadlock. A score outside 0-120 has no slot
+// and is ranked from the counts.
+const char* kRanksPerLevel =
+    "CREATE TABLE level_ranks ("
+    "  game_id TEXT NOT NULL,"
+    "  level INTEGER NOT NULL,"
+    "  players INTEGER NOT NULL,"
+    "  better INTEGER[] NOT NULL,"
+    "  PRIMARY KEY (game_id, level)) WITH (fillfactor = 50);"
+    // Each change of a count moves the players above every lower score: a loop over the array
+    // in place (cheaper than rebuilding it in SQL). The row is made, all zeros, the first time
+    // a level has a count; made by two writers at once, it is made once.
+    "CREATE FUNCTION level_ranks_follow() RETURNS trigger LANGUAGE plpgsql AS $body$"
+    "DECLARE g TEXT; l INTEGER; s INTEGER; d INTEGER; a INTEGER[]; pass INTEGER;"
+    "BEGIN"
+    "  FOR pass IN 1..2 LOOP"
+    "    IF pass = 1 THEN"
+    "      CONTINUE WHEN TG_OP = 'INSERT';"
+    "      g := OLD.game_id; l := OLD.level; s := OLD.score; d := -OLD.players;"
+    "    ELSE"
+    "      CONTINUE WHEN TG_OP = 'DELETE';"
+    "      g := NEW.game_id; l := NEW.level; s := NEW.score; d := NEW.players;"
+    "    END IF;"
+    "    CONTINUE WHEN d = 0;"
+    "    SELECT better INTO a FROM level_ranks WHERE game_id = g AND level = l FOR UPDATE;"
+    "    IF NOT FOUND THEN"
+    "      INSERT INTO level_ranks (game_id, level, players, better)"
+    "        VALUES (g, l, 0, array_fill(0, ARRAY[121])) ON CONFLICT DO NOTHING;"
+    "      SELECT better INTO a FROM level_ranks WHERE game_id = g AND level = l FOR UPDATE;"
+    "    END IF;"
+    "    FOR i IN 1..LEAST(s, 121) LOOP a[i] := a[i] + d; END LOOP;"
+    "    UPDATE level_ranks SET players = players + d, better = a"
+    "      WHERE game_id = g AND level = l;"
+    "  END LOOP;"
+    "  RETURN NULL;"
+    "END $body$;"
+    // Counts emptied at once (a bulk reload) take their ranks with them.
+    "CREATE FUNCTION level_ranks_clear() RETURNS trigger LANGUAGE plpgsql AS $body$"
+    "BEGIN DELETE FROM level_ranks; RETURN NULL; END $body$;"
+    "CREATE CONSTRAINT TRIGGER level_ranks_follow"
+    "  AFTER INSERT OR UPDATE OR DELETE ON score_counts DEFERRABLE INITIALLY DEFERRED"
+    "  FOR EACH ROW EXECUTE FUNCTION level_ranks_follow();"
+    "CREATE TRIGGER level_ranks_clear AFTER TRUNCATE ON score_counts"
+    "  FOR EACH STATEMENT EXECUTE FUNCTION level_ranks_clear();"
+    "INSERT INTO level_ranks (game_id, level, players, better)"
+    "  SELECT l.game_id, l.level, l.players,"
+    "    ARRAY(SELECT COALESCE((SELECT SUM(c.players) FROM score_counts c"
+    "                           WHERE c.game_id = l.game_id AND c.level = l.level"
+    "                           AND c.score > k), 0)"
+    "          FROM generate_series(0, 120) k ORDER BY k)"
+    "  FROM (SELECT game_id, level, SUM(players) AS players FROM score_counts"
+    "        GROUP BY game_id, level) l;";
+
 const Statement kReadVersion{"SELECT version FROM schema_version"};
 const Statement kClearVersion{"DELETE FROM schema_version"};
 const Statement kWriteVersion{"INSERT INTO schema_version (version) VALUES ($1)"};
@@ -124,6 +183,9 @@ void migrate(Connection& connection) {
     }
     if (version < 3) {
         connection.script(countsInKeyOrderAndHealthRow(connection.postgres()));
+    }
+    if (version < 4 && connection.postgres()) {
+        connection.script(kRanksPerLevel);
     }
     connection.query(kClearVersion, {});
     connection.query(kWriteVersion, {static_cast<long long>(kSchemaVersion)});

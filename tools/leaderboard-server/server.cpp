@@ -17,20 +17,28 @@ namespace {
 // hold secrets.
 std::string accessLine(const HttpRequest& request, const std::string& client, int status,
                        std::chrono::nanoseconds took) {
-    std::string path = knownPath(request.path);
-    if (path == "other") {
-        path.clear();
-        for (char c : request.path.substr(0, 64)) {
-            path += (c > 0x20 && c < 0x7F) ? c : '?';
+    // A path the service does not know, and any method, are cut short and kept printable.
+    auto shown = [](const std::string& text, std::size_t longest, char* into) {
+        std::size_t n = 0;
+        for (; n < text.size() && n < longest; ++n) {
+            const char c = text[n];
+            into[n] = (c > 0x20 && c < 0x7F) ? c : '?';
         }
-    }
-    std::string method;
-    for (char c : request.method.substr(0, 16)) {
-        method += (c > 0x20 && c < 0x7F) ? c : '?';
+        into[n] = '\0';
+        return into;
+    };
+    const std::string& known = knownPath(request.path);
+    char path[65];
+    char method[17];
+    std::snprintf(path, sizeof path, "%s", known.c_str());
+    if (known == "other") {
+        shown(request.path, 64, path);
     }
     char line[256];
-    std::snprintf(line, sizeof line, "access %s %s %s %d %.3f ms", client.c_str(), method.c_str(),
-                  path.c_str(), status, std::chrono::duration<double, std::milli>(took).count());
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+    std::snprintf(line, sizeof line, "access %s %s %s %d %lld.%03lld ms", client.c_str(),
+                  shown(request.method, 16, method), path, status,
+                  static_cast<long long>(micros / 1000), static_cast<long long>(micros % 1000));
     return line;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -31,6 +32,12 @@ class SqliteConnection : public Connection {
     }
 
     std::vector<Row> query(const Statement& statement, const std::vector<Param>& params) override {
+        if (ReadsAtOnce* atOnce = ReadsAtOnce::current();
+            atOnce != nullptr && std::chrono::steady_clock::now() >= atOnce->deadline()) {
+            // A read of many statements, each short, is held to its budget here.
+            atOnce->giveUp();
+            throw Fault(503, "the read ran out of time");
+        }
         sqlite3_stmt* handle = prepare(statement);
         struct Reset {
             sqlite3_stmt* handle;
@@ -145,6 +152,11 @@ struct Handle {
     SqliteConnection connection;
 };
 
+// How long a statement waits for a lock another connection holds.
+constexpr int kBusyMilliseconds = 5000;
+// A read answered at once looks at its clock every this many steps of SQLite's engine.
+constexpr int kStepsBetweenClockChecks = 1000;
+
 // Opens the file; null and `error` on failure.
 std::unique_ptr<Handle> openHandle(const std::string& path, std::string& error) {
     sqlite3* db = nullptr;
@@ -157,7 +169,7 @@ std::unique_ptr<Handle> openHandle(const std::string& path, std::string& error) 
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
     char* message = nullptr;
     if (sqlite3_exec(db,
                      "PRAGMA journal_mode=WAL;"
@@ -263,6 +275,9 @@ class SqliteStore : public SqlStore {
             std::lock_guard<std::mutex> guard(writeLock_);
             return run(*writer_, "BEGIN IMMEDIATE", work);
         }
+        if (ReadsAtOnce* atOnce = ReadsAtOnce::current()) {
+            return readAtOnce(*atOnce, access, work);
+        }
         std::unique_ptr<Handle> reader;
         {
             std::unique_lock<std::mutex> guard(readLock_);
@@ -293,7 +308,66 @@ class SqliteStore : public SqlStore {
         return outcome;
     }
 
+    // Keeps one reader open, so that a read may be answered at once from the start.
+    void openReader() {
+        std::string error;
+        if (auto reader = openHandle(path_, error)) {
+            std::lock_guard<std::mutex> guard(readLock_);
+            ++open_;
+            idle_.push_back(std::move(reader));
+        }
+    }
+
   private:
+    // A read on an idle reader, given up as soon as it would wait: for a reader (none is idle:
+    // opening one is left to the threads that may wait), for a lock (no busy wait), or for its
+    // own steps past the deadline.
+    Outcome readAtOnce(ReadsAtOnce& atOnce, Access access, const Work& work) {
+        const auto gaveUp = [&atOnce](const char* why) {
+            atOnce.giveUp();
+            return Outcome{kNotAtOnce, why};
+        };
+        if (std::chrono::steady_clock::now() >= atOnce.deadline()) {
+            return gaveUp("no time left");
+        }
+        std::unique_ptr<Handle> reader;
+        {
+            std::lock_guard<std::mutex> guard(readLock_);
+            if (idle_.empty()) {
+                return gaveUp("no reader is free");
+            }
+            reader = std::move(idle_.back());
+            idle_.pop_back();
+        }
+        sqlite3_busy_handler(
+            reader->db,
+            [](void* scope, int) {
+                static_cast<ReadsAtOnce*>(scope)->giveUp();
+                return 0;
+            },
+            &atOnce);
+        sqlite3_progress_handler(
+            reader->db, kStepsBetweenClockChecks,
+            [](void* scope) {
+                auto* reads = static_cast<ReadsAtOnce*>(scope);
+                if (std::chrono::steady_clock::now() < reads->deadline()) {
+                    return 0;
+                }
+                reads->giveUp();
+                return 1;  // interrupts the statement
+            },
+            &atOnce);
+        Outcome outcome = run(*reader, access == Access::oneRead ? nullptr : "BEGIN", work);
+        sqlite3_progress_handler(reader->db, 0, nullptr, nullptr);
+        sqlite3_busy_timeout(reader->db, kBusyMilliseconds);
+        {
+            std::lock_guard<std::mutex> guard(readLock_);
+            idle_.push_back(std::move(reader));
+        }
+        freed_.notify_one();
+        return atOnce.gaveUp() ? gaveUp("the read would wait") : outcome;
+    }
+
     // `begin` null: the work is one statement, a transaction by itself.
     static Outcome run(Handle& handle, const char* begin, const Work& work) {
         if (begin == nullptr) {
@@ -354,6 +428,7 @@ std::unique_ptr<Store> openSqlite(const std::string& path, std::string& error,
         error = "cannot prepare " + path + ": " + migrated.body;
         return nullptr;
     }
+    store->openReader();
     return store;
 }
 

@@ -2,9 +2,12 @@
 // postgres_store.cpp run them on their databases.
 #include "store.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "store_sql.h"
 
@@ -72,7 +75,15 @@ const Statement kScoresWithRanking{
     "AND c.level = s.level AND c.score <= s.score), 0) END, "
     "COALESCE((SELECT t.players FROM level_counts t WHERE t.game_id = s.game_id "
     "AND t.level = s.level), 0) "
-    "FROM scores s WHERE s.player_id = $1 AND s.game_id = $2 ORDER BY s.level"};
+    "FROM scores s WHERE s.player_id = $1 AND s.game_id = $2 ORDER BY s.level",
+    // PostgreSQL keeps each level's ranks in one row; a score without a slot there is ranked
+    // from the counts.
+    "SELECT s.player_id, s.game_id, s.level, s.score, s.stars, s.date, "
+    "1 + COALESCE(r.better[s.score + 1], (SELECT SUM(c.players) FROM score_counts c "
+    "WHERE c.game_id = s.game_id AND c.level = s.level AND c.score > s.score), 0), "
+    "COALESCE(r.players, 0) "
+    "FROM scores s LEFT JOIN level_ranks r ON r.game_id = s.game_id AND r.level = s.level "
+    "WHERE s.player_id = $1 AND s.game_id = $2 ORDER BY s.level"};
 const Statement kLeaderboard{
     "SELECT p.id, p.facebook_id, p.name, s.score FROM scores s "
     "JOIN players p ON p.id = s.player_id WHERE s.game_id = $1 AND s.level = $2 "
@@ -85,17 +96,114 @@ std::string text(const Row& row, std::size_t column) {
     return row.at(column).value_or("");
 }
 
-// Rows as the service's JSON reply: one object a row, member `names[i]` the text of column i.
-std::string reply(const std::vector<Row>& rows, const std::vector<const char*>& names) {
-    nlohmann::json array = nlohmann::json::array();
-    for (const Row& row : rows) {
-        nlohmann::json object = nlohmann::json::object();
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            object[names[i]] = text(row, i);
+// Whether `text` is valid UTF-8 (no overlong form, surrogate or code point past U+10FFFF).
+bool validUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        unsigned lowest = 0;
+        unsigned point = c;
+        if (c >= 0x80) {
+            if (c >= 0xC2 && c <= 0xDF) {
+                length = 2, lowest = 0x80, point = c & 0x1F;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                length = 3, lowest = 0x800, point = c & 0x0F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                length = 4, lowest = 0x10000, point = c & 0x07;
+            } else {
+                return false;
+            }
+            if (i + length > text.size()) {
+                return false;
+            }
+            for (std::size_t k = 1; k < length; ++k) {
+                const auto next = static_cast<unsigned char>(text[i + k]);
+                if ((next & 0xC0) != 0x80) {
+                    return false;
+                }
+                point = (point << 6) | (next & 0x3F);
+            }
+            if (point < lowest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+                return false;
+            }
         }
-        array.push_back(std::move(object));
+        i += length;
     }
-    return array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return true;
+}
+
+// Appends `text` as a JSON string, written as the JSON library writes it.
+void appendJsonString(std::string& out, std::string_view text) {
+    if (!validUtf8(text)) {
+        // Bytes that are not UTF-8 are replaced as the library does it.
+        out += nlohmann::json(std::string(text))
+                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out += "\\u00";
+                    out += kHex[(c >> 4) & 0x0F];
+                    out += kHex[c & 0x0F];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+// Rows as the service's JSON reply: one object a row, member `names[i]` the text of column i,
+// the members in the order of their names.
+std::string reply(const std::vector<Row>& rows, const std::vector<const char*>& names) {
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&names](std::size_t a, std::size_t b) {
+        return std::strcmp(names[a], names[b]) < 0;
+    });
+    std::string out = "[";
+    for (const Row& row : rows) {
+        out += out.size() == 1 ? "{" : ",{";
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (k != 0) {
+                out += ',';
+            }
+            appendJsonString(out, names[order[k]]);
+            out += ':';
+            const std::size_t column = order[k];
+            appendJsonString(out, column < row.size() && row[column] ? *row[column] : "");
+        }
+        out += '}';
+    }
+    out += ']';
+    return out;
 }
 
 PlayerOutcome playerFrom(const std::vector<Row>& rows, int foundStatus) {
@@ -301,11 +409,23 @@ Outcome SqlStore::perform(Access access, const Work& work) {
     if (access != Access::write) {
         return transaction(access, work);
     }
+    if (std::optional<Outcome> refused = refusedAtOnce()) {
+        return *refused;
+    }
     Outcome outcome = group_.run(Write{work, std::nullopt});
     if (outcome.retryAfterSeconds == 0) {
         noteWrite(outcome);
     }
     return outcome;
+}
+
+// A write waits for its batch's commit, so one asked for where nothing may wait gives up.
+std::optional<Outcome> SqlStore::refusedAtOnce() {
+    if (ReadsAtOnce* atOnce = ReadsAtOnce::current()) {
+        atOnce->giveUp();
+        return Outcome{kNotAtOnce, "a write waits for its commit"};
+    }
+    return std::nullopt;
 }
 
 void SqlStore::drainWrites() {
@@ -518,6 +638,9 @@ Work scoreWork(ScoreWrite write) {
 
 Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, int score, int stars,
                            bool force) {
+    if (std::optional<Outcome> refused = refusedAtOnce()) {
+        return *refused;
+    }
     ScoreWrite write{playerID, gameID, level, score, stars, force};
     Work work = scoreWork(write);
     Outcome outcome = group_.run(Write{std::move(work), std::move(write)});
@@ -529,6 +652,10 @@ Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, i
 
 void SqlStore::addScoreLater(int playerID, const std::string& gameID, int level, int score,
                              int stars, bool force, std::function<void(Outcome)> done) {
+    if (std::optional<Outcome> refused = refusedAtOnce()) {
+        done(std::move(*refused));
+        return;
+    }
     ScoreWrite write{playerID, gameID, level, score, stars, force};
     Work work = scoreWork(write);
     group_.submit(Write{std::move(work), std::move(write)},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,40 @@ struct StoreSettings {
     // writes); unset: standard error.
     std::function<void(const std::string& line)> log;
 };
+
+// A store call on a thread that must not wait for long (an event loop) is made inside one of
+// these: while it lives, the store's calls on its thread answer within `budget` from what is at
+// hand, or give up at once, change nothing and answer `kNotAtOnce`, so that the caller asks
+// again where waiting is allowed. A SQLite read on an idle connection is answered (a reader in
+// WAL mode never waits for a writer); a read that meets a lock or runs past its budget, a
+// PostgreSQL call and every write give up. One at a time on a thread.
+class ReadsAtOnce {
+  public:
+    explicit ReadsAtOnce(std::chrono::microseconds budget)
+        : deadline_(std::chrono::steady_clock::now() + budget), outer_(current_) {
+        current_ = this;
+    }
+    ~ReadsAtOnce() { current_ = outer_; }
+    ReadsAtOnce(const ReadsAtOnce&) = delete;
+    ReadsAtOnce& operator=(const ReadsAtOnce&) = delete;
+
+    // The one living on this thread, if any.
+    static ReadsAtOnce* current() { return current_; }
+    std::chrono::steady_clock::time_point deadline() const { return deadline_; }
+    // Called by the store as it gives up.
+    void giveUp() { gaveUp_ = true; }
+    // Whether a store call gave up: its answer is not the request's.
+    bool gaveUp() const { return gaveUp_; }
+
+  private:
+    static inline thread_local ReadsAtOnce* current_ = nullptr;
+    std::chrono::steady_clock::time_point deadline_;
+    ReadsAtOnce* outer_;
+    bool gaveUp_ = false;
+};
+
+// The status of a call that gave up under ReadsAtOnce.
+constexpr int kNotAtOnce = 0;
 
 // The service's data: players, and one best score per player, game and level. One interface, one
 // implementation per database (SQLite for one machine, PostgreSQL for several server processes on

@@ -214,6 +214,7 @@ class SqlStore : public Store {
     // A read runs at once; a write goes through the group commit, and its outcome is noted for
     // the health check.
     Outcome perform(Access access, const Work& work);
+    static std::optional<Outcome> refusedAtOnce();
     std::vector<Outcome> commitBatch(const std::vector<const Write*>& writes);
     void noteWrite(const Outcome& outcome);
 
@@ -229,7 +230,7 @@ class SqlStore : public Store {
 // The schema version this program writes; `migrate` brings an older database up to it inside
 // the caller's transaction (the PostgreSQL back end holds its migration lock). Throws Fault for a
 // database newer than this program.
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 void migrate(Connection& connection);
 
 // The current UTC time as the service writes dates: "YYYY-MM-DD HH:MM:SS".
