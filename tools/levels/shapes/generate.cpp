@@ -245,16 +245,17 @@ const std::vector<PackTheme>& packThemes() {
         {{}, 0},  // kept
         {{"star polygon", "kite", "crown", "gem", "nested polygons", "compound star", "heart"},
          0.8},
-        {{"fish", "cat", "bird", "butterfly", "animal mosaic", "animal mosaic"}, 1.0},
-        {{"sailboat", "rocket", "kite", "vehicle mosaic", "vehicle mosaic"}, 1.2},
-        {{"house", "street", "tower", "windmill", "building mosaic", "building mosaic"}, 1.4},
-        {{"hammer", "ladder", "axe", "box", "tool mosaic", "tool mosaic"}, 1.6},
-        {{"letter", "signpost", "arrow", "envelope", "letter mosaic", "letter mosaic"}, 1.8},
-        {{"fir tree", "flower", "plant mosaic", "plant mosaic"}, 2.0},
-        {{"face", "cat face", "face mosaic", "face mosaic"}, 2.2},
-        {{"necklace", "web", "globe", "animal mosaic", "vehicle mosaic", "building mosaic",
-          "plant mosaic", "face mosaic"},
-         2.4},
+        {{"fish", "cat", "bird", "butterfly", "snail", "owl", "turtle", "animal mosaic"}, 1.0},
+        {{"sailboat", "rocket", "car", "lorry", "train", "steamer", "vehicle mosaic"}, 1.2},
+        {{"house", "street", "tower", "windmill", "lighthouse", "church", "castle",
+          "building mosaic"},
+         1.4},
+        {{"hammer", "ladder", "axe", "spade", "saw", "tool mosaic", "tool mosaic"}, 1.6},
+        {{"letter", "signpost", "arrow", "envelope", "road sign", "letter mosaic", "letter mosaic"},
+         1.8},
+        {{"fir tree", "flower", "tulip", "cactus", "palm", "leaf", "plant mosaic"}, 2.0},
+        {{"face", "cat face", "robot", "face mosaic", "face mosaic"}, 2.2},
+        {{"necklace", "web", "train", "steamer", "lighthouse", "church"}, 2.4},
     };
     return themes;
 }
@@ -266,8 +267,6 @@ bool isShowpiece(int index, int count) {
 // How far above its floor a level's traps may go: packs overlap a little, never much.
 constexpr double kTrapBand = 1.6;
 constexpr int kPackAttempts = 6000;
-// After this many attempts a level may borrow a family from outside its pack's theme.
-constexpr int kThemePatience = 2500;
 
 // Designs every level after the kept ones pack by pack: pictures of the pack's theme, held to the
 // finger's rules, unlike their neighbours and every earlier design, and with the pack's traps.
@@ -303,9 +302,11 @@ class PackDesigner {
         Random random(seed_ ^ (0xd1b54a32d192ed03ULL * static_cast<std::uint64_t>(index + 1)));
         const bool wantOpen = random.chance(55);
         // When the strict search finds nothing, a second allows a family's drawings more often
-        // in a pack and a wider band of traps.
-        for (int attempt = 0; attempt < 2 * kPackAttempts; ++attempt) {
+        // in a pack and a wider band of traps, and a last one half the pack's floor of traps
+        // (the validator still holds the pack to its rules).
+        for (int attempt = 0; attempt < 3 * kPackAttempts; ++attempt) {
             const bool relaxed = attempt >= kPackAttempts;
+            const bool lowered = attempt >= 2 * kPackAttempts;
             const Family* family = pickFamily(random, index, theme, attempt % kPackAttempts);
             if (family == nullptr) {
                 continue;
@@ -323,7 +324,8 @@ class PackDesigner {
                 continue;
             }
             const double traps = deadEndsOf(*level);
-            if (traps < floor || traps > floor + kTrapBand * (relaxed ? 2 : 1)) {
+            if (traps < (lowered ? floor / 2 : floor) ||
+                traps > floor + kTrapBand * (relaxed ? 2 : 1)) {
                 continue;
             }
             return GeneratedLevel{std::move(*level), std::string(family->name), title};
@@ -331,22 +333,15 @@ class PackDesigner {
         return std::nullopt;
     }
 
-    // The pack's families in turn, never one twice running (unless that is all that fits); after
-    // kThemePatience attempts any family.
+    // The pack's families in turn, never one twice running (unless that is all that fits).
+    // A level never borrows a family from another pack's theme.
     const Family* pickFamily(Random& random, int index, const PackTheme& theme, int attempt) {
         std::vector<const Family*> pool;
         for (std::string_view name : theme.families) {
             const Family* family = familyNamed(name);
             if (family != nullptr &&
-                (attempt > kThemePatience / 2 || !usedWithin(index, family->name, 1))) {
+                (attempt > kPackAttempts / 4 || !usedWithin(index, family->name, 1))) {
                 pool.push_back(family);
-            }
-        }
-        if (pool.empty() || attempt > kThemePatience) {
-            for (const Family& family : packFamilies()) {
-                if (!usedWithin(index, family.name, 3)) {
-                    pool.push_back(&family);
-                }
             }
         }
         if (pool.empty()) {
