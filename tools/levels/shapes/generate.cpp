@@ -250,12 +250,16 @@ const std::vector<PackTheme>& packThemes() {
         {{"house", "street", "tower", "windmill", "lighthouse", "church", "castle",
           "building mosaic"},
          1.4},
-        {{"hammer", "ladder", "axe", "spade", "saw", "tool mosaic", "tool mosaic"}, 1.6},
-        {{"letter", "signpost", "arrow", "envelope", "road sign", "letter mosaic", "letter mosaic"},
+        {{"hammer", "ladder", "axe", "spade", "saw", "key", "tool mosaic"}, 1.6},
+        {{"signpost", "road sign", "traffic light", "stop sign", "letter mosaic", "letter mosaic"},
          1.8},
-        {{"fir tree", "flower", "tulip", "cactus", "palm", "leaf", "plant mosaic"}, 2.0},
-        {{"face", "cat face", "robot", "face mosaic", "face mosaic"}, 2.2},
-        {{"necklace", "web", "train", "steamer", "lighthouse", "church"}, 2.4},
+        {{"fir tree", "flower", "tulip", "cactus", "palm", "leaf", "sunflower", "tree",
+          "plant mosaic"},
+         2.0},
+        {{"face", "cat face", "robot", "bear face", "fox face", "pig face"}, 2.2},
+        {{"necklace", "web", "train", "steamer", "lighthouse", "church", "sunflower", "bear face",
+          "pig face"},
+         2.4},
     };
     return themes;
 }
@@ -302,8 +306,8 @@ class PackDesigner {
         Random random(seed_ ^ (0xd1b54a32d192ed03ULL * static_cast<std::uint64_t>(index + 1)));
         const bool wantOpen = random.chance(55);
         // When the strict search finds nothing, a second allows a family's drawings more often
-        // in a pack and a wider band of traps, and a last one half the pack's floor of traps
-        // (the validator still holds the pack to its rules).
+        // in a pack and a wider band of traps, and a last one any number of a family's drawings
+        // and half the pack's floor of traps (the validator still holds the pack to its rules).
         for (int attempt = 0; attempt < 3 * kPackAttempts; ++attempt) {
             const bool relaxed = attempt >= kPackAttempts;
             const bool lowered = attempt >= 2 * kPackAttempts;
@@ -318,7 +322,11 @@ class PackDesigner {
                                            std::max(2, target / (relaxed ? 2 : 3)));
             std::optional<Level> level =
                 sketchLevel(*family, random, target, tolerance, wantOpen, &title);
-            if (!level || overused(index, title, relaxed) || !fitsFinger(*level) ||
+            // The showpiece is the pack's largest picture.
+            if (level && showpiece && !lowered && level->links.size() < packLargest(index)) {
+                continue;
+            }
+            if (!level || overused(index, title, relaxed, lowered) || !fitsFinger(*level) ||
                 isOffCentre(*level) || shapes_.count(shapeKey(*level)) ||
                 structures_.count(structureKey(*level)) || looksLikeAnother(index, *level)) {
                 continue;
@@ -351,9 +359,10 @@ class PackDesigner {
     }
 
     // A design with a title of its own (a mosaic) comes once in the game; a family's own drawings
-    // at most kTitlesPerPack times in a pack, and never in the level before.
-    static constexpr int kTitlesPerPack = 3;
-    bool overused(int index, const std::string& title, bool relaxed) const {
+    // at most kTitlesPerPack times in a pack (unless the search is lowered), and never in the
+    // level before.
+    static constexpr int kTitlesPerPack = 4;
+    bool overused(int index, const std::string& title, bool relaxed, bool lowered) const {
         const Family* family = familyNamed(title);
         int inPack = 0;
         for (int i = kept_; i < index; ++i) {
@@ -366,7 +375,16 @@ class PackDesigner {
             }
             inPack += i / kPackSize == index / kPackSize;
         }
-        return inPack >= kTitlesPerPack + (relaxed ? 2 : 0);
+        return !lowered && inPack >= kTitlesPerPack + (relaxed ? 2 : 0);
+    }
+
+    // The most bars of any level before this one in its pack.
+    std::size_t packLargest(int index) const {
+        std::size_t largest = 0;
+        for (int i = index / kPackSize * kPackSize; i < index; ++i) {
+            largest = std::max(largest, levels_[static_cast<std::size_t>(i)].level.links.size());
+        }
+        return largest;
     }
 
     bool usedWithin(int index, std::string_view name, int reach) const {
@@ -419,6 +437,14 @@ double packTrapFloor(int index, int count) {
     const std::size_t pack = static_cast<std::size_t>(std::max(index, 0) / kPackSize);
     const PackTheme& theme = packThemes()[std::min(pack, packThemes().size() - 1)];
     return theme.trapFloor + (isShowpiece(index, count) ? 1.0 : 0.0);
+}
+
+std::vector<std::string_view> packThemeFamilies(int pack) {
+    if (pack < 0) {
+        return {};
+    }
+    const auto& themes = packThemes();
+    return themes[std::min(static_cast<std::size_t>(pack), themes.size() - 1)].families;
 }
 
 int targetLinks(int index, int count) {

@@ -411,6 +411,31 @@ Design saw(Random& random, int target) {
     });
 }
 
+// A key: a bow with a hole in it, a shaft and the bit's teeth.
+Design key(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        box(s, 1, 6, 5, 10);
+        if (r.chance(60)) {
+            box(s, 2, 7, 4, 9);
+            if (r.chance(50)) {
+                s.line({2, 7}, {4, 9});
+            }
+        } else {
+            s.line({1, 8}, {5, 8});
+        }
+        s.chain({{2, 6}, {2, 0}, {3, 0}, {3, 6}});
+        s.chain({{3, 1}, {5, 1}, {5, 3}, {3, 3}});
+        if (r.chance(70)) {
+            s.chain({{3, 4}, {4, 4}, {4, 5}, {3, 5}});
+        }
+        if (r.chance(40)) {
+            s.line({3, 2}, {5, 2});
+        }
+        return picture(s, Mend::Either, 20);
+    });
+}
+
 // --- Letters and signs -----------------------------------------------------------------------
 
 // A block capital drawn with its outline and the strokes inside it.
@@ -464,23 +489,29 @@ Design letter(Random& random, int target) {
     });
 }
 
-// A signpost: a post with two or three arrow boards.
+// A signpost: a post with two or three arrow boards pointing either way.
 Design signpost(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        int boards = r.between(2, 3);
-        int top = 4 * boards + 4;
-        s.chain({{4, 0}, {6, 0}, {6, top}, {4, top}}, true);
+        const int boards = r.between(2, 3);
+        const int top = 3 * boards + 1;
+        s.chain({{3, 0}, {4, 0}, {4, top}, {3, top}}, true);
         for (int i = 0; i < boards; ++i) {
-            int y = 4 + 4 * i;
+            const int y = top - 3 - 3 * i;
             if (i % 2 == 0) {
-                s.chain({{6, y}, {10, y}, {12, y + 1}, {10, y + 2}, {6, y + 2}});
+                s.chain({{4, y}, {6, y}, {7, y + 1}, {6, y + 2}, {4, y + 2}});
+                if (r.chance(50)) {
+                    s.line({4, y + 1}, {7, y + 1});
+                }
             } else {
-                s.chain({{4, y}, {0, y}, {-2, y + 1}, {0, y + 2}, {4, y + 2}});
+                s.chain({{3, y}, {1, y}, {0, y + 1}, {1, y + 2}, {3, y + 2}});
+                if (r.chance(50)) {
+                    s.line({3, y + 1}, {0, y + 1});
+                }
             }
         }
         if (r.chance(50)) {
-            s.line({2, 0}, {8, 0});
+            s.line({1, 0}, {6, 0});
         }
         return picture(s, Mend::Either, 20);
     });
@@ -513,6 +544,53 @@ Design roadSign(Random& random, int target) {
     });
 }
 
+// A traffic light: a housing of three lamps, each held by its bracket, under a hood.
+Design trafficLight(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        box(s, 1, 0, 5, 9);
+        for (int y : {1, 4, 7}) {
+            s.chain({{3, y}, {4, y + 1}, {3, y + 2}, {2, y + 1}}, true);
+            if (r.chance(60)) {
+                s.line({1, y + 1}, {2, y + 1});
+            }
+            if (r.chance(60)) {
+                s.line({4, y + 1}, {5, y + 1});
+            }
+        }
+        if (r.chance(50)) {
+            s.chain({{1, 9}, {0, 10}, {6, 10}, {5, 9}});  // hood
+        }
+        if (r.chance(40)) {
+            s.line({3, 0}, {3, 1});
+        }
+        return picture(s, Mend::Either, 15);
+    });
+}
+
+// A stop sign: an eight-sided board with a panel across it, on a post.
+Design stopSign(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{2, 4}, {4, 4}, {6, 6}, {6, 8}, {4, 10}, {2, 10}, {0, 8}, {0, 6}}, true);
+        box(s, 1, 6, 5, 8);
+        s.line({0, 6}, {1, 6});
+        s.line({5, 8}, {6, 8});
+        if (r.chance(50)) {
+            s.line({0, 8}, {1, 8});
+            s.line({5, 6}, {6, 6});
+        }
+        if (r.chance(50)) {
+            s.line({3, 6}, {3, 8});
+        }
+        s.chain({{2, 4}, {2, 0}, {4, 0}, {4, 4}});
+        if (r.chance(40)) {
+            s.line({2, 2}, {4, 2});
+        }
+        return picture(s, Mend::Either, 15);
+    });
+}
+
 // --- Plants ----------------------------------------------------------------------------------
 
 // A tulip: a cup of petals on a stem with a leaf or two, perhaps in a pot.
@@ -541,17 +619,17 @@ Design tulip(Random& random, int target) {
 Design cactus(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{3, 4}, {3, 18}, {5, 20}, {7, 18}, {7, 4}});
-        s.chain({{3, 8}, {0, 8}, {0, 14}, {2, 14}, {2, 10}, {3, 10}});
+        s.chain({{2, 1}, {2, 8}, {3, 9}, {4, 8}, {4, 1}});
+        s.chain({{2, 4}, {0, 4}, {0, 7}, {1, 7}, {1, 5}, {2, 5}});
         if (r.chance(70)) {
-            s.chain({{7, 10}, {10, 10}, {10, 16}, {8, 16}, {8, 12}, {7, 12}});
+            s.chain({{4, 5}, {6, 5}, {6, 8}, {5, 8}, {5, 6}, {4, 6}});
         }
-        s.chain({{1, 4}, {9, 4}, {8, 0}, {2, 0}}, true);
+        s.chain({{1, 1}, {5, 1}, {4, 0}, {2, 0}}, true);
         if (r.chance(60)) {
-            s.line({5, 4}, {5, 20});
+            s.line({3, 1}, {3, 9});
         }
         if (r.chance(40)) {
-            s.line({3, 14}, {7, 14});
+            s.line({2, 7}, {4, 7});
         }
         return picture(s, Mend::Either, 25);
     });
@@ -592,6 +670,55 @@ Design leaf(Random& random, int target) {
     });
 }
 
+// A sunflower: a round head of petals about its middle, a tall stem and two leaves.
+Design sunflower(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        box(s, 2, 6, 4, 8);
+        s.chain({{2, 8}, {3, 10}, {4, 8}});
+        s.chain({{2, 6}, {0, 7}, {2, 8}});
+        s.chain({{4, 6}, {6, 7}, {4, 8}});
+        s.chain({{2, 6}, {3, 5}, {4, 6}});
+        if (r.chance(70)) {
+            s.chain({{2, 8}, {0, 9}, {1, 10}}, true);
+            s.chain({{4, 8}, {6, 9}, {5, 10}}, true);
+        }
+        if (r.chance(40)) {
+            s.line({3, 6}, {3, 8});
+        }
+        s.line({3, 5}, {3, 0});
+        s.chain({{3, 1}, {0, 3}, {1, 4}, {3, 3}});
+        if (r.chance(70)) {
+            s.chain({{3, 2}, {6, 4}, {5, 5}, {3, 4}});
+        }
+        return picture(s, Mend::Either, 15);
+    });
+}
+
+// A tree: a trunk, a round crown and the boughs that hold it up.
+Design tree(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{3, 0}, {4, 0}, {4, 4}, {3, 4}}, true);
+        s.chain({{2, 4}, {5, 4}, {7, 6}, {7, 8}, {5, 10}, {2, 10}, {0, 8}, {0, 6}}, true);
+        s.chain({{3, 4}, {3, 7}, {1, 9}});
+        s.chain({{4, 4}, {4, 7}, {6, 9}});
+        if (r.chance(60)) {
+            s.line({0, 6}, {7, 6});
+        }
+        if (r.chance(50)) {
+            s.line({3, 7}, {4, 7});
+        }
+        if (r.chance(50)) {
+            s.line({3, 7}, {3, 10});
+        }
+        if (r.chance(40)) {
+            s.line({1, 0}, {6, 0});
+        }
+        return picture(s, Mend::Either, 15);
+    });
+}
+
 // --- Faces -----------------------------------------------------------------------------------
 
 // A round face (an octagon) with eyes, a nose and a mouth of a few kinds.
@@ -625,6 +752,72 @@ Design face(Random& random, int target) {
             default:
                 s.chain({{0, 4}, {6, 2}, {12, 4}});
                 break;
+        }
+        return picture(s, Mend::Either, 15);
+    });
+}
+
+// A bear's face: a broad head with round ears, eyes under a brow, a snout with a nose.
+Design bearFace(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{2, 0}, {5, 0}, {7, 2}, {7, 5}, {5, 7}, {2, 7}, {0, 5}, {0, 2}}, true);
+        s.chain({{0, 5}, {0, 8}, {2, 8}, {2, 7}});
+        s.chain({{7, 5}, {7, 8}, {5, 8}, {5, 7}});
+        box(s, 2, 4, 3, 5);
+        box(s, 4, 4, 5, 5);
+        if (r.chance(60)) {
+            s.line({0, 5}, {7, 5});
+        }
+        box(s, 2, 1, 5, 3);
+        box(s, 3, 2, 4, 3);
+        if (r.chance(50)) {
+            s.line({2, 1}, {2, 0});
+            s.line({5, 1}, {5, 0});
+        }
+        if (r.chance(40)) {
+            s.line({2, 3}, {2, 4});
+            s.line({5, 3}, {5, 4});
+        }
+        return picture(s, Mend::Either, 15);
+    });
+}
+
+// A fox's face: tall pointed ears, eyes under them, cheeks and a long snout.
+Design foxFace(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{0, 4}, {0, 9}, {2, 7}, {4, 7}, {6, 9}, {6, 4}, {3, 0}}, true);
+        s.chain({{2, 7}, {3, 6}, {2, 5}, {1, 6}}, true);
+        s.chain({{4, 7}, {5, 6}, {4, 5}, {3, 6}}, true);
+        s.chain({{0, 4}, {2, 3}, {3, 1}, {4, 3}, {6, 4}});
+        if (r.chance(60)) {
+            s.line({2, 3}, {4, 3});
+        }
+        if (r.chance(50)) {
+            s.line({2, 5}, {2, 3});
+            s.line({4, 5}, {4, 3});
+        }
+        return picture(s, Mend::Either, 15);
+    });
+}
+
+// A pig's face: a broad head with pointed ears, eyes under a brow, a snout with its nostrils.
+Design pigFace(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{1, 0}, {6, 0}, {7, 1}, {7, 6}, {6, 7}, {1, 7}, {0, 6}, {0, 1}}, true);
+        s.chain({{1, 7}, {0, 9}, {2, 9}}, true);
+        s.chain({{6, 7}, {5, 9}, {7, 9}}, true);
+        s.line({0, 5}, {7, 5});
+        s.chain({{2, 5}, {3, 4}, {2, 3}, {1, 4}}, true);
+        s.chain({{5, 5}, {6, 4}, {5, 3}, {4, 4}}, true);
+        box(s, 2, 1, 5, 3);
+        if (r.chance(60)) {
+            s.line({3, 1}, {3, 3});
+            if (r.chance(60)) {
+                s.line({4, 1}, {4, 3});
+            }
         }
         return picture(s, Mend::Either, 15);
     });
@@ -720,15 +913,23 @@ void addThemeFamilies(std::vector<Family>& families) {
     families.push_back({"spade", 10, 30, spade});
     families.push_back({"axe", 10, 30, axe});
     families.push_back({"saw", 10, 34, saw});
+    families.push_back({"key", 12, 32, key});
     families.push_back({"letter", 6, 30, letter, 3});
     families.push_back({"signpost", 12, 32, signpost});
     families.push_back({"road sign", 10, 30, roadSign});
+    families.push_back({"traffic light", 14, 34, trafficLight});
+    families.push_back({"stop sign", 14, 30, stopSign});
     families.push_back({"tulip", 10, 30, tulip});
     families.push_back({"cactus", 12, 32, cactus});
     families.push_back({"palm", 12, 32, palm});
     families.push_back({"leaf", 10, 30, leaf});
+    families.push_back({"sunflower", 20, 40, sunflower});
+    families.push_back({"tree", 16, 36, tree});
     families.push_back({"face", 12, 34, face, 2});
     families.push_back({"robot", 14, 36, robot});
+    families.push_back({"bear face", 20, 40, bearFace});
+    families.push_back({"fox face", 16, 36, foxFace});
+    families.push_back({"pig face", 18, 38, pigFace});
     families.push_back({"cat face", 12, 32, catFace});
     families.push_back({"mask", 12, 30, mask});
 }
