@@ -151,6 +151,20 @@ TEST_F(ShippedLevels, EveryDesignedLevelKeepsToItsPacksTheme) {
     }
 }
 
+// Each designed pack closes on its showpiece: no level of the pack has more bars.
+TEST_F(ShippedLevels, EachDesignedPackClosesOnItsLargestPicture) {
+    const std::size_t pack = kPackSize;
+    for (std::size_t first = kKeptLevels / pack * pack + pack; first < levels_.size();
+         first += pack) {
+        const std::size_t last = std::min(first + pack, levels_.size()) - 1;
+        for (std::size_t i = first; i < last; ++i) {
+            EXPECT_LE(levels_[i].links.size(), levels_[last].links.size())
+                << "level " << i + 1 << " has more bars than its pack's showpiece, level "
+                << last + 1;
+        }
+    }
+}
+
 TEST_F(ShippedLevels, CoordinatesStaySmall) {
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         for (const Node& node : levels_[i].nodes) {

@@ -256,7 +256,7 @@ const std::vector<PackTheme>& packThemes() {
         {{"fir tree", "flower", "tulip", "cactus", "palm", "leaf", "sunflower", "tree",
           "plant mosaic"},
          2.0},
-        {{"face", "cat face", "robot", "bear face", "fox face", "pig face"}, 2.2},
+        {{"face", "cat face", "robot", "bear face", "fox face", "pig face", "owl face"}, 2.2},
         {{"necklace", "web", "train", "steamer", "lighthouse", "church", "sunflower", "bear face",
           "pig face"},
          2.4},

@@ -762,22 +762,31 @@ Design bearFace(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
         s.chain({{2, 0}, {5, 0}, {7, 2}, {7, 5}, {5, 7}, {2, 7}, {0, 5}, {0, 2}}, true);
-        s.chain({{0, 5}, {0, 8}, {2, 8}, {2, 7}});
-        s.chain({{7, 5}, {7, 8}, {5, 8}, {5, 7}});
-        box(s, 2, 4, 3, 5);
-        box(s, 4, 4, 5, 5);
         if (r.chance(60)) {
-            s.line({0, 5}, {7, 5});
+            s.chain({{0, 5}, {0, 8}, {2, 8}, {2, 7}});
+            s.chain({{7, 5}, {7, 8}, {5, 8}, {5, 7}});
+        } else {
+            s.chain({{1, 6}, {0, 8}, {2, 9}, {3, 7}});
+            s.chain({{6, 6}, {7, 8}, {5, 9}, {4, 7}});
         }
-        box(s, 2, 1, 5, 3);
-        box(s, 3, 2, 4, 3);
+        if (r.chance(50)) {
+            box(s, 2, 4, 3, 5);
+            box(s, 4, 4, 5, 5);
+        } else {
+            s.chain({{2, 5}, {3, 4}, {2, 3}, {1, 4}}, true);
+            s.chain({{5, 5}, {6, 4}, {5, 3}, {4, 4}}, true);
+        }
+        s.line({0, 5}, {7, 5});
+        if (r.chance(60)) {
+            box(s, 2, 1, 5, 3);
+            box(s, 3, 2, 4, 3);
+        } else {
+            s.chain({{2, 2}, {3, 1}, {4, 1}, {5, 2}, {4, 3}, {3, 3}}, true);
+            s.line({3, 1}, {3, 3});
+        }
         if (r.chance(50)) {
             s.line({2, 1}, {2, 0});
             s.line({5, 1}, {5, 0});
-        }
-        if (r.chance(40)) {
-            s.line({2, 3}, {2, 4});
-            s.line({5, 3}, {5, 4});
         }
         return picture(s, Mend::Either, 15);
     });
@@ -806,18 +815,57 @@ Design foxFace(Random& random, int target) {
 Design pigFace(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{1, 0}, {6, 0}, {7, 1}, {7, 6}, {6, 7}, {1, 7}, {0, 6}, {0, 1}}, true);
-        s.chain({{1, 7}, {0, 9}, {2, 9}}, true);
-        s.chain({{6, 7}, {5, 9}, {7, 9}}, true);
+        if (r.chance(60)) {
+            s.chain({{1, 0}, {6, 0}, {7, 1}, {7, 6}, {6, 7}, {1, 7}, {0, 6}, {0, 1}}, true);
+        } else {
+            s.chain({{2, 0}, {5, 0}, {7, 2}, {7, 6}, {6, 7}, {1, 7}, {0, 6}, {0, 2}}, true);
+        }
+        if (r.chance(50)) {
+            s.chain({{1, 7}, {0, 9}, {2, 9}}, true);
+            s.chain({{6, 7}, {5, 9}, {7, 9}}, true);
+        } else {
+            s.chain({{1, 7}, {1, 9}, {3, 8}, {3, 7}});
+            s.chain({{6, 7}, {6, 9}, {4, 8}, {4, 7}});
+        }
         s.line({0, 5}, {7, 5});
-        s.chain({{2, 5}, {3, 4}, {2, 3}, {1, 4}}, true);
-        s.chain({{5, 5}, {6, 4}, {5, 3}, {4, 4}}, true);
+        if (r.chance(60)) {
+            s.chain({{2, 5}, {3, 4}, {2, 3}, {1, 4}}, true);
+            s.chain({{5, 5}, {6, 4}, {5, 3}, {4, 4}}, true);
+        } else {
+            s.chain({{1, 5}, {2, 4}, {3, 5}});
+            s.chain({{4, 5}, {5, 4}, {6, 5}});
+            s.line({2, 4}, {2, 3});
+            s.line({5, 4}, {5, 3});
+        }
         box(s, 2, 1, 5, 3);
         if (r.chance(60)) {
             s.line({3, 1}, {3, 3});
             if (r.chance(60)) {
                 s.line({4, 1}, {4, 3});
             }
+        }
+        return picture(s, Mend::Either, 15);
+    });
+}
+
+// An owl's face: ear tufts, two big eyes side by side under a brow, a hooked beak.
+Design owlFace(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{0, 0}, {6, 0}, {6, 7}, {5, 9}, {4, 7}, {2, 7}, {1, 9}, {0, 7}}, true);
+        box(s, 1, 3, 3, 5);
+        box(s, 3, 3, 5, 5);
+        s.line({0, 5}, {6, 5});
+        s.chain({{2, 3}, {3, 2}, {4, 3}});
+        if (r.chance(50)) {
+            s.line({1, 3}, {2, 4});
+            s.line({5, 3}, {4, 4});
+        }
+        if (r.chance(50)) {
+            s.chain({{0, 2}, {1, 1}, {3, 1}, {5, 1}, {6, 2}});
+        }
+        if (r.chance(40)) {
+            s.line({3, 5}, {3, 7});
         }
         return picture(s, Mend::Either, 15);
     });
@@ -930,6 +978,7 @@ void addThemeFamilies(std::vector<Family>& families) {
     families.push_back({"bear face", 20, 40, bearFace});
     families.push_back({"fox face", 16, 36, foxFace});
     families.push_back({"pig face", 18, 38, pigFace});
+    families.push_back({"owl face", 18, 38, owlFace});
     families.push_back({"cat face", 12, 32, catFace});
     families.push_back({"mask", 12, 30, mask});
 }
