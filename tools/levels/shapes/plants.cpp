@@ -1,5 +1,5 @@
 // Plants and the garden: a sunflower, a potted plant, a mushroom, a spreading tree, a carrot, a
-// pear, a watering can, a beehive and a fence with flowers along it. Features sit at least two
+// beehive and a fence with flowers along it. Features sit at least two
 // units apart; leaves and petals are kites and triangles wide enough for a finger, and veins,
 // bands and branches are the bars inside that make a stroke choose.
 #include "levels/shapes/drawing.h"
@@ -102,9 +102,9 @@ Design mushroom(Random& random, int target) {
         } else {
             s.line({-2, 8}, {-2, 14});
             s.line({2, 8}, {2, 14});
-            if (r.chance(50)) {
-                s.line({-2, 11}, {2, 11});
-            }
+            s.line({-6, 11}, {6, 11});
+            s.dot({-2, 11});
+            s.dot({2, 11});
         }
         if (r.chance(40)) {
             s.line({-4, 0}, {4, 0});
@@ -169,27 +169,6 @@ Design carrot(Random& random, int target) {
         s.chain({{2, 16}, {3, 20}, {4, 16}}, true);
         if (r.chance(50)) {
             s.line({0, 16}, {0, 12});
-        }
-        return picture(s);
-    });
-}
-
-// A watering can: a body with a band, a spout rising at 45 degrees to a rose, and a handle.
-Design wateringCan(Random& random, int target) {
-    return closestTo(target, random, 12, [](Random& r) {
-        Sketch s;
-        box(s, 0, 0, 8, 8);
-        if (r.chance(60)) {
-            s.line({0, 4}, {8, 4});
-        }
-        // The spout: two parallel bars out of the front, and the rose across their end.
-        s.line({8, 2}, {13, 7});
-        s.line({8, 6}, {11, 9});
-        s.chain({{9, 11}, {11, 9}, {13, 7}, {15, 5}});
-        // The handle over the top, and perhaps a lid.
-        s.chain({{0, 8}, {0, 12}, {6, 12}, {8, 8}});
-        if (r.chance(50)) {
-            s.chain({{2, 8}, {2, 10}, {5, 10}, {6, 8}});
         }
         return picture(s);
     });
@@ -271,8 +250,7 @@ void addPlantFamilies(std::vector<Family>& families) {
     families.push_back({"mushroom", 16, 30, mushroom});
     families.push_back({"spreading tree", 19, 27, spreadingTree});
     families.push_back({"carrot", 16, 28, carrot});
-    families.push_back({"watering can", 15, 23, wateringCan});
-    families.push_back({"beehive", 26, 33, beehive});
+    families.push_back({"beehive", 28, 34, beehive});
     families.push_back({"flower fence", 36, 42, flowerFence});
 }
 

@@ -174,8 +174,8 @@ Design featheredArrow(Random& random, int target) {
         // Feathers: two vanes a side, each a parallelogram off the shaft.
         mirroredChain(s, {{0, 5}, {-4, 1}, {-4, 5}, {0, 9}});
         mirroredChain(s, {{-4, 5}, {-4, 9}, {0, 13}});
-        if (r.chance(40)) {  // a nock at the foot
-            mirroredChain(s, {{0, 0}, {-2, -2}});
+        if (r.chance(60)) {  // the binding across the lower vanes
+            s.line({-4, 5}, {4, 5});
         }
         return picture(s);
     });
@@ -240,7 +240,7 @@ Design shopSign(Random& random, int target) {
 void addSignFamilies(std::vector<Family>& families) {
     families.push_back({"block letter", 18, 38, blockLetter, 3});
     families.push_back({"digit", 18, 38, digit, 2});
-    families.push_back({"stop sign", 18, 36, stopSign});
+    families.push_back({"stop sign", 26, 36, stopSign});
     families.push_back({"traffic light", 30, 42, trafficLight});
     families.push_back({"calendar", 28, 38, calendar});
     families.push_back({"feathered arrow", 22, 26, featheredArrow});
