@@ -29,6 +29,8 @@ const std::vector<Family>& packFamilies() {
         std::size_t first = all.size();
         addThemeFamilies(all);
         addMosaicFamilies(all);
+        addSignFamilies(all);
+        addPlantFamilies(all);
         for (std::size_t i = first; i < all.size(); ++i) {
             all[i].kind = "picture";
         }

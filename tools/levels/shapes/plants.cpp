@@ -1,0 +1,257 @@
+// Plants and the garden: a sunflower, a potted plant, a mushroom, a spreading tree, a carrot, a
+// beehive and a fence with flowers along it. Features sit at least two
+// units apart; leaves and petals are kites and triangles wide enough for a finger, and veins,
+// bands and branches are the bars inside that make a stroke choose.
+#include "levels/shapes/drawing.h"
+
+namespace strokewise::levels {
+
+namespace {
+
+using drawing::box;
+using drawing::mirroredChain;
+
+// A picture is mended by leaving out a bar or adding a short one, never braced at random.
+Design picture(Sketch& sketch) {
+    Design design{sketch.finish()};
+    design.mend = Mend::Either;
+    return design;
+}
+
+// A leaf on a stem at (0, y), pointing up and out to the left (side -1) or right (side 1).
+void stemLeaf(Sketch& s, int y, int side) {
+    s.chain({{0, y}, {4 * side, y + 2}, {2 * side, y + 4}}, true);
+}
+
+// A sunflower: a square head with a seeded centre, two petals on each side, on a stem with
+// leaves.
+Design sunflower(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        box(s, -4, -4, 4, 4);
+        for (int i = 0; i < 2; ++i) {
+            int sign = i == 0 ? 1 : -1;
+            // Petals above and below, then left and right.
+            s.chain({{-4, 4 * sign}, {-2, 7 * sign}, {0, 4 * sign}, {2, 7 * sign}, {4, 4 * sign}});
+            s.chain({{4 * sign, -4}, {7 * sign, -2}, {4 * sign, 0}, {7 * sign, 2}, {4 * sign, 4}});
+        }
+        int seeds = r.between(0, 2);
+        if (seeds >= 1) {  // the seeds: a cross through the centre
+            s.line({-4, 0}, {4, 0});
+            s.line({0, -4}, {0, 4});
+        }
+        if (seeds == 2) {
+            box(s, -2, -2, 2, 2);
+            for (Point p : std::vector<Point>{{0, 0}, {2, 0}, {-2, 0}, {0, 2}, {0, -2}}) {
+                s.dot(p);
+            }
+        }
+        if (seeds == 1) {
+            s.dot({0, 0});
+        }
+        s.line({0, -4}, {0, -15});
+        s.chain({{0, -11}, {-3, -9}, {-5, -11}, {-3, -13}}, true);
+        if (r.chance(60)) {
+            s.chain({{0, -11}, {3, -9}, {5, -11}, {3, -13}}, true);
+        }
+        return picture(s);
+    });
+}
+
+// A potted plant: a pot with a band and a rim, a stem with leaves on alternate sides, perhaps a
+// bud on top.
+Design pottedPlant(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{-2, 0}, {2, 0}, {4, 4}, {-4, 4}}, true);
+        box(s, -6, 4, 6, 6);
+        if (r.chance(60)) {
+            s.line({-3, 2}, {3, 2});
+        }
+        int leaves = r.between(3, 4);
+        int top = 6 + 3 * (leaves - 1) + 2;
+        s.line({0, 6}, {0, top});
+        int side = r.chance(50) ? 1 : -1;
+        for (int i = 0; i < leaves; ++i) {
+            stemLeaf(s, 6 + 3 * i, i % 2 == 0 ? side : -side);
+        }
+        if (leaves == 3 && r.chance(70)) {  // a bud
+            s.chain({{0, top}, {-2, top + 2}, {0, top + 4}, {2, top + 2}}, true);
+        }
+        return picture(s);
+    });
+}
+
+// A mushroom: a domed cap with a spot or ribs over a stem with a skirt.
+Design mushroom(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{-7, 8}, {-6, 11}, {-3, 14}, {3, 14}, {6, 11}, {7, 8}});
+        s.line({-7, 8}, {7, 8});
+        // The stem and its skirt.
+        s.chain({{-2, 8}, {-2, 0}, {2, 0}, {2, 8}});
+        if (r.chance(60)) {
+            drawing::mirroredChain(s, {{-2, 6}, {-4, 4}, {-2, 4}});
+            s.line({-2, 6}, {2, 6});
+        }
+        // A spot hanging from the top of the cap, or ribs under it.
+        if (r.chance(60)) {
+            box(s, -1, 10, 1, 12);
+            s.line({-1, 12}, {-1, 14});
+            s.line({1, 12}, {1, 14});
+        } else {
+            s.line({-2, 8}, {-2, 14});
+            s.line({2, 8}, {2, 14});
+            s.line({-6, 11}, {6, 11});
+            s.dot({-2, 11});
+            s.dot({2, 11});
+        }
+        if (r.chance(40)) {
+            s.line({-4, 0}, {4, 0});
+        }
+        return picture(s);
+    });
+}
+
+// A spreading tree: a trunk forking into branches that hold up a many-sided crown.
+Design spreadingTree(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{-3, 8},
+                 {-6, 10},
+                 {-7, 14},
+                 {-5, 18},
+                 {-2, 20},
+                 {2, 20},
+                 {5, 18},
+                 {7, 14},
+                 {6, 10},
+                 {3, 8}},
+                true);
+        s.chain({{-1, 0}, {-1, 8}});
+        s.chain({{1, 0}, {1, 8}});
+        if (r.chance(60)) {
+            s.line({-4, 0}, {4, 0});
+        } else {
+            s.line({-1, 0}, {1, 0});
+        }
+        // Branches from the top of the trunk out to the crown.
+        s.line({-1, 8}, {-1, 12});
+        s.line({1, 8}, {1, 12});
+        s.line({-1, 12}, {-7, 14});
+        s.line({1, 12}, {7, 14});
+        if (r.chance(70)) {
+            s.chain({{-1, 12}, {-2, 16}, {-5, 18}});
+            s.chain({{1, 12}, {2, 16}, {5, 18}});
+        }
+        if (r.chance(50)) {
+            s.line({-2, 16}, {-2, 20});
+            s.line({2, 16}, {2, 20});
+        }
+        return picture(s);
+    });
+}
+
+// A carrot: a long root with rings across it and three leaves on top.
+Design carrot(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{0, 0}, {-4, 16}, {4, 16}}, true);
+        // Rings where the root's sides cross whole units.
+        for (int y : {4, 8, 12}) {
+            if (y > 4 || r.chance(50)) {
+                s.line({-y / 4, y}, {y / 4, y});
+            }
+        }
+        // Leaves: triangles from the shoulder.
+        s.chain({{-4, 16}, {-3, 20}, {-2, 16}}, true);
+        s.chain({{-2, 16}, {0, 20}, {2, 16}}, true);
+        s.chain({{2, 16}, {3, 20}, {4, 16}}, true);
+        if (r.chance(50)) {
+            s.line({0, 16}, {0, 12});
+        }
+        return picture(s);
+    });
+}
+
+// A beehive: a dome of bands with a door, standing on a plank, bees' doors in the bands.
+Design beehive(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        const std::vector<Point> side = {{-6, 2}, {-7, 5}, {-7, 8}, {-6, 11}, {-4, 14}, {0, 16}};
+        std::vector<Point> outline = side;
+        for (auto it = side.rbegin() + 1; it != side.rend(); ++it) {
+            outline.push_back({-it->x, it->y});
+        }
+        s.chain(outline, true);
+        for (int y : {5, 8, 11}) {
+            int w = y == 11 ? 6 : 7;
+            s.line({-w, y}, {w, y});
+        }
+        s.line({-6, 2}, {6, 2});
+        // The door, and the bricks of the bands.
+        s.chain({{-2, 2}, {-2, 4}, {2, 4}, {2, 2}});
+        int bricks = r.between(0, 3);
+        if (bricks & 1) {
+            s.line({-4, 5}, {-4, 8});
+            s.line({4, 5}, {4, 8});
+        }
+        if (bricks & 2) {
+            s.line({0, 8}, {0, 11});
+        }
+        if (r.chance(50)) {
+            s.line({0, 11}, {0, 16});
+        }
+        // The stand.
+        s.chain({{-6, 2}, {-6, 0}, {6, 0}, {6, 2}});
+        return picture(s);
+    });
+}
+
+// A garden fence: pointed pickets on two rails, with a flower or two growing in front.
+Design flowerFence(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        const int pickets = 3;
+        for (int i = 0; i < pickets; ++i) {
+            int x = 6 * i;
+            s.chain({{x, 0}, {x, 10}, {x + 1, 12}, {x + 2, 10}, {x + 2, 0}});
+        }
+        const int width = 6 * pickets - 4;
+        for (int y : {0, 3, 7}) {
+            if (y == 0 && r.chance(50)) {
+                continue;
+            }
+            s.line({0, y}, {width, y});
+            for (int i = 0; i < pickets; ++i) {
+                s.dot({6 * i, y});
+                s.dot({6 * i + 2, y});
+            }
+        }
+        // Flowers on stems in the gaps, their heads above the top rail.
+        int flowers = r.between(1, pickets - 1);
+        for (int i = 0; i < flowers; ++i) {
+            int x = 6 * i + 4;
+            s.line({x, 7}, {x, 12});
+            s.chain({{x, 12}, {x - 2, 14}, {x, 16}, {x + 2, 14}}, true);
+            if (r.chance(50)) {
+                s.line({x - 2, 14}, {x + 2, 14});
+            }
+        }
+        return picture(s);
+    });
+}
+
+}  // namespace
+
+void addPlantFamilies(std::vector<Family>& families) {
+    families.push_back({"sunflower", 30, 34, sunflower});
+    families.push_back({"potted plant", 24, 28, pottedPlant});
+    families.push_back({"mushroom", 16, 30, mushroom});
+    families.push_back({"spreading tree", 19, 27, spreadingTree});
+    families.push_back({"carrot", 16, 28, carrot});
+    families.push_back({"beehive", 28, 34, beehive});
+    families.push_back({"flower fence", 36, 42, flowerFence});
+}
+
+}  // namespace strokewise::levels
