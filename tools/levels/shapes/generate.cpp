@@ -251,14 +251,17 @@ const std::vector<PackTheme>& packThemes() {
           "building mosaic"},
          1.4},
         {{"hammer", "ladder", "axe", "spade", "saw", "key", "tool mosaic"}, 1.6},
-        {{"signpost", "road sign", "traffic light", "stop sign", "letter mosaic", "letter mosaic"},
+        {{"signpost", "road sign", "traffic light", "stop sign", "block letter", "digit",
+          "calendar", "feathered arrow", "chequered flag", "shop sign", "letter mosaic"},
          1.8},
-        {{"fir tree", "flower", "tulip", "cactus", "palm", "leaf", "sunflower", "tree",
+        {{"fir tree", "flower", "tulip", "cactus", "palm", "leaf", "tall sunflower", "tree",
+          "sunflower", "potted plant", "mushroom", "spreading tree", "carrot", "flower fence",
           "plant mosaic"},
          2.0},
         {{"face", "cat face", "robot", "bear face", "fox face", "pig face", "owl face"}, 2.2},
-        {{"necklace", "web", "train", "steamer", "lighthouse", "church", "sunflower", "bear face",
-          "pig face"},
+        {{"necklace", "web", "train", "steamer", "lighthouse", "church", "tall sunflower",
+          "bear face", "pig face", "flower fence", "chequered flag", "calendar", "potted plant",
+          "traffic light"},
          2.4},
     };
     return themes;
@@ -307,7 +310,8 @@ class PackDesigner {
         const bool wantOpen = random.chance(55);
         // When the strict search finds nothing, a second allows a family's drawings more often
         // in a pack and a wider band of traps, and a last one any number of a family's drawings
-        // and half the pack's floor of traps (the validator still holds the pack to its rules).
+        // and a floor of traps half way down to one (the validator still holds the pack to the
+        // climb of traps).
         for (int attempt = 0; attempt < 3 * kPackAttempts; ++attempt) {
             const bool relaxed = attempt >= kPackAttempts;
             const bool lowered = attempt >= 2 * kPackAttempts;
@@ -332,7 +336,7 @@ class PackDesigner {
                 continue;
             }
             const double traps = deadEndsOf(*level);
-            if (traps < (lowered ? floor / 2 : floor) ||
+            if (traps < (lowered ? std::max(1.0, (floor + 1.0) / 2) : floor) ||
                 traps > floor + kTrapBand * (relaxed ? 2 : 1)) {
                 continue;
             }

@@ -351,7 +351,8 @@ Design ladder(Random& random, int target) {
         if (r.chance(50)) {
             s.line({-1, 0}, {6, 0});
         }
-        return picture(s, Mend::Either, 25);
+        // Its rungs leave odd dots all up the rails: braces between them keep the rails whole.
+        return picture(s, Mend::PreferAdding, 25);
     });
 }
 
@@ -544,53 +545,6 @@ Design roadSign(Random& random, int target) {
     });
 }
 
-// A traffic light: a housing of three lamps, each held by its bracket, under a hood.
-Design trafficLight(Random& random, int target) {
-    return closestTo(target, random, 12, [](Random& r) {
-        Sketch s;
-        box(s, 1, 0, 5, 9);
-        for (int y : {1, 4, 7}) {
-            s.chain({{3, y}, {4, y + 1}, {3, y + 2}, {2, y + 1}}, true);
-            if (r.chance(60)) {
-                s.line({1, y + 1}, {2, y + 1});
-            }
-            if (r.chance(60)) {
-                s.line({4, y + 1}, {5, y + 1});
-            }
-        }
-        if (r.chance(50)) {
-            s.chain({{1, 9}, {0, 10}, {6, 10}, {5, 9}});  // hood
-        }
-        if (r.chance(40)) {
-            s.line({3, 0}, {3, 1});
-        }
-        return picture(s, Mend::Either, 15);
-    });
-}
-
-// A stop sign: an eight-sided board with a panel across it, on a post.
-Design stopSign(Random& random, int target) {
-    return closestTo(target, random, 12, [](Random& r) {
-        Sketch s;
-        s.chain({{2, 4}, {4, 4}, {6, 6}, {6, 8}, {4, 10}, {2, 10}, {0, 8}, {0, 6}}, true);
-        box(s, 1, 6, 5, 8);
-        s.line({0, 6}, {1, 6});
-        s.line({5, 8}, {6, 8});
-        if (r.chance(50)) {
-            s.line({0, 8}, {1, 8});
-            s.line({5, 6}, {6, 6});
-        }
-        if (r.chance(50)) {
-            s.line({3, 6}, {3, 8});
-        }
-        s.chain({{2, 4}, {2, 0}, {4, 0}, {4, 4}});
-        if (r.chance(40)) {
-            s.line({2, 2}, {4, 2});
-        }
-        return picture(s, Mend::Either, 15);
-    });
-}
-
 // --- Plants ----------------------------------------------------------------------------------
 
 // A tulip: a cup of petals on a stem with a leaf or two, perhaps in a pot.
@@ -670,7 +624,7 @@ Design leaf(Random& random, int target) {
     });
 }
 
-// A sunflower: a round head of petals about its middle, a tall stem and two leaves.
+// A tall sunflower: a round head of petals about its middle, a long stem and two leaves.
 Design sunflower(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
@@ -965,13 +919,11 @@ void addThemeFamilies(std::vector<Family>& families) {
     families.push_back({"letter", 6, 30, letter, 3});
     families.push_back({"signpost", 12, 32, signpost});
     families.push_back({"road sign", 10, 30, roadSign});
-    families.push_back({"traffic light", 14, 34, trafficLight});
-    families.push_back({"stop sign", 14, 30, stopSign});
     families.push_back({"tulip", 10, 30, tulip});
     families.push_back({"cactus", 12, 32, cactus});
     families.push_back({"palm", 12, 32, palm});
     families.push_back({"leaf", 10, 30, leaf});
-    families.push_back({"sunflower", 20, 40, sunflower});
+    families.push_back({"tall sunflower", 20, 40, sunflower});
     families.push_back({"tree", 16, 36, tree});
     families.push_back({"face", 12, 34, face, 2});
     families.push_back({"robot", 14, 36, robot});
