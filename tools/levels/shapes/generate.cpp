@@ -250,19 +250,21 @@ const std::vector<PackTheme>& packThemes() {
         {{"house", "street", "tower", "windmill", "lighthouse", "church", "castle",
           "building mosaic"},
          1.4},
-        {{"hammer", "ladder", "axe", "spade", "saw", "key", "tool mosaic"}, 1.6},
+        {{"hammer", "ladder", "axe", "spade", "saw", "key", "toolbox", "tool mosaic"}, 1.8},
         {{"signpost", "road sign", "traffic light", "stop sign", "block letter", "digit",
           "calendar", "feathered arrow", "chequered flag", "shop sign", "letter mosaic"},
-         1.8},
+         2.0},
         {{"fir tree", "flower", "tulip", "cactus", "palm", "leaf", "tall sunflower", "tree",
           "sunflower", "potted plant", "mushroom", "spreading tree", "carrot", "flower fence",
           "plant mosaic"},
-         2.0},
-        {{"face", "cat face", "robot", "bear face", "fox face", "pig face", "owl face"}, 2.2},
+         2.1},
+        {{"face", "cat face", "robot", "bear face", "fox face", "pig face", "owl face",
+          "face mosaic"},
+         2.4},
         {{"necklace", "web", "train", "steamer", "lighthouse", "church", "tall sunflower",
           "bear face", "pig face", "flower fence", "chequered flag", "calendar", "potted plant",
           "traffic light"},
-         2.4},
+         2.6},
     };
     return themes;
 }
@@ -304,14 +306,16 @@ class PackDesigner {
         const PackTheme& theme = packThemes()[std::min(pack, packThemes().size() - 1)];
         const bool showpiece = isShowpiece(index, count_);
         const double floor = packTrapFloor(index, count_);
-        const int target =
-            std::min(kMaxLinks - 4, targetLinks(index, count_) + (showpiece ? 6 : 0));
+        const int target = targetOf(index);
+        // The pack's other levels stay smaller than its showpiece is meant to be.
+        const int packShowpiece = index / kPackSize * kPackSize + kPackSize - 1;
+        const int below = targetOf(std::min(packShowpiece, count_ - 1));
         Random random(seed_ ^ (0xd1b54a32d192ed03ULL * static_cast<std::uint64_t>(index + 1)));
         const bool wantOpen = random.chance(55);
         // When the strict search finds nothing, a second allows a family's drawings more often
         // in a pack and a wider band of traps, and a last one any number of a family's drawings
-        // and a floor of traps half way down to one (the validator still holds the pack to the
-        // climb of traps).
+        // and a floor of traps half way down to one (a showpiece any number above it); the
+        // validator still holds the pack to the climb of traps.
         for (int attempt = 0; attempt < 3 * kPackAttempts; ++attempt) {
             const bool relaxed = attempt >= kPackAttempts;
             const bool lowered = attempt >= 2 * kPackAttempts;
@@ -327,7 +331,8 @@ class PackDesigner {
             std::optional<Level> level =
                 sketchLevel(*family, random, target, tolerance, wantOpen, &title);
             // The showpiece is the pack's largest picture.
-            if (level && showpiece && !lowered && level->links.size() < packLargest(index)) {
+            if (level && (showpiece ? level->links.size() < packLargest(index)
+                                    : static_cast<int>(level->links.size()) >= below - 1)) {
                 continue;
             }
             if (!level || overused(index, title, relaxed, lowered) || !fitsFinger(*level) ||
@@ -337,7 +342,7 @@ class PackDesigner {
             }
             const double traps = deadEndsOf(*level);
             if (traps < (lowered ? std::max(1.0, (floor + 1.0) / 2) : floor) ||
-                traps > floor + kTrapBand * (relaxed ? 2 : 1)) {
+                ((!lowered || !showpiece) && traps > floor + kTrapBand * (relaxed ? 2 : 1))) {
                 continue;
             }
             return GeneratedLevel{std::move(*level), std::string(family->name), title};
@@ -354,6 +359,15 @@ class PackDesigner {
             if (family != nullptr &&
                 (attempt > kPackAttempts / 4 || !usedWithin(index, family->name, 1))) {
                 pool.push_back(family);
+            }
+        }
+        // A pack kept as it shipped has no theme of its own; a shorter game that designs some of
+        // its levels draws them from the families those levels came from.
+        if (theme.families.empty()) {
+            for (const Family& family : shapeFamilies()) {
+                if (!usedWithin(index, family.name, 3)) {
+                    pool.push_back(&family);
+                }
             }
         }
         if (pool.empty()) {
@@ -380,6 +394,12 @@ class PackDesigner {
             inPack += i / kPackSize == index / kPackSize;
         }
         return !lowered && inPack >= kTitlesPerPack + (relaxed ? 2 : 0);
+    }
+
+    // The size a level aims for: its place in the game's climb, and more for a showpiece.
+    int targetOf(int index) const {
+        const int size = targetLinks(index, count_);
+        return isShowpiece(index, count_) ? std::min(kMaxLinks - 4, size + 6) : size;
     }
 
     // The most bars of any level before this one in its pack.
