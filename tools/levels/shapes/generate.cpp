@@ -260,11 +260,11 @@ const std::vector<PackTheme>& packThemes() {
          2.1},
         {{"face", "cat face", "robot", "bear face", "fox face", "pig face", "owl face",
           "face mosaic"},
-         2.4},
+         2.2},
         {{"necklace", "web", "train", "steamer", "lighthouse", "church", "tall sunflower",
           "bear face", "pig face", "flower fence", "chequered flag", "calendar", "potted plant",
           "traffic light"},
-         2.6},
+         2.4},
     };
     return themes;
 }
@@ -276,6 +276,8 @@ bool isShowpiece(int index, int count) {
 // How far above its floor a level's traps may go: packs overlap a little, never much.
 constexpr double kTrapBand = 1.6;
 constexpr int kPackAttempts = 6000;
+// How far a pack's mean of traps aims above the pack before's.
+constexpr double kClimbMargin = 0.1;
 
 // Designs every level after the kept ones pack by pack: pictures of the pack's theme, held to the
 // finger's rules, unlike their neighbours and every earlier design, and with the pack's traps.
@@ -305,7 +307,7 @@ class PackDesigner {
         const std::size_t pack = static_cast<std::size_t>(index / kPackSize);
         const PackTheme& theme = packThemes()[std::min(pack, packThemes().size() - 1)];
         const bool showpiece = isShowpiece(index, count_);
-        const double floor = packTrapFloor(index, count_);
+        const double floor = climbingFloor(index, packTrapFloor(index, count_));
         const int target = targetOf(index);
         // The pack's other levels stay smaller than its showpiece is meant to be.
         const int packShowpiece = index / kPackSize * kPackSize + kPackSize - 1;
@@ -396,6 +398,28 @@ class PackDesigner {
         return !lowered && inPack >= kTitlesPerPack + (relaxed ? 2 : 0);
     }
 
+    // Each pack's mean of traps must end above the pack before's. Designed levels land a little
+    // under a band's width above their floor, so when the pack's levels so far leave it short,
+    // the floor for this one rises (never by more than kTrapBand) to make up the rest.
+    double climbingFloor(int index, double floor) const {
+        const int first = index / kPackSize * kPackSize;
+        if (first < kPackSize) {
+            return floor;
+        }
+        double before = 0;
+        for (int i = first - kPackSize; i < first; ++i) {
+            before += traps_[static_cast<std::size_t>(i)];
+        }
+        const double aim = before / kPackSize + kClimbMargin;
+        const int last = std::min(first + kPackSize, count_);
+        double sofar = 0;
+        for (int i = first; i < index; ++i) {
+            sofar += traps_[static_cast<std::size_t>(i)];
+        }
+        const double needed = (aim * (last - first) - sofar) / (last - index);
+        return std::clamp(needed - kTrapBand / 2, floor, floor + kTrapBand);
+    }
+
     // The size a level aims for: its place in the game's climb, and more for a showpiece.
     int targetOf(int index) const {
         const int size = targetLinks(index, count_);
@@ -439,6 +463,7 @@ class PackDesigner {
     }
 
     void remember(const Level& level) {
+        traps_.push_back(deadEndsOf(level));
         shapes_.insert(shapeKey(level));
         structures_.insert(structureKey(level));
         byDots_.emplace(dotsKey(level), prints_.size());
@@ -453,6 +478,7 @@ class PackDesigner {
     std::set<std::string> structures_;
     std::multimap<std::string, std::size_t> byDots_;  // level index by dotsKey
     std::vector<Print> prints_;
+    std::vector<double> traps_;  // each level's traps, by index
 };
 
 }  // namespace
