@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +26,8 @@ const std::vector<Family>& pictureFamilies() {
         std::vector<Family> all;
         addSignFamilies(all);
         addPlantFamilies(all);
+        addFaceFamilies(all);
+        addShowpieceFamilies(all);
         return all;
     }();
     return families;
@@ -111,9 +114,13 @@ TEST_P(PictureFamily, DrawsTheSameFigureFromTheSameSeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LatePacks, PictureFamily, ::testing::ValuesIn(familyNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), ' ', '_');
+                         [](const ::testing::TestParamInfo<std::string>& family) {
+                             std::string name = family.param;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     c = '_';
+                                 }
+                             }
                              return name;
                          });
 
