@@ -1,7 +1,6 @@
-// Plants and the garden: a sunflower, a potted plant, a mushroom, a spreading tree, a carrot, a
-// beehive and a fence with flowers along it. Features sit at least two
-// units apart; leaves and petals are kites and triangles wide enough for a finger, and veins,
-// bands and branches are the bars inside that make a stroke choose.
+// Plants and the garden: a sunflower, a potted plant, a mushroom, a spreading tree, a carrot and
+// a beehive. Features sit at least two units apart; leaves and petals are triangles wide enough
+// for a finger, and seeds, bands, roots and boughs are the bars inside that make a stroke choose.
 #include "levels/shapes/drawing.h"
 
 namespace strokewise::levels {
@@ -128,25 +127,28 @@ Design spreadingTree(Random& random, int target) {
                  {6, 10},
                  {3, 8}},
                 true);
-        s.chain({{-1, 0}, {-1, 8}});
-        s.chain({{1, 0}, {1, 8}});
-        if (r.chance(60)) {
-            s.line({-4, 0}, {4, 0});
-        } else {
-            s.line({-1, 0}, {1, 0});
+        box(s, -1, 0, 1, 8);
+        if (r.chance(60)) {  // roots spreading from the foot of the trunk
+            mirroredChain(s, {{-1, 0}, {-4, 0}, {-3, 2}}, true);
         }
-        // Branches from the top of the trunk out to the crown.
+        // Boughs from the top of the trunk: out to the sides of the crown, across its upper
+        // part, or on up to its top; chosen so the crown stays whole.
+        const int boughs = r.between(0, 3);
+        const bool sides = boughs != 2;
+        const bool across = boughs == 1 || boughs == 3;
+        const bool upright = boughs >= 2;
         s.line({-1, 8}, {-1, 12});
         s.line({1, 8}, {1, 12});
-        s.line({-1, 12}, {-7, 14});
-        s.line({1, 12}, {7, 14});
-        if (r.chance(70)) {
-            s.chain({{-1, 12}, {-2, 16}, {-5, 18}});
-            s.chain({{1, 12}, {2, 16}, {5, 18}});
+        if (sides) {
+            s.line({-1, 12}, {-7, 14});
+            s.line({1, 12}, {7, 14});
         }
-        if (r.chance(50)) {
-            s.line({-2, 16}, {-2, 20});
-            s.line({2, 16}, {2, 20});
+        if (across) {
+            s.chain({{-7, 14}, {-2, 16}, {2, 16}, {7, 14}});
+        }
+        if (upright) {
+            s.chain({{-1, 12}, {-2, 16}, {-2, 20}});
+            s.chain({{1, 12}, {2, 16}, {2, 20}});
         }
         return picture(s);
     });
@@ -208,50 +210,15 @@ Design beehive(Random& random, int target) {
     });
 }
 
-// A garden fence: pointed pickets on two rails, with a flower or two growing in front.
-Design flowerFence(Random& random, int target) {
-    return closestTo(target, random, 12, [](Random& r) {
-        Sketch s;
-        const int pickets = 3;
-        for (int i = 0; i < pickets; ++i) {
-            int x = 6 * i;
-            s.chain({{x, 0}, {x, 10}, {x + 1, 12}, {x + 2, 10}, {x + 2, 0}});
-        }
-        const int width = 6 * pickets - 4;
-        for (int y : {0, 3, 7}) {
-            if (y == 0 && r.chance(50)) {
-                continue;
-            }
-            s.line({0, y}, {width, y});
-            for (int i = 0; i < pickets; ++i) {
-                s.dot({6 * i, y});
-                s.dot({6 * i + 2, y});
-            }
-        }
-        // Flowers on stems in the gaps, their heads above the top rail.
-        int flowers = r.between(1, pickets - 1);
-        for (int i = 0; i < flowers; ++i) {
-            int x = 6 * i + 4;
-            s.line({x, 7}, {x, 12});
-            s.chain({{x, 12}, {x - 2, 14}, {x, 16}, {x + 2, 14}}, true);
-            if (r.chance(50)) {
-                s.line({x - 2, 14}, {x + 2, 14});
-            }
-        }
-        return picture(s);
-    });
-}
-
 }  // namespace
 
 void addPlantFamilies(std::vector<Family>& families) {
     families.push_back({"sunflower", 30, 34, sunflower});
     families.push_back({"potted plant", 24, 28, pottedPlant});
     families.push_back({"mushroom", 16, 30, mushroom});
-    families.push_back({"spreading tree", 19, 27, spreadingTree});
+    families.push_back({"spreading tree", 20, 28, spreadingTree});
     families.push_back({"carrot", 16, 28, carrot});
     families.push_back({"beehive", 28, 34, beehive});
-    families.push_back({"flower fence", 36, 42, flowerFence});
 }
 
 }  // namespace strokewise::levels

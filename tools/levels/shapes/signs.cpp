@@ -111,28 +111,25 @@ Design stopSign(Random& random, int target) {
     });
 }
 
-// A traffic light: a housing of three lamps, each held by bars from the sides, perhaps with
-// visors, on a pole.
+// A traffic light: a housing with three lamps stacked tip to tip, hoods over some of them, on a
+// pole with a foot.
 Design trafficLight(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
         box(s, 0, 0, 8, 12);
-        const bool visors = r.chance(60);
         for (int i = 0; i < 3; ++i) {
             int y = 4 * i;
             s.chain({{4, y}, {6, y + 2}, {4, y + 4}, {2, y + 2}}, true);
-            s.line({0, y + 2}, {2, y + 2});
-            s.line({6, y + 2}, {8, y + 2});
-            if (i > 0) {
-                s.line({0, y}, {8, y});
-            }
-            if (visors) {
-                mirroredChain(s, {{0, y + 4}, {-2, y + 4}, {0, y + 2}}, false, 4);
-            }
         }
-        s.line({4, 0}, {4, -6});
+        // Hoods: a small triangle off each side of a lamp, hanging from one dot.
+        int hooded = r.between(0, 3);
+        for (int i = 3 - hooded; i < 3; ++i) {
+            int y = 4 * i;
+            mirroredChain(s, {{0, y + 2}, {-2, y + 4}, {-2, y + 2}}, true, 4);
+        }
+        s.line({4, 0}, {4, -4});
         if (r.chance(60)) {
-            s.line({2, -6}, {6, -6});
+            s.chain({{4, -4}, {2, -6}, {6, -6}}, true);
         }
         return picture(s);
     });
@@ -241,7 +238,7 @@ void addSignFamilies(std::vector<Family>& families) {
     families.push_back({"block letter", 18, 38, blockLetter, 3});
     families.push_back({"digit", 18, 38, digit, 2});
     families.push_back({"stop sign", 26, 36, stopSign});
-    families.push_back({"traffic light", 30, 42, trafficLight});
+    families.push_back({"traffic light", 24, 42, trafficLight});
     families.push_back({"calendar", 28, 38, calendar});
     families.push_back({"feathered arrow", 22, 26, featheredArrow});
     families.push_back({"chequered flag", 26, 40, chequeredFlag});
