@@ -22,33 +22,42 @@ void stemLeaf(Sketch& s, int y, int side) {
     s.chain({{0, y}, {4 * side, y + 2}, {2 * side, y + 4}}, true);
 }
 
-// A sunflower: a square head with a seeded centre, two petals on each side, on a stem with
-// leaves.
+// A sunflower: a square head with one or two petals on each side and a seeded centre, on a stem
+// with leaves.
 Design sunflower(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
         box(s, -4, -4, 4, 4);
-        for (int i = 0; i < 2; ++i) {
-            int sign = i == 0 ? 1 : -1;
-            // Petals above and below, then left and right.
-            s.chain({{-4, 4 * sign}, {-2, 7 * sign}, {0, 4 * sign}, {2, 7 * sign}, {4, 4 * sign}});
-            s.chain({{4 * sign, -4}, {7 * sign, -2}, {4 * sign, 0}, {7 * sign, 2}, {4 * sign, 4}});
-        }
-        int seeds = r.between(0, 2);
-        if (seeds >= 1) {  // the seeds: a cross through the centre
-            s.line({-4, 0}, {4, 0});
-            s.line({0, -4}, {0, 4});
-        }
-        if (seeds == 2) {
-            box(s, -2, -2, 2, 2);
-            for (Point p : std::vector<Point>{{0, 0}, {2, 0}, {-2, 0}, {0, 2}, {0, -2}}) {
-                s.dot(p);
+        const bool twoPetals = r.chance(50);
+        for (int sign : {1, -1}) {
+            if (twoPetals) {  // petals above and below, then left and right
+                s.chain(
+                    {{-4, 4 * sign}, {-2, 7 * sign}, {0, 4 * sign}, {2, 7 * sign}, {4, 4 * sign}});
+                s.chain(
+                    {{4 * sign, -4}, {7 * sign, -2}, {4 * sign, 0}, {7 * sign, 2}, {4 * sign, 4}});
+            } else {
+                s.chain({{-4, 4 * sign}, {0, 7 * sign}, {4, 4 * sign}});
+                s.chain({{4 * sign, -4}, {7 * sign, 0}, {4 * sign, 4}});
             }
         }
-        if (seeds == 1) {
+        const int seeds = r.between(0, 2);
+        if (twoPetals && seeds >= 1) {  // a cross through the centre
+            s.line({-4, 0}, {4, 0});
+            s.line({0, -4}, {0, 4});
             s.dot({0, 0});
+            if (seeds == 2) {
+                box(s, -2, -2, 2, 2);
+                for (Point p : std::vector<Point>{{2, 0}, {-2, 0}, {0, 2}, {0, -2}}) {
+                    s.dot(p);
+                }
+            }
+        } else if (seeds >= 1) {  // a diamond from side to side
+            s.chain({{-4, 0}, {0, 4}, {4, 0}, {0, -4}}, true);
+            if (seeds == 2) {
+                s.chain({{-2, 2}, {2, 2}, {2, -2}, {-2, -2}}, true);
+            }
         }
-        s.line({0, -4}, {0, -15});
+        s.line({0, twoPetals ? -4 : -7}, {0, -15});
         s.chain({{0, -11}, {-3, -9}, {-5, -11}, {-3, -13}}, true);
         if (r.chance(60)) {
             s.chain({{0, -11}, {3, -9}, {5, -11}, {3, -13}}, true);
@@ -57,24 +66,24 @@ Design sunflower(Random& random, int target) {
     });
 }
 
-// A potted plant: a pot with a band and a rim, a stem with leaves on alternate sides, perhaps a
-// bud on top.
+// A potted plant: a pot under a flared rim, a stem with leaves on alternate sides, perhaps a bud
+// on top.
 Design pottedPlant(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{-2, 0}, {2, 0}, {4, 4}, {-4, 4}}, true);
-        box(s, -6, 4, 6, 6);
-        if (r.chance(60)) {
-            s.line({-3, 2}, {3, 2});
+        // The pot and its rim in one outline.
+        s.chain({{-2, 0}, {2, 0}, {4, 4}, {6, 4}, {6, 6}, {-6, 6}, {-6, 4}, {-4, 4}}, true);
+        if (r.chance(40)) {  // the rim's lower edge
+            s.line({-4, 4}, {4, 4});
         }
-        int leaves = r.between(3, 4);
+        int leaves = r.between(2, 4);
         int top = 6 + 3 * (leaves - 1) + 2;
         s.line({0, 6}, {0, top});
         int side = r.chance(50) ? 1 : -1;
         for (int i = 0; i < leaves; ++i) {
             stemLeaf(s, 6 + 3 * i, i % 2 == 0 ? side : -side);
         }
-        if (leaves == 3 && r.chance(70)) {  // a bud
+        if (leaves < 4 && r.chance(70)) {  // a bud
             s.chain({{0, top}, {-2, top + 2}, {0, top + 4}, {2, top + 2}}, true);
         }
         return picture(s);
@@ -213,8 +222,8 @@ Design beehive(Random& random, int target) {
 }  // namespace
 
 void addPlantFamilies(std::vector<Family>& families) {
-    families.push_back({"sunflower", 30, 34, sunflower});
-    families.push_back({"potted plant", 24, 28, pottedPlant});
+    families.push_back({"sunflower", 22, 38, sunflower});
+    families.push_back({"potted plant", 18, 28, pottedPlant});
     families.push_back({"mushroom", 16, 30, mushroom});
     families.push_back({"spreading tree", 20, 28, spreadingTree});
     families.push_back({"carrot", 16, 28, carrot});
