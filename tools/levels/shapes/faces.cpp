@@ -85,22 +85,26 @@ Design pumpkin(Random& random, int target) {
     });
 }
 
-// A clown: a round face under a cone hat with a pompom, eyes hanging from a brow, a big round
-// nose and a wide smile.
+// A clown: a round face under a cone hat with a pompom, or over a ruff, eyes hanging from a
+// brow, a big round nose and a wide mouth hanging from it.
 Design clown(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
         s.chain({{-3, 0}, {3, 0}, {6, 3}, {6, 9}, {3, 12}, {0, 18}, {-3, 12}, {-6, 9}, {-6, 3}},
                 true);
-        s.chain({{0, 18}, {-1, 20}, {0, 22}, {1, 20}}, true);
-        if (r.chance(50)) {  // the hat's brim
+        if (r.chance(50)) {
+            s.chain({{0, 18}, {-1, 20}, {0, 22}, {1, 20}}, true);  // a pompom
+        } else {
+            mirroredChain(s, {{-3, 0}, {-5, -2}, {-2, -2}}, true);  // a ruff
+        }
+        if (r.chance(30)) {  // the hat's brim
             s.line({-3, 12}, {3, 12});
         }
         s.line({-6, 9}, {6, 9});
         mirroredChain(s, {{-3, 9}, {-4, 7}, {-2, 7}}, true);
         s.chain({{0, 5}, {2, 7}, {0, 9}, {-2, 7}}, true);
-        s.chain({{-6, 3}, {-3, 2}, {3, 2}, {6, 3}});
-        if (r.chance(50)) {
+        s.chain({{0, 5}, {-3, 4}, {-3, 2}, {3, 2}, {3, 4}}, true);
+        if (r.chance(40)) {
             s.line({0, 5}, {0, 2});
         }
         return picture(s, "clown");
@@ -220,7 +224,7 @@ Design sun(Random& random, int target) {
 void addFaceFamilies(std::vector<Family>& families) {
     families.push_back({"bear face", 26, 30, bear});
     families.push_back({"pumpkin", 28, 38, pumpkin});
-    families.push_back({"clown", 28, 32, clown});
+    families.push_back({"clown", 30, 36, clown});
     families.push_back({"king", 24, 32, king});
     families.push_back({"astronaut", 22, 36, astronaut});
     families.push_back({"fox", 20, 30, fox});
