@@ -137,5 +137,47 @@ TEST(PictureFamilies, AreReachableByTheirOwnNames) {
     }
 }
 
+// The titles a family draws, over a run of seeds at a size it claims.
+std::set<std::string> titlesOf(const Family& f, int draws) {
+    std::set<std::string> titles;
+    for (int seed = 1; seed <= draws; ++seed) {
+        Random random(static_cast<std::uint64_t>(seed));
+        Design design = f.make(random, (f.minLinks + f.maxLinks) / 2);
+        titles.insert(std::string(design.title.empty() ? f.name : design.title));
+    }
+    return titles;
+}
+
+// The packs show a family's own picture up to three times a pack, and any other title once in
+// the game; a single picture titled with its family's name, drawn under that title by no other
+// family, is counted as the designer means. A family of several pictures (letters) names each
+// one as no family is named, so each comes once.
+TEST(PictureFamilies, TitleWhatTheyDrawWithoutTakingAnotherFamilysTitle) {
+    std::set<std::string> ours;
+    for (const Family& f : pictureFamilies()) {
+        ours.emplace(f.name);
+    }
+    std::set<std::string> others;
+    for (const Family& f : packFamilies()) {
+        if (ours.count(std::string(f.name)) == 0) {
+            std::set<std::string> titles = titlesOf(f, 40);
+            others.insert(titles.begin(), titles.end());
+        }
+    }
+    for (const Family& f : pictureFamilies()) {
+        std::set<std::string> titles = titlesOf(f, 20);
+        if (titles == std::set<std::string>{std::string(f.name)}) {
+            EXPECT_EQ(others.count(std::string(f.name)), 0u)
+                << f.name << " is also drawn by another family";
+            continue;
+        }
+        EXPECT_GT(titles.size(), 1u) << f.name << " draws one picture under another name";
+        for (const std::string& title : titles) {
+            EXPECT_EQ(familyNamed(title), nullptr)
+                << f.name << " draws " << title << ", the name of a family";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace strokewise::levels

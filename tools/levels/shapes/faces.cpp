@@ -54,7 +54,7 @@ Design bear(Random& random, int target) {
             s.line({-6, 3}, {-3, 4});
             s.line({6, 3}, {3, 4});
         }
-        return picture(s, "bear");
+        return picture(s, "bear face");
     });
 }
 
@@ -81,7 +81,7 @@ Design pumpkin(Random& random, int target) {
             s.line({0, 5}, {0, 2});
             s.dot({0, 2});
         }
-        return picture(s, "pumpkin");
+        return picture(s, "pumpkin lantern");
     });
 }
 
@@ -107,7 +107,7 @@ Design clown(Random& random, int target) {
         if (r.chance(40)) {
             s.line({0, 5}, {0, 2});
         }
-        return picture(s, "clown");
+        return picture(s, "clown face");
     });
 }
 
@@ -139,7 +139,7 @@ Design king(Random& random, int target) {
         if (r.chance(50)) {
             s.line({0, 14}, {0, 19});
         }
-        return picture(s, "king");
+        return picture(s, "bearded king");
     });
 }
 
@@ -169,7 +169,7 @@ Design astronaut(Random& random, int target) {
         }
         // The antenna.
         s.chain({{-1, 16}, {0, 19}, {1, 16}});
-        return picture(s, "astronaut");
+        return picture(s, "astronaut helmet");
     });
 }
 
@@ -190,7 +190,7 @@ Design fox(Random& random, int target) {
         if (r.chance(60)) {
             s.line({0, 4}, {0, 8});
         }
-        return picture(s, "fox");
+        return picture(s, "fox head");
     });
 }
 
@@ -215,7 +215,7 @@ Design sun(Random& random, int target) {
         if (r.chance(40)) {
             s.line({0, 2}, {0, -2});
         }
-        return picture(s, "sun");
+        return picture(s, "smiling sun");
     });
 }
 
@@ -223,12 +223,12 @@ Design sun(Random& random, int target) {
 
 void addFaceFamilies(std::vector<Family>& families) {
     families.push_back({"bear face", 26, 30, bear});
-    families.push_back({"pumpkin", 28, 38, pumpkin});
-    families.push_back({"clown", 30, 36, clown});
-    families.push_back({"king", 24, 32, king});
-    families.push_back({"astronaut", 22, 36, astronaut});
-    families.push_back({"fox", 20, 30, fox});
-    families.push_back({"sun face", 32, 36, sun});
+    families.push_back({"pumpkin lantern", 28, 38, pumpkin});
+    families.push_back({"clown face", 30, 36, clown});
+    families.push_back({"bearded king", 24, 32, king});
+    families.push_back({"astronaut helmet", 22, 36, astronaut});
+    families.push_back({"fox head", 20, 30, fox});
+    families.push_back({"smiling sun", 32, 36, sun});
 }
 
 }  // namespace strokewise::levels

@@ -11,8 +11,9 @@ using drawing::box;
 using drawing::mirroredChain;
 
 // A picture is mended by leaving out a bar or adding a short one, never braced at random.
-Design picture(Sketch& sketch) {
+Design picture(Sketch& sketch, std::string_view title) {
     Design design{sketch.finish()};
+    design.title = title;
     design.mend = Mend::Either;
     return design;
 }
@@ -62,7 +63,7 @@ Design sunflower(Random& random, int target) {
         if (r.chance(60)) {
             s.chain({{0, -11}, {3, -9}, {5, -11}, {3, -13}}, true);
         }
-        return picture(s);
+        return picture(s, "tall sunflower");
     });
 }
 
@@ -86,7 +87,7 @@ Design pottedPlant(Random& random, int target) {
         if (leaves < 4 && r.chance(70)) {  // a bud
             s.chain({{0, top}, {-2, top + 2}, {0, top + 4}, {2, top + 2}}, true);
         }
-        return picture(s);
+        return picture(s, "potted plant");
     });
 }
 
@@ -117,7 +118,7 @@ Design mushroom(Random& random, int target) {
         if (r.chance(40)) {
             s.line({-4, 0}, {4, 0});
         }
-        return picture(s);
+        return picture(s, "toadstool");
     });
 }
 
@@ -159,7 +160,7 @@ Design spreadingTree(Random& random, int target) {
             s.chain({{-1, 12}, {-2, 16}, {-2, 20}});
             s.chain({{1, 12}, {2, 16}, {2, 20}});
         }
-        return picture(s);
+        return picture(s, "spreading tree");
     });
 }
 
@@ -181,7 +182,7 @@ Design carrot(Random& random, int target) {
         if (r.chance(50)) {
             s.line({0, 16}, {0, 12});
         }
-        return picture(s);
+        return picture(s, "garden carrot");
     });
 }
 
@@ -215,18 +216,18 @@ Design beehive(Random& random, int target) {
         }
         // The stand.
         s.chain({{-6, 2}, {-6, 0}, {6, 0}, {6, 2}});
-        return picture(s);
+        return picture(s, "beehive");
     });
 }
 
 }  // namespace
 
 void addPlantFamilies(std::vector<Family>& families) {
-    families.push_back({"sunflower", 22, 38, sunflower});
+    families.push_back({"tall sunflower", 22, 38, sunflower});
     families.push_back({"potted plant", 18, 28, pottedPlant});
-    families.push_back({"mushroom", 16, 30, mushroom});
+    families.push_back({"toadstool", 16, 30, mushroom});
     families.push_back({"spreading tree", 20, 28, spreadingTree});
-    families.push_back({"carrot", 16, 28, carrot});
+    families.push_back({"garden carrot", 14, 26, carrot});
     families.push_back({"beehive", 28, 34, beehive});
 }
 

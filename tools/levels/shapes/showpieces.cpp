@@ -50,7 +50,7 @@ Design castleGate(Random& random, int target) {
         if (r.chance(40)) {  // a pennant on one roof
             s.chain({{5, 19}, {5, 21}, {7, 20}}, true);
         }
-        return picture(s, "castle");
+        return picture(s, "castle gate");
     });
 }
 
@@ -82,7 +82,7 @@ Design steamEngine(Random& random, int target) {
         if (r.chance(50)) {  // steam
             s.chain({{-6, 13}, {-7, 16}, {-4, 17}, {-2, 13}});
         }
-        return picture(s, "steam engine");
+        return picture(s, "steam locomotive");
     });
 }
 
@@ -116,7 +116,7 @@ Design tallShip(Random& random, int target) {
         if (r.chance(50)) {  // the bowsprit's stay
             s.line({-3, top}, {-7, 4});
         }
-        return picture(s, "ship");
+        return picture(s, "tall ship");
     });
 }
 
@@ -145,7 +145,7 @@ Design lighthouseRock(Random& random, int target) {
             s.line({-4, 4}, {-4, 0});
             s.line({4, 4}, {4, 0});
         }
-        return picture(s, "lighthouse");
+        return picture(s, "lighthouse on rocks");
     });
 }
 
@@ -180,7 +180,7 @@ Design hotAirBalloon(Random& random, int target) {
         if (r.chance(50)) {
             s.line({0, 0}, {0, 3});
         }
-        return picture(s, "hot-air balloon");
+        return picture(s, "striped balloon");
     });
 }
 
@@ -188,10 +188,10 @@ Design hotAirBalloon(Random& random, int target) {
 
 void addShowpieceFamilies(std::vector<Family>& families) {
     families.push_back({"castle gate", 26, 40, castleGate});
-    families.push_back({"steam engine", 28, 40, steamEngine});
+    families.push_back({"steam locomotive", 28, 40, steamEngine});
     families.push_back({"tall ship", 28, 42, tallShip});
-    families.push_back({"lighthouse rock", 28, 34, lighthouseRock});
-    families.push_back({"hot-air balloon", 28, 36, hotAirBalloon});
+    families.push_back({"lighthouse on rocks", 28, 34, lighthouseRock});
+    families.push_back({"striped balloon", 28, 36, hotAirBalloon});
 }
 
 }  // namespace strokewise::levels
