@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +26,8 @@ const std::vector<Family>& pictureFamilies() {
         std::vector<Family> all;
         addSignFamilies(all);
         addPlantFamilies(all);
+        addFaceFamilies(all);
+        addShowpieceFamilies(all);
         return all;
     }();
     return families;
@@ -111,9 +114,13 @@ TEST_P(PictureFamily, DrawsTheSameFigureFromTheSameSeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LatePacks, PictureFamily, ::testing::ValuesIn(familyNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), ' ', '_');
+                         [](const ::testing::TestParamInfo<std::string>& family) {
+                             std::string name = family.param;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     c = '_';
+                                 }
+                             }
                              return name;
                          });
 
@@ -127,6 +134,48 @@ TEST(PictureFamilies, AreReachableByTheirOwnNames) {
         const Family* found = familyNamed(f.name);
         ASSERT_NE(found, nullptr) << f.name;
         EXPECT_EQ(found->kind, "picture") << f.name;
+    }
+}
+
+// The titles a family draws, over a run of seeds at a size it claims.
+std::set<std::string> titlesOf(const Family& f, int draws) {
+    std::set<std::string> titles;
+    for (int seed = 1; seed <= draws; ++seed) {
+        Random random(static_cast<std::uint64_t>(seed));
+        Design design = f.make(random, (f.minLinks + f.maxLinks) / 2);
+        titles.insert(std::string(design.title.empty() ? f.name : design.title));
+    }
+    return titles;
+}
+
+// The packs show a family's own picture up to three times a pack, and any other title once in
+// the game; a single picture titled with its family's name, drawn under that title by no other
+// family, is counted as the designer means. A family of several pictures (letters) names each
+// one as no family is named, so each comes once.
+TEST(PictureFamilies, TitleWhatTheyDrawWithoutTakingAnotherFamilysTitle) {
+    std::set<std::string> ours;
+    for (const Family& f : pictureFamilies()) {
+        ours.emplace(f.name);
+    }
+    std::set<std::string> others;
+    for (const Family& f : packFamilies()) {
+        if (ours.count(std::string(f.name)) == 0) {
+            std::set<std::string> titles = titlesOf(f, 40);
+            others.insert(titles.begin(), titles.end());
+        }
+    }
+    for (const Family& f : pictureFamilies()) {
+        std::set<std::string> titles = titlesOf(f, 20);
+        if (titles == std::set<std::string>{std::string(f.name)}) {
+            EXPECT_EQ(others.count(std::string(f.name)), 0u)
+                << f.name << " is also drawn by another family";
+            continue;
+        }
+        EXPECT_GT(titles.size(), 1u) << f.name << " draws one picture under another name";
+        for (const std::string& title : titles) {
+            EXPECT_EQ(familyNamed(title), nullptr)
+                << f.name << " draws " << title << ", the name of a family";
+        }
     }
 }
 

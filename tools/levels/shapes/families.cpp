@@ -31,6 +31,8 @@ const std::vector<Family>& packFamilies() {
         addMosaicFamilies(all);
         addSignFamilies(all);
         addPlantFamilies(all);
+        addFaceFamilies(all);
+        addShowpieceFamilies(all);
         for (std::size_t i = first; i < all.size(); ++i) {
             all[i].kind = "picture";
         }

@@ -57,6 +57,8 @@ void addThemeFamilies(std::vector<Family>& families);
 void addMosaicFamilies(std::vector<Family>& families);
 void addSignFamilies(std::vector<Family>& families);
 void addPlantFamilies(std::vector<Family>& families);
+void addFaceFamilies(std::vector<Family>& families);
+void addShowpieceFamilies(std::vector<Family>& families);
 
 // Helpers shared by the families.
 

@@ -1,7 +1,6 @@
-// Plants and the garden: a sunflower, a potted plant, a mushroom, a spreading tree, a carrot, a
-// beehive and a fence with flowers along it. Features sit at least two
-// units apart; leaves and petals are kites and triangles wide enough for a finger, and veins,
-// bands and branches are the bars inside that make a stroke choose.
+// Plants and the garden: a sunflower, a potted plant, a mushroom, a spreading tree, a carrot and
+// a beehive. Features sit at least two units apart; leaves and petals are triangles wide enough
+// for a finger, and seeds, bands, roots and boughs are the bars inside that make a stroke choose.
 #include "levels/shapes/drawing.h"
 
 namespace strokewise::levels {
@@ -12,8 +11,9 @@ using drawing::box;
 using drawing::mirroredChain;
 
 // A picture is mended by leaving out a bar or adding a short one, never braced at random.
-Design picture(Sketch& sketch) {
+Design picture(Sketch& sketch, std::string_view title) {
     Design design{sketch.finish()};
+    design.title = title;
     design.mend = Mend::Either;
     return design;
 }
@@ -23,62 +23,71 @@ void stemLeaf(Sketch& s, int y, int side) {
     s.chain({{0, y}, {4 * side, y + 2}, {2 * side, y + 4}}, true);
 }
 
-// A sunflower: a square head with a seeded centre, two petals on each side, on a stem with
-// leaves.
+// A sunflower: a square head with one or two petals on each side and a seeded centre, on a stem
+// with leaves.
 Design sunflower(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
         box(s, -4, -4, 4, 4);
-        for (int i = 0; i < 2; ++i) {
-            int sign = i == 0 ? 1 : -1;
-            // Petals above and below, then left and right.
-            s.chain({{-4, 4 * sign}, {-2, 7 * sign}, {0, 4 * sign}, {2, 7 * sign}, {4, 4 * sign}});
-            s.chain({{4 * sign, -4}, {7 * sign, -2}, {4 * sign, 0}, {7 * sign, 2}, {4 * sign, 4}});
-        }
-        int seeds = r.between(0, 2);
-        if (seeds >= 1) {  // the seeds: a cross through the centre
-            s.line({-4, 0}, {4, 0});
-            s.line({0, -4}, {0, 4});
-        }
-        if (seeds == 2) {
-            box(s, -2, -2, 2, 2);
-            for (Point p : std::vector<Point>{{0, 0}, {2, 0}, {-2, 0}, {0, 2}, {0, -2}}) {
-                s.dot(p);
+        const bool twoPetals = r.chance(50);
+        for (int sign : {1, -1}) {
+            if (twoPetals) {  // petals above and below, then left and right
+                s.chain(
+                    {{-4, 4 * sign}, {-2, 7 * sign}, {0, 4 * sign}, {2, 7 * sign}, {4, 4 * sign}});
+                s.chain(
+                    {{4 * sign, -4}, {7 * sign, -2}, {4 * sign, 0}, {7 * sign, 2}, {4 * sign, 4}});
+            } else {
+                s.chain({{-4, 4 * sign}, {0, 7 * sign}, {4, 4 * sign}});
+                s.chain({{4 * sign, -4}, {7 * sign, 0}, {4 * sign, 4}});
             }
         }
-        if (seeds == 1) {
+        const int seeds = r.between(0, 2);
+        if (twoPetals && seeds >= 1) {  // a cross through the centre
+            s.line({-4, 0}, {4, 0});
+            s.line({0, -4}, {0, 4});
             s.dot({0, 0});
+            if (seeds == 2) {
+                box(s, -2, -2, 2, 2);
+                for (Point p : std::vector<Point>{{2, 0}, {-2, 0}, {0, 2}, {0, -2}}) {
+                    s.dot(p);
+                }
+            }
+        } else if (seeds >= 1) {  // a diamond from side to side
+            s.chain({{-4, 0}, {0, 4}, {4, 0}, {0, -4}}, true);
+            if (seeds == 2) {
+                s.chain({{-2, 2}, {2, 2}, {2, -2}, {-2, -2}}, true);
+            }
         }
-        s.line({0, -4}, {0, -15});
+        s.line({0, twoPetals ? -4 : -7}, {0, -15});
         s.chain({{0, -11}, {-3, -9}, {-5, -11}, {-3, -13}}, true);
         if (r.chance(60)) {
             s.chain({{0, -11}, {3, -9}, {5, -11}, {3, -13}}, true);
         }
-        return picture(s);
+        return picture(s, "tall sunflower");
     });
 }
 
-// A potted plant: a pot with a band and a rim, a stem with leaves on alternate sides, perhaps a
-// bud on top.
+// A potted plant: a pot under a flared rim, a stem with leaves on alternate sides, perhaps a bud
+// on top.
 Design pottedPlant(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{-2, 0}, {2, 0}, {4, 4}, {-4, 4}}, true);
-        box(s, -6, 4, 6, 6);
-        if (r.chance(60)) {
-            s.line({-3, 2}, {3, 2});
+        // The pot and its rim in one outline.
+        s.chain({{-2, 0}, {2, 0}, {4, 4}, {6, 4}, {6, 6}, {-6, 6}, {-6, 4}, {-4, 4}}, true);
+        if (r.chance(40)) {  // the rim's lower edge
+            s.line({-4, 4}, {4, 4});
         }
-        int leaves = r.between(3, 4);
+        int leaves = r.between(2, 4);
         int top = 6 + 3 * (leaves - 1) + 2;
         s.line({0, 6}, {0, top});
         int side = r.chance(50) ? 1 : -1;
         for (int i = 0; i < leaves; ++i) {
             stemLeaf(s, 6 + 3 * i, i % 2 == 0 ? side : -side);
         }
-        if (leaves == 3 && r.chance(70)) {  // a bud
+        if (leaves < 4 && r.chance(70)) {  // a bud
             s.chain({{0, top}, {-2, top + 2}, {0, top + 4}, {2, top + 2}}, true);
         }
-        return picture(s);
+        return picture(s, "potted plant");
     });
 }
 
@@ -109,7 +118,7 @@ Design mushroom(Random& random, int target) {
         if (r.chance(40)) {
             s.line({-4, 0}, {4, 0});
         }
-        return picture(s);
+        return picture(s, "toadstool");
     });
 }
 
@@ -128,27 +137,30 @@ Design spreadingTree(Random& random, int target) {
                  {6, 10},
                  {3, 8}},
                 true);
-        s.chain({{-1, 0}, {-1, 8}});
-        s.chain({{1, 0}, {1, 8}});
-        if (r.chance(60)) {
-            s.line({-4, 0}, {4, 0});
-        } else {
-            s.line({-1, 0}, {1, 0});
+        box(s, -1, 0, 1, 8);
+        if (r.chance(60)) {  // roots spreading from the foot of the trunk
+            mirroredChain(s, {{-1, 0}, {-4, 0}, {-3, 2}}, true);
         }
-        // Branches from the top of the trunk out to the crown.
+        // Boughs from the top of the trunk: out to the sides of the crown, across its upper
+        // part, or on up to its top; chosen so the crown stays whole.
+        const int boughs = r.between(0, 3);
+        const bool sides = boughs != 2;
+        const bool across = boughs == 1 || boughs == 3;
+        const bool upright = boughs >= 2;
         s.line({-1, 8}, {-1, 12});
         s.line({1, 8}, {1, 12});
-        s.line({-1, 12}, {-7, 14});
-        s.line({1, 12}, {7, 14});
-        if (r.chance(70)) {
-            s.chain({{-1, 12}, {-2, 16}, {-5, 18}});
-            s.chain({{1, 12}, {2, 16}, {5, 18}});
+        if (sides) {
+            s.line({-1, 12}, {-7, 14});
+            s.line({1, 12}, {7, 14});
         }
-        if (r.chance(50)) {
-            s.line({-2, 16}, {-2, 20});
-            s.line({2, 16}, {2, 20});
+        if (across) {
+            s.chain({{-7, 14}, {-2, 16}, {2, 16}, {7, 14}});
         }
-        return picture(s);
+        if (upright) {
+            s.chain({{-1, 12}, {-2, 16}, {-2, 20}});
+            s.chain({{1, 12}, {2, 16}, {2, 20}});
+        }
+        return picture(s, "spreading tree");
     });
 }
 
@@ -170,7 +182,7 @@ Design carrot(Random& random, int target) {
         if (r.chance(50)) {
             s.line({0, 16}, {0, 12});
         }
-        return picture(s);
+        return picture(s, "garden carrot");
     });
 }
 
@@ -204,54 +216,19 @@ Design beehive(Random& random, int target) {
         }
         // The stand.
         s.chain({{-6, 2}, {-6, 0}, {6, 0}, {6, 2}});
-        return picture(s);
-    });
-}
-
-// A garden fence: pointed pickets on two rails, with a flower or two growing in front.
-Design flowerFence(Random& random, int target) {
-    return closestTo(target, random, 12, [](Random& r) {
-        Sketch s;
-        const int pickets = 3;
-        for (int i = 0; i < pickets; ++i) {
-            int x = 6 * i;
-            s.chain({{x, 0}, {x, 10}, {x + 1, 12}, {x + 2, 10}, {x + 2, 0}});
-        }
-        const int width = 6 * pickets - 4;
-        for (int y : {0, 3, 7}) {
-            if (y == 0 && r.chance(50)) {
-                continue;
-            }
-            s.line({0, y}, {width, y});
-            for (int i = 0; i < pickets; ++i) {
-                s.dot({6 * i, y});
-                s.dot({6 * i + 2, y});
-            }
-        }
-        // Flowers on stems in the gaps, their heads above the top rail.
-        int flowers = r.between(1, pickets - 1);
-        for (int i = 0; i < flowers; ++i) {
-            int x = 6 * i + 4;
-            s.line({x, 7}, {x, 12});
-            s.chain({{x, 12}, {x - 2, 14}, {x, 16}, {x + 2, 14}}, true);
-            if (r.chance(50)) {
-                s.line({x - 2, 14}, {x + 2, 14});
-            }
-        }
-        return picture(s);
+        return picture(s, "beehive");
     });
 }
 
 }  // namespace
 
 void addPlantFamilies(std::vector<Family>& families) {
-    families.push_back({"sunflower", 30, 34, sunflower});
-    families.push_back({"potted plant", 24, 28, pottedPlant});
-    families.push_back({"mushroom", 16, 30, mushroom});
-    families.push_back({"spreading tree", 19, 27, spreadingTree});
-    families.push_back({"carrot", 16, 28, carrot});
+    families.push_back({"tall sunflower", 22, 38, sunflower});
+    families.push_back({"potted plant", 18, 28, pottedPlant});
+    families.push_back({"toadstool", 16, 30, mushroom});
+    families.push_back({"spreading tree", 20, 28, spreadingTree});
+    families.push_back({"garden carrot", 14, 26, carrot});
     families.push_back({"beehive", 28, 34, beehive});
-    families.push_back({"flower fence", 36, 42, flowerFence});
 }
 
 }  // namespace strokewise::levels

@@ -13,8 +13,9 @@ using drawing::cells;
 using drawing::mirroredChain;
 
 // A picture is mended by leaving out a bar or adding a short one, never braced at random.
-Design picture(Sketch& sketch) {
+Design picture(Sketch& sketch, std::string_view title) {
     Design design{sketch.finish()};
+    design.title = title;
     design.mend = Mend::Either;
     return design;
 }
@@ -65,8 +66,7 @@ Design blockGlyph(Random& random, int target, const std::vector<Glyph>& glyphs) 
         int keepPercent = r.between(30, 100);
         drawing::blockShape(s, glyph.rows, 2,
                             [&](int, int, int, int) { return r.chance(keepPercent); });
-        Design design = picture(s);
-        design.title = glyph.title;
+        Design design = picture(s, glyph.title);
         design.mayMirror = false;
         return design;
     });
@@ -107,34 +107,31 @@ Design stopSign(Random& random, int target) {
         if (r.chance(50)) {
             s.line({-3, -14}, {3, -14});
         }
-        return picture(s);
+        return picture(s, "stop sign post");
     });
 }
 
-// A traffic light: a housing of three lamps, each held by bars from the sides, perhaps with
-// visors, on a pole.
+// A traffic light: a housing with three lamps stacked tip to tip, hoods over some of them, on a
+// pole with a foot.
 Design trafficLight(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
         box(s, 0, 0, 8, 12);
-        const bool visors = r.chance(60);
         for (int i = 0; i < 3; ++i) {
             int y = 4 * i;
             s.chain({{4, y}, {6, y + 2}, {4, y + 4}, {2, y + 2}}, true);
-            s.line({0, y + 2}, {2, y + 2});
-            s.line({6, y + 2}, {8, y + 2});
-            if (i > 0) {
-                s.line({0, y}, {8, y});
-            }
-            if (visors) {
-                mirroredChain(s, {{0, y + 4}, {-2, y + 4}, {0, y + 2}}, false, 4);
-            }
         }
-        s.line({4, 0}, {4, -6});
+        // Hoods: a small triangle off each side of a lamp, hanging from one dot.
+        int hooded = r.between(0, 3);
+        for (int i = 3 - hooded; i < 3; ++i) {
+            int y = 4 * i;
+            mirroredChain(s, {{0, y + 2}, {-2, y + 4}, {-2, y + 2}}, true, 4);
+        }
+        s.line({4, 0}, {4, -4});
         if (r.chance(60)) {
-            s.line({2, -6}, {6, -6});
+            s.chain({{4, -4}, {2, -6}, {6, -6}}, true);
         }
-        return picture(s);
+        return picture(s, "traffic light");
     });
 }
 
@@ -157,7 +154,7 @@ Design calendar(Random& random, int target) {
         if (r.chance(40)) {
             s.line({0, top - 1}, {width, top - 1});
         }
-        return picture(s);
+        return picture(s, "calendar");
     });
 }
 
@@ -177,7 +174,7 @@ Design featheredArrow(Random& random, int target) {
         if (r.chance(60)) {  // the binding across the lower vanes
             s.line({-4, 5}, {4, 5});
         }
-        return picture(s);
+        return picture(s, "feathered arrow");
     });
 }
 
@@ -202,7 +199,7 @@ Design chequeredFlag(Random& random, int target) {
         if (r.chance(50)) {
             s.line({-2, 0}, {2, 0});
         }
-        return picture(s);
+        return picture(s, "chequered flag");
     });
 }
 
@@ -231,7 +228,7 @@ Design shopSign(Random& random, int target) {
             box(s, 4, 4, 10, 8);
             s.chain({{4, 6}, {6, 6}, {8, 8}});
         }
-        return picture(s);
+        return picture(s, "shop sign");
     });
 }
 
@@ -240,10 +237,10 @@ Design shopSign(Random& random, int target) {
 void addSignFamilies(std::vector<Family>& families) {
     families.push_back({"block letter", 18, 38, blockLetter, 3});
     families.push_back({"digit", 18, 38, digit, 2});
-    families.push_back({"stop sign", 26, 36, stopSign});
-    families.push_back({"traffic light", 30, 42, trafficLight});
+    families.push_back({"stop sign post", 26, 36, stopSign});
+    families.push_back({"traffic light", 24, 42, trafficLight});
     families.push_back({"calendar", 28, 38, calendar});
-    families.push_back({"feathered arrow", 22, 26, featheredArrow});
+    families.push_back({"feathered arrow", 20, 25, featheredArrow});
     families.push_back({"chequered flag", 26, 40, chequeredFlag});
     families.push_back({"shop sign", 22, 36, shopSign});
 }

@@ -653,31 +653,6 @@ Design leaf(Random& random, int target) {
     });
 }
 
-// A tall sunflower: a round head of petals about its middle, a long stem and two leaves.
-Design sunflower(Random& random, int target) {
-    return closestTo(target, random, 12, [](Random& r) {
-        Sketch s;
-        box(s, 2, 6, 4, 8);
-        s.chain({{2, 8}, {3, 10}, {4, 8}});
-        s.chain({{2, 6}, {0, 7}, {2, 8}});
-        s.chain({{4, 6}, {6, 7}, {4, 8}});
-        s.chain({{2, 6}, {3, 5}, {4, 6}});
-        if (r.chance(70)) {
-            s.chain({{2, 8}, {0, 9}, {1, 10}}, true);
-            s.chain({{4, 8}, {6, 9}, {5, 10}}, true);
-        }
-        if (r.chance(40)) {
-            s.line({3, 6}, {3, 8});
-        }
-        s.line({3, 5}, {3, 0});
-        s.chain({{3, 1}, {0, 3}, {1, 4}, {3, 3}});
-        if (r.chance(70)) {
-            s.chain({{3, 2}, {6, 4}, {5, 5}, {3, 4}});
-        }
-        return picture(s, Mend::Either, 15);
-    });
-}
-
 // A tree: a trunk, a round crown and the boughs that hold it up.
 Design tree(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
@@ -953,11 +928,10 @@ void addThemeFamilies(std::vector<Family>& families) {
     families.push_back({"cactus", 12, 32, cactus});
     families.push_back({"palm", 12, 32, palm});
     families.push_back({"leaf", 10, 30, leaf});
-    families.push_back({"tall sunflower", 20, 40, sunflower});
     families.push_back({"tree", 16, 36, tree});
     families.push_back({"face", 12, 34, face, 2});
     families.push_back({"robot", 14, 36, robot});
-    families.push_back({"bear face", 20, 40, bearFace});
+    families.push_back({"bear cub", 20, 40, bearFace});
     families.push_back({"fox face", 16, 36, foxFace});
     families.push_back({"pig face", 18, 38, pigFace});
     families.push_back({"owl face", 18, 38, owlFace});
