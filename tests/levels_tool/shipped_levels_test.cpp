@@ -1,6 +1,7 @@
 // The level file the game ships: every rule, the size of the game and its difficulty curve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -8,7 +9,10 @@
 #include <variant>
 #include <vector>
 
+#include "levels/catalogue.h"
 #include "levels/level_file.h"
+#include "levels/packs.h"
+#include "levels/shapes/generate.h"
 #include "levels/similarity.h"
 #include "levels/validate.h"
 #include "test_support.h"
@@ -125,6 +129,39 @@ TEST_F(ShippedLevels, NoTwoAlike) {
             << "level " << i + 1 << " draws the same picture as an earlier one";
         EXPECT_TRUE(structures.insert(structureKey(levels_[i])).second)
             << "level " << i + 1 << " is the same puzzle as an earlier one";
+    }
+}
+
+// Every designed level draws a picture of its own pack's theme, never a family borrowed from
+// another pack, and says what it draws.
+TEST_F(ShippedLevels, EveryDesignedLevelKeepsToItsPacksTheme) {
+    std::string why;
+    const auto names =
+        readCatalogue(std::string(STROKEWISE_SOURCE_DIR) + "/docs/levels/names.json", why);
+    ASSERT_TRUE(names.has_value()) << why;
+    for (int number = static_cast<int>(kKeptLevels) + 1; number <= static_cast<int>(levels_.size());
+         ++number) {
+        auto entry = names->find(number);
+        ASSERT_NE(entry, names->end()) << "level " << number;
+        const auto theme = packThemeFamilies((number - 1) / static_cast<int>(kPackSize));
+        EXPECT_NE(std::find(theme.begin(), theme.end(), entry->second.family), theme.end())
+            << "level " << number << " (" << entry->second.name << ") is drawn by "
+            << entry->second.family << ", outside its pack's theme";
+        EXPECT_FALSE(entry->second.name.empty()) << "level " << number;
+    }
+}
+
+// Each designed pack closes on its showpiece: no level of the pack has more bars.
+TEST_F(ShippedLevels, EachDesignedPackClosesOnItsLargestPicture) {
+    const std::size_t pack = kPackSize;
+    for (std::size_t first = kKeptLevels / pack * pack + pack; first < levels_.size();
+         first += pack) {
+        const std::size_t last = std::min(first + pack, levels_.size()) - 1;
+        for (std::size_t i = first; i < last; ++i) {
+            EXPECT_LE(levels_[i].links.size(), levels_[last].links.size())
+                << "level " << i + 1 << " has more bars than its pack's showpiece, level "
+                << last + 1;
+        }
     }
 }
 

@@ -29,6 +29,10 @@ const std::vector<Family>& packFamilies() {
         std::size_t first = all.size();
         addThemeFamilies(all);
         addMosaicFamilies(all);
+        addSignFamilies(all);
+        addPlantFamilies(all);
+        addFaceFamilies(all);
+        addShowpieceFamilies(all);
         for (std::size_t i = first; i < all.size(); ++i) {
             all[i].kind = "picture";
         }

@@ -55,6 +55,10 @@ void addBuildingFamilies(std::vector<Family>& families);
 void addObjectFamilies(std::vector<Family>& families);
 void addThemeFamilies(std::vector<Family>& families);
 void addMosaicFamilies(std::vector<Family>& families);
+void addSignFamilies(std::vector<Family>& families);
+void addPlantFamilies(std::vector<Family>& families);
+void addFaceFamilies(std::vector<Family>& families);
+void addShowpieceFamilies(std::vector<Family>& families);
 
 // Helpers shared by the families.
 

@@ -245,15 +245,25 @@ const std::vector<PackTheme>& packThemes() {
         {{}, 0},  // kept
         {{"star polygon", "kite", "crown", "gem", "nested polygons", "compound star", "heart"},
          0.8},
-        {{"fish", "cat", "bird", "butterfly", "animal mosaic", "animal mosaic"}, 1.0},
-        {{"sailboat", "rocket", "kite", "vehicle mosaic", "vehicle mosaic"}, 1.2},
-        {{"house", "street", "tower", "windmill", "building mosaic", "building mosaic"}, 1.4},
-        {{"hammer", "ladder", "axe", "box", "tool mosaic", "tool mosaic"}, 1.6},
-        {{"letter", "signpost", "arrow", "envelope", "letter mosaic", "letter mosaic"}, 1.8},
-        {{"fir tree", "flower", "plant mosaic", "plant mosaic"}, 2.0},
-        {{"face", "cat face", "face mosaic", "face mosaic"}, 2.2},
-        {{"necklace", "web", "globe", "animal mosaic", "vehicle mosaic", "building mosaic",
-          "plant mosaic", "face mosaic"},
+        {{"fish", "cat", "bird", "butterfly", "snail", "owl", "turtle", "animal mosaic"}, 1.0},
+        {{"sailboat", "rocket", "car", "lorry", "train", "steamer", "vehicle mosaic"}, 1.2},
+        {{"house", "street", "tower", "windmill", "lighthouse", "church", "castle",
+          "building mosaic"},
+         1.4},
+        {{"hammer", "ladder", "axe", "spade", "saw", "key", "toolbox", "tool mosaic"}, 1.8},
+        {{"signpost", "road sign", "traffic light", "stop sign post", "block letter", "digit",
+          "calendar", "feathered arrow", "chequered flag", "shop sign", "letter mosaic"},
+         2.0},
+        {{"fir tree", "flower", "tulip", "cactus", "palm", "leaf", "tree", "tall sunflower",
+          "potted plant", "toadstool", "spreading tree", "garden carrot", "plant mosaic"},
+         2.1},
+        {{"face", "cat face", "robot", "bear cub", "fox face", "pig face", "owl face", "bear face",
+          "pumpkin lantern", "clown face", "bearded king", "astronaut helmet", "fox head",
+          "smiling sun", "face mosaic"},
+         2.2},
+        {{"necklace", "web", "train", "steamer", "lighthouse", "church", "castle gate",
+          "steam locomotive", "tall ship", "lighthouse on rocks", "striped balloon",
+          "chequered flag", "calendar", "potted plant", "traffic light", "pig face", "bear cub"},
          2.4},
     };
     return themes;
@@ -266,8 +276,8 @@ bool isShowpiece(int index, int count) {
 // How far above its floor a level's traps may go: packs overlap a little, never much.
 constexpr double kTrapBand = 1.6;
 constexpr int kPackAttempts = 6000;
-// After this many attempts a level may borrow a family from outside its pack's theme.
-constexpr int kThemePatience = 2500;
+// How far a pack's mean of traps aims above the pack before's.
+constexpr double kClimbMargin = 0.1;
 
 // Designs every level after the kept ones pack by pack: pictures of the pack's theme, held to the
 // finger's rules, unlike their neighbours and every earlier design, and with the pack's traps.
@@ -297,15 +307,20 @@ class PackDesigner {
         const std::size_t pack = static_cast<std::size_t>(index / kPackSize);
         const PackTheme& theme = packThemes()[std::min(pack, packThemes().size() - 1)];
         const bool showpiece = isShowpiece(index, count_);
-        const double floor = packTrapFloor(index, count_);
-        const int target =
-            std::min(kMaxLinks - 4, targetLinks(index, count_) + (showpiece ? 6 : 0));
+        const double floor = climbingFloor(index, packTrapFloor(index, count_));
+        const int target = targetOf(index);
+        // The pack's other levels stay smaller than its showpiece is meant to be.
+        const int packShowpiece = index / kPackSize * kPackSize + kPackSize - 1;
+        const int below = targetOf(std::min(packShowpiece, count_ - 1));
         Random random(seed_ ^ (0xd1b54a32d192ed03ULL * static_cast<std::uint64_t>(index + 1)));
         const bool wantOpen = random.chance(55);
         // When the strict search finds nothing, a second allows a family's drawings more often
-        // in a pack and a wider band of traps.
-        for (int attempt = 0; attempt < 2 * kPackAttempts; ++attempt) {
+        // in a pack and a wider band of traps, and a last one any number of a family's drawings
+        // and a floor of traps half way down to one (a showpiece any number above it); the
+        // validator still holds the pack to the climb of traps.
+        for (int attempt = 0; attempt < 3 * kPackAttempts; ++attempt) {
             const bool relaxed = attempt >= kPackAttempts;
+            const bool lowered = attempt >= 2 * kPackAttempts;
             const Family* family = pickFamily(random, index, theme, attempt % kPackAttempts);
             if (family == nullptr) {
                 continue;
@@ -317,13 +332,19 @@ class PackDesigner {
                                            std::max(2, target / (relaxed ? 2 : 3)));
             std::optional<Level> level =
                 sketchLevel(*family, random, target, tolerance, wantOpen, &title);
-            if (!level || overused(index, title, relaxed) || !fitsFinger(*level) ||
+            // The showpiece is the pack's largest picture.
+            if (level && (showpiece ? level->links.size() < packLargest(index)
+                                    : static_cast<int>(level->links.size()) >= below - 1)) {
+                continue;
+            }
+            if (!level || overused(index, title, relaxed, lowered) || !fitsFinger(*level) ||
                 isOffCentre(*level) || shapes_.count(shapeKey(*level)) ||
                 structures_.count(structureKey(*level)) || looksLikeAnother(index, *level)) {
                 continue;
             }
             const double traps = deadEndsOf(*level);
-            if (traps < floor || traps > floor + kTrapBand * (relaxed ? 2 : 1)) {
+            if (traps < (lowered ? std::max(1.0, (floor + 1.0) / 2) : floor) ||
+                ((!lowered || !showpiece) && traps > floor + kTrapBand * (relaxed ? 2 : 1))) {
                 continue;
             }
             return GeneratedLevel{std::move(*level), std::string(family->name), title};
@@ -331,19 +352,21 @@ class PackDesigner {
         return std::nullopt;
     }
 
-    // The pack's families in turn, never one twice running (unless that is all that fits); after
-    // kThemePatience attempts any family.
+    // The pack's families in turn, never one twice running (unless that is all that fits).
+    // A level never borrows a family from another pack's theme.
     const Family* pickFamily(Random& random, int index, const PackTheme& theme, int attempt) {
         std::vector<const Family*> pool;
         for (std::string_view name : theme.families) {
             const Family* family = familyNamed(name);
             if (family != nullptr &&
-                (attempt > kThemePatience / 2 || !usedWithin(index, family->name, 1))) {
+                (attempt > kPackAttempts / 4 || !usedWithin(index, family->name, 1))) {
                 pool.push_back(family);
             }
         }
-        if (pool.empty() || attempt > kThemePatience) {
-            for (const Family& family : packFamilies()) {
+        // A pack kept as it shipped has no theme of its own; a shorter game that designs some of
+        // its levels draws them from the families those levels came from.
+        if (theme.families.empty()) {
+            for (const Family& family : shapeFamilies()) {
                 if (!usedWithin(index, family.name, 3)) {
                     pool.push_back(&family);
                 }
@@ -356,9 +379,10 @@ class PackDesigner {
     }
 
     // A design with a title of its own (a mosaic) comes once in the game; a family's own drawings
-    // at most kTitlesPerPack times in a pack, and never in the level before.
-    static constexpr int kTitlesPerPack = 3;
-    bool overused(int index, const std::string& title, bool relaxed) const {
+    // at most kTitlesPerPack times in a pack (unless the search is lowered), and never in the
+    // level before.
+    static constexpr int kTitlesPerPack = 4;
+    bool overused(int index, const std::string& title, bool relaxed, bool lowered) const {
         const Family* family = familyNamed(title);
         int inPack = 0;
         for (int i = kept_; i < index; ++i) {
@@ -371,7 +395,44 @@ class PackDesigner {
             }
             inPack += i / kPackSize == index / kPackSize;
         }
-        return inPack >= kTitlesPerPack + (relaxed ? 2 : 0);
+        return !lowered && inPack >= kTitlesPerPack + (relaxed ? 2 : 0);
+    }
+
+    // Each pack's mean of traps must end above the pack before's. Designed levels land a little
+    // under a band's width above their floor, so when the pack's levels so far leave it short,
+    // the floor for this one rises (never by more than kTrapBand) to make up the rest.
+    double climbingFloor(int index, double floor) const {
+        const int first = index / kPackSize * kPackSize;
+        if (first < kPackSize) {
+            return floor;
+        }
+        double before = 0;
+        for (int i = first - kPackSize; i < first; ++i) {
+            before += traps_[static_cast<std::size_t>(i)];
+        }
+        const double aim = before / kPackSize + kClimbMargin;
+        const int last = std::min(first + kPackSize, count_);
+        double sofar = 0;
+        for (int i = first; i < index; ++i) {
+            sofar += traps_[static_cast<std::size_t>(i)];
+        }
+        const double needed = (aim * (last - first) - sofar) / (last - index);
+        return std::clamp(needed - kTrapBand / 2, floor, floor + kTrapBand);
+    }
+
+    // The size a level aims for: its place in the game's climb, and more for a showpiece.
+    int targetOf(int index) const {
+        const int size = targetLinks(index, count_);
+        return isShowpiece(index, count_) ? std::min(kMaxLinks - 4, size + 6) : size;
+    }
+
+    // The most bars of any level before this one in its pack.
+    std::size_t packLargest(int index) const {
+        std::size_t largest = 0;
+        for (int i = index / kPackSize * kPackSize; i < index; ++i) {
+            largest = std::max(largest, levels_[static_cast<std::size_t>(i)].level.links.size());
+        }
+        return largest;
     }
 
     bool usedWithin(int index, std::string_view name, int reach) const {
@@ -402,6 +463,7 @@ class PackDesigner {
     }
 
     void remember(const Level& level) {
+        traps_.push_back(deadEndsOf(level));
         shapes_.insert(shapeKey(level));
         structures_.insert(structureKey(level));
         byDots_.emplace(dotsKey(level), prints_.size());
@@ -416,6 +478,7 @@ class PackDesigner {
     std::set<std::string> structures_;
     std::multimap<std::string, std::size_t> byDots_;  // level index by dotsKey
     std::vector<Print> prints_;
+    std::vector<double> traps_;  // each level's traps, by index
 };
 
 }  // namespace
@@ -424,6 +487,14 @@ double packTrapFloor(int index, int count) {
     const std::size_t pack = static_cast<std::size_t>(std::max(index, 0) / kPackSize);
     const PackTheme& theme = packThemes()[std::min(pack, packThemes().size() - 1)];
     return theme.trapFloor + (isShowpiece(index, count) ? 1.0 : 0.0);
+}
+
+std::vector<std::string_view> packThemeFamilies(int pack) {
+    if (pack < 0) {
+        return {};
+    }
+    const auto& themes = packThemes();
+    return themes[std::min(static_cast<std::size_t>(pack), themes.size() - 1)].families;
 }
 
 int targetLinks(int index, int count) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "levels/level.h"
@@ -19,6 +20,10 @@ struct GeneratedLevel {
 // How many links level `index` (0-based) of `count` aims for: about 3 at the start, rising to
 // about 40 at the end, with a breather every ten levels.
 int targetLinks(int index, int count);
+
+// The families pack `pack` (0-based) draws its pictures from, and from no other; empty for the
+// packs kept as they shipped.
+std::vector<std::string_view> packThemeFamilies(int pack);
 
 // The fewest traps (the solver's dead ends) level `index` (0-based) of `count` is designed with,
 // when it is not a kept level: its pack's floor, one more for the pack's last level.

@@ -59,47 +59,44 @@ Design cat(Random& random, int target) {
     });
 }
 
-// A bird side on: a diamond body, a triangular beak and tail, a wing, two legs.
+// A bird side on: a body, a head with a beak, a forked tail, a wing and legs.
 Design bird(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{0, 4}, {4, 8}, {9, 8}, {12, 4}, {9, 0}, {4, 0}}, true);
-        s.chain({{12, 4}, {14, 6}, {12, 8}, {9, 8}});  // head and beak
-        s.chain({{0, 4}, {-3, 7}, {-3, 1}, {0, 4}});   // tail
-        if (r.chance(70)) {                            // wing
-            s.chain({{4, 8}, {6, 4}, {9, 8}});
+        s.chain({{1, 2}, {2, 3}, {5, 3}, {6, 2}, {5, 1}, {2, 1}}, true);
+        s.chain({{5, 3}, {6, 4}, {7, 3}, {6, 2}});  // head
+        s.chain({{1, 2}, {0, 3}, {0, 1}}, true);    // tail
+        if (r.chance(70)) {                         // wing
+            s.chain({{2, 3}, {3, 2}, {5, 3}});
         }
-        if (r.chance(60)) {
-            s.line({4, 0}, {6, 4});
-            s.line({6, 4}, {9, 0});
+        if (r.chance(40)) {
+            s.line({3, 2}, {5, 1});
         }
-        if (r.chance(50)) {  // legs
-            s.chain({{5, 0}, {5, -3}, {7, -3}, {7, 0}});
+        s.chain({{3, 1}, {3, 0}, {4, 0}, {4, 1}});  // legs
+        if (r.chance(50)) {
+            s.line({3, 0}, {2, 1});
         }
         return picture(s, Mend::Either, 20);
     });
 }
 
-// A turtle: a domed shell of plates over a flat belly, a head and four feet.
+// A turtle: a domed shell of plates over a flat belly, a head and feet.
 Design turtle(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        int plates = r.between(2, 3);
-        int w = 4 * plates;
-        s.line({0, 2}, {w, 2});
-        s.chain({{0, 2}, {2, 6}, {w - 2, 6}, {w, 2}});
-        for (int i = 1; i < plates; ++i) {
-            s.line({4 * i, 2}, {4 * i, 6});
-        }
+        s.line({0, 1}, {7, 1});
+        s.chain({{0, 1}, {1, 4}, {4, 4}, {5, 1}});
+        s.line({2, 1}, {2, 4});
         if (r.chance(60)) {
-            s.line({2, 6}, {4, 2});
-            s.line({w - 2, 6}, {w - 4, 2});
+            s.line({3, 1}, {3, 4});
         }
-        s.chain({{w, 2}, {w + 3, 2}, {w + 3, 5}, {w + 1, 5}});  // head
-        s.chain({{1, 2}, {1, 0}, {3, 0}, {3, 2}});              // feet
-        s.chain({{w - 3, 2}, {w - 3, 0}, {w - 1, 0}, {w - 1, 2}});
         if (r.chance(50)) {
-            s.line({0, 2}, {-2, 4});
+            s.line({1, 4}, {2, 1});
+        }
+        s.chain({{5, 1}, {6, 3}, {7, 3}, {7, 1}});  // head
+        s.chain({{1, 1}, {1, 0}, {2, 0}, {2, 1}});  // feet
+        if (r.chance(60)) {
+            s.chain({{4, 1}, {4, 0}, {5, 0}, {5, 1}});
         }
         return picture(s, Mend::Either, 25);
     });
@@ -140,15 +137,18 @@ Design owl(Random& random, int target) {
 Design snail(Random& random, int target) {
     return closestTo(target, random, 10, [](Random& r) {
         Sketch s;
-        s.chain({{0, 0}, {16, 0}, {16, 2}, {12, 2}});
-        s.chain({{2, 2}, {12, 2}, {12, 10}, {2, 10}, {2, 2}});
-        s.chain({{2, 2}, {10, 2}});
-        s.chain({{10, 2}, {10, 8}, {4, 8}, {4, 4}, {8, 4}, {8, 6}, {6, 6}});
-        s.line({0, 0}, {2, 2});
-        s.chain({{14, 2}, {13, 5}});
-        s.chain({{16, 2}, {17, 5}});
+        s.chain({{1, 1}, {5, 1}, {5, 5}, {1, 5}}, true);
+        s.chain({{2, 1}, {2, 4}, {4, 4}, {4, 2}, {3, 2}, {3, 3}});
+        s.chain({{0, 0}, {7, 0}});
+        s.line({0, 0}, {1, 1});
+        s.chain({{5, 1}, {6, 0}});
+        s.chain({{6, 0}, {6, 2}});
+        s.chain({{7, 0}, {7, 2}});
         if (r.chance(50)) {
-            s.line({12, 10}, {16, 2});
+            s.line({5, 2}, {6, 2});
+        }
+        if (r.chance(40)) {
+            s.line({1, 3}, {2, 3});
         }
         return picture(s, Mend::Either, 25);
     });
@@ -156,94 +156,87 @@ Design snail(Random& random, int target) {
 
 // --- Boats and vehicles ----------------------------------------------------------------------
 
-// A car side on: body, cabin with windows, two wheels as squares, bumpers.
+// A car side on: body, cabin with windows, two wheels, perhaps a bumper line.
 Design car(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        int w = 14;
-        s.chain({{0, 2}, {w, 2}, {w, 6}, {11, 6}, {9, 10}, {4, 10}, {2, 6}, {0, 6}}, true);
+        s.chain({{0, 1}, {7, 1}, {7, 2}, {5, 2}, {4, 4}, {2, 4}, {1, 2}, {0, 2}}, true);
         if (r.chance(70)) {
-            s.line({2, 6}, {11, 6});
-            s.line({6, 6}, {6, 10});
+            s.line({1, 2}, {5, 2});
+            s.line({3, 2}, {3, 4});
         }
-        int wheel = r.between(0, 1);
-        for (int x : {1, 9}) {
-            if (wheel == 0) {
-                box(s, x, 0, x + 3, 2);
-            } else {
-                s.chain({{x, 2}, {x + 1, 0}, {x + 2, 0}, {x + 3, 2}});
-            }
+        if (r.chance(50)) {
+            s.chain({{1, 1}, {1, 0}, {2, 0}, {2, 1}});
+            s.chain({{5, 1}, {5, 0}, {6, 0}, {6, 1}});
+        } else {
+            s.chain({{1, 1}, {2, 0}, {3, 1}});
+            s.chain({{4, 1}, {5, 0}, {6, 1}});
         }
-        if (r.chance(40)) {
-            s.line({0, 4}, {w, 4});
+        if (r.chance(30)) {
+            s.line({0, 2}, {1, 1});
         }
         return picture(s, Mend::Either, 20);
     });
 }
 
-// A lorry: a cab with a window, a box with ribs, wheels.
+// A lorry: a box with ribs, a cab with a window, wheels.
 Design truck(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        int ribs = r.between(2, 4);
-        int len = 3 * ribs;
-        cells(s, 0, 2, len, 10, ribs, r.chance(50) ? 2 : 1);
-        s.chain({{len, 2}, {len + 6, 2}, {len + 6, 6}, {len + 4, 8}, {len, 8}});
+        cells(s, 0, 1, 4, 5, 2, r.chance(50) ? 2 : 1);
+        s.chain({{4, 1}, {7, 1}, {7, 3}, {6, 4}, {4, 4}});
         if (r.chance(70)) {
-            s.chain({{len + 2, 8}, {len + 2, 5}, {len + 5, 5}});
+            s.chain({{5, 4}, {5, 3}, {7, 3}});
         }
-        for (int x : {1, len + 2}) {
-            s.chain({{x, 2}, {x + 1, 0}, {x + 2, 0}, {x + 3, 2}});
+        s.chain({{1, 1}, {1, 0}, {2, 0}, {2, 1}});
+        s.chain({{5, 1}, {5, 0}, {6, 0}, {6, 1}});
+        if (r.chance(40)) {
+            s.line({0, 1}, {2, 3});
         }
         return picture(s, Mend::Either, 20);
     });
 }
 
-// A train: an engine with a chimney and a cab, and a wagon or two coupled behind.
+// A train: an engine with a chimney and a cab, and a wagon coupled behind.
 Design train(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        int wagons = r.between(1, 2);
-        int x = 0;
-        for (int i = 0; i < wagons; ++i) {
-            box(s, x, 2, x + 6, 8);
-            if (r.chance(60)) {
-                s.line({x, 5}, {x + 6, 5});
-            } else {
-                s.line({x, 2}, {x + 6, 8});
-            }
-            s.line({x + 6, 4}, {x + 8, 4});
-            x += 8;
+        s.chain({{3, 1}, {7, 1}, {7, 3}, {5, 3}, {5, 5}, {3, 5}}, true);
+        s.line({3, 3}, {5, 3});
+        s.chain({{6, 3}, {6, 4}, {7, 4}, {7, 3}});  // chimney
+        s.chain({{0, 1}, {2, 1}, {2, 4}, {0, 4}}, true);
+        s.line({2, 2}, {3, 2});  // coupling
+        if (r.chance(60)) {
+            s.line({0, 1}, {2, 4});
+        } else {
+            s.line({0, 3}, {2, 3});
         }
-        s.chain({{x, 2}, {x + 10, 2}, {x + 10, 6}, {x + 4, 6}, {x + 4, 12}, {x, 12}}, true);
-        s.line({x, 6}, {x + 4, 6});
-        s.chain({{x + 7, 6}, {x + 7, 9}, {x + 9, 9}, {x + 9, 6}});  // chimney
         if (r.chance(50)) {
-            box(s, x + 1, 8, x + 3, 10);
+            s.line({4, 3}, {4, 5});
         }
-        for (int w = 1; w < x + 10; w += 4) {
-            s.chain({{w, 2}, {w + 1, 0}, {w + 2, 2}});
-        }
+        s.chain({{3, 1}, {4, 0}, {5, 1}, {6, 0}, {7, 1}});
+        s.chain({{0, 1}, {1, 0}, {2, 1}});
         return picture(s, Mend::Either, 15);
     });
 }
 
-// A steamer: a hull, a deck house with portholes, one or two funnels.
+// A steamer: a hull, a deck house with cabins, one or two funnels.
 Design steamer(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{0, 4}, {3, 0}, {15, 0}, {18, 4}}, false);
-        s.line({0, 4}, {18, 4});
-        int rooms = r.between(2, 3);
-        cells(s, 3, 4, 3 + 4 * rooms, 8, rooms, 1);
-        int funnels = r.between(1, 2);
-        for (int i = 0; i < funnels; ++i) {
-            int fx = 5 + 4 * i;
-            s.chain({{fx, 8}, {fx, 12}, {fx + 2, 12}, {fx + 2, 8}});
+        s.chain({{0, 2}, {1, 0}, {6, 0}, {7, 2}});
+        s.line({0, 2}, {7, 2});
+        cells(s, 1, 2, 5, 4, 2, 1);
+        s.chain({{2, 4}, {2, 6}, {3, 6}, {3, 4}});
+        if (r.chance(60)) {
+            s.chain({{4, 4}, {4, 6}, {5, 6}, {5, 4}});
         }
         if (r.chance(60)) {
-            s.line({3, 0}, {6, 4});
-            s.line({15, 0}, {12, 4});
+            s.line({1, 0}, {2, 2});
+            s.line({6, 0}, {5, 2});
+        }
+        if (r.chance(40)) {
+            s.line({1, 2}, {3, 4});
         }
         return picture(s, Mend::Either, 20);
     });
@@ -251,26 +244,24 @@ Design steamer(Random& random, int target) {
 
 // --- Buildings -------------------------------------------------------------------------------
 
-// A lighthouse: a tapering tower of bands, a lantern room and a roof.
+// A lighthouse: a banded tower, a gallery, a lantern room and a roof.
 Design lighthouse(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
         int bands = r.between(2, 3);
-        int top = 4 * bands;
-        s.chain({{0, 0}, {8, 0}});
-        for (int i = 0; i <= bands; ++i) {
-            s.line({i, 4 * i}, {8 - i, 4 * i});
-        }
-        s.line({0, 0}, {bands, top});
-        s.line({8, 0}, {8 - bands, top});
+        int top = 2 * bands;
+        cells(s, 0, 0, 4, top, 1, bands);
         if (r.chance(60)) {  // stripes drawn across
-            s.line({0, 0}, {7, 4});
+            s.line({0, 0}, {4, 2});
         }
-        s.chain({{bands, top}, {bands, top + 3}, {8 - bands, top + 3}, {8 - bands, top}});
-        s.chain({{bands - 1, top + 3}, {4, top + 6}, {9 - bands, top + 3}}, false);
-        s.line({bands - 1, top + 3}, {9 - bands, top + 3});
         if (r.chance(50)) {
-            s.line({4, top}, {4, top + 3});
+            s.chain({{1, 0}, {1, 1}, {3, 1}, {3, 0}});  // door
+        }
+        s.line({-1, top}, {5, top});
+        s.chain({{1, top}, {1, top + 2}, {3, top + 2}, {3, top}});
+        s.chain({{0, top + 2}, {2, top + 4}, {4, top + 2}}, true);
+        if (r.chance(50)) {
+            s.line({2, top}, {2, top + 2});
         }
         return picture(s, Mend::Either, 20);
     });
@@ -300,25 +291,23 @@ Design windmill(Random& random, int target) {
     });
 }
 
-// A church: a nave with a door and windows, a tower with a spire.
+// A church: a nave with a door and a roof, a tower with a spire.
 Design church(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{0, 0}, {6, 0}, {6, 16}, {0, 16}}, true);  // tower
-        s.chain({{0, 16}, {3, 22}, {6, 16}});
-        s.line({0, 10}, {6, 10});
-        s.chain({{6, 0}, {18, 0}, {18, 8}, {6, 8}});
-        s.chain({{6, 8}, {12, 12}, {18, 8}});
+        s.chain({{0, 0}, {2, 0}, {2, 6}, {0, 6}}, true);  // tower
+        s.chain({{0, 6}, {1, 9}, {2, 6}});
+        s.line({0, 3}, {2, 3});
+        s.chain({{2, 0}, {6, 0}, {6, 3}, {2, 3}});
+        s.chain({{2, 3}, {4, 5}, {6, 3}});
         if (r.chance(70)) {
-            s.chain({{2, 0}, {2, 4}, {4, 4}, {4, 0}});
-        }
-        if (r.chance(60)) {
-            box(s, 9, 3, 11, 6);
-            box(s, 13, 3, 15, 6);
+            s.chain({{3, 0}, {3, 2}, {5, 2}, {5, 0}});
         }
         if (r.chance(50)) {
-            s.line({0, 10}, {3, 13});
-            s.line({6, 10}, {3, 13});
+            s.chain({{0, 4}, {1, 5}, {2, 4}});
+        }
+        if (r.chance(40)) {
+            s.line({4, 3}, {4, 5});
         }
         return picture(s, Mend::Either, 20);
     });
@@ -347,34 +336,39 @@ Design hammer(Random& random, int target) {
     });
 }
 
-// A ladder: two rails and rungs, perhaps leaning on a wall with a brace.
+// A ladder: two rails and rungs, perhaps braced, standing on the ground.
 Design ladder(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        int rungs = r.between(4, 7);
-        cells(s, 0, 0, 4, 3 * rungs, 1, rungs);
+        int rungs = r.between(3, 5);
+        cells(s, 0, 0, 4, 2 * rungs, 1, rungs);
         if (r.chance(60)) {
-            s.line({0, 0}, {4, 3});
-            s.line({4, 3 * rungs - 3}, {0, 3 * rungs});
+            s.line({0, 0}, {4, 2});
         }
-        s.line({4, 0}, {10, 0});
-        return picture(s, Mend::Either, 25);
+        if (r.chance(50)) {
+            s.line({4, 2 * rungs - 2}, {0, 2 * rungs});
+        }
+        if (r.chance(50)) {
+            s.line({-1, 0}, {6, 0});
+        }
+        // Its rungs leave odd dots all up the rails: braces between them keep the rails whole.
+        return picture(s, Mend::PreferAdding, 25);
     });
 }
 
-// A spade: a pointed blade, a shaft and a crossed grip.
+// A spade: a pointed blade with a rib, a shaft and a grip.
 Design spade(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{0, 8}, {0, 3}, {4, 0}, {8, 3}, {8, 8}}, true);
-        s.line({4, 0}, {4, 8});
-        if (r.chance(60)) {
-            s.line({0, 3}, {8, 3});
-        }
-        s.chain({{3, 8}, {3, 18}, {5, 18}, {5, 8}});
-        s.chain({{3, 18}, {1, 20}, {1, 22}, {7, 22}, {7, 20}, {5, 18}});
+        s.chain({{0, 4}, {0, 1}, {2, 0}, {4, 1}, {4, 4}}, true);
+        s.line({2, 0}, {2, 4});
         if (r.chance(50)) {
-            s.line({3, 13}, {5, 13});
+            s.line({0, 2}, {4, 2});
+        }
+        s.chain({{1, 4}, {1, 8}, {3, 8}, {3, 4}});
+        s.chain({{1, 8}, {0, 9}, {0, 10}, {4, 10}, {4, 9}, {3, 8}});
+        if (r.chance(50)) {
+            s.line({1, 6}, {3, 6});
         }
         return picture(s, Mend::Either, 20);
     });
@@ -404,22 +398,69 @@ Design axe(Random& random, int target) {
 Design saw(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        int teeth = r.between(3, 5);
-        int len = 4 * teeth;
-        std::vector<Point> edge{{0, 6}};
-        for (int i = 0; i < teeth; ++i) {
-            edge.push_back({4 * i, 2});
-            edge.push_back({4 * i + 2, 0});
+        s.chain({{0, 1}, {0, 3}, {5, 3}});
+        s.chain({{0, 1}, {1, 0}, {2, 1}, {3, 0}, {4, 1}, {5, 1}});
+        s.chain({{5, 0}, {7, 0}, {7, 4}, {5, 4}}, true);
+        s.chain({{5, 2}, {6, 2}, {6, 3}, {5, 3}});
+        if (r.chance(50)) {
+            s.line({0, 2}, {5, 2});
         }
-        edge.push_back({len, 2});
-        edge.push_back({len, 6});
-        s.chain(edge);
-        s.line({0, 6}, {0, 2});
-        s.chain({{len, 6}, {len + 6, 8}, {len + 6, 0}, {len, 2}});
-        box(s, len + 2, 3, len + 4, 5);
-        s.line({len, 4}, {len + 2, 4});
+        if (r.chance(40)) {
+            s.line({2, 1}, {2, 3});
+        }
+        return picture(s, Mend::Either, 20);
+    });
+}
+
+// A key: a bow with a hole in it, a shaft and the bit's teeth.
+Design key(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        box(s, 1, 6, 5, 10);
         if (r.chance(60)) {
-            s.line({0, 6}, {len, 6});
+            box(s, 2, 7, 4, 9);
+            if (r.chance(50)) {
+                s.line({2, 7}, {4, 9});
+            }
+        } else {
+            s.line({1, 8}, {5, 8});
+        }
+        s.chain({{2, 6}, {2, 0}, {3, 0}, {3, 6}});
+        s.chain({{3, 1}, {5, 1}, {5, 3}, {3, 3}});
+        if (r.chance(70)) {
+            s.chain({{3, 4}, {4, 4}, {4, 5}, {3, 5}});
+        }
+        if (r.chance(40)) {
+            s.line({3, 2}, {5, 2});
+        }
+        return picture(s, Mend::Either, 20);
+    });
+}
+
+// A toolbox: a chest of drawers under a lid with a carrying handle, tools standing in its tray.
+Design toolbox(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        const int rows = r.between(2, 3);
+        const int top = 2 * rows;
+        cells(s, 0, 0, 6, top, r.chance(50) ? 3 : 2, rows);
+        s.chain({{2, top}, {2, top + 2}, {4, top + 2}, {4, top}});
+        if (r.chance(60)) {  // a hammer in the tray
+            s.chain({{5, top},
+                     {5, top + 3},
+                     {6, top + 3},
+                     {6, top + 4},
+                     {4, top + 4},
+                     {4, top + 3},
+                     {5, top + 3}});
+        }
+        if (r.chance(60)) {  // a screwdriver
+            s.chain({{1, top}, {1, top + 3}, {0, top + 4}, {0, top + 3}, {1, top + 3}});
+        }
+        for (int j = 0; j < rows; ++j) {
+            if (r.chance(40)) {
+                s.chain({{2, 2 * j + 1}, {3, 2 * j + 2}, {4, 2 * j + 1}});
+            }
         }
         return picture(s, Mend::Either, 20);
     });
@@ -478,41 +519,56 @@ Design letter(Random& random, int target) {
     });
 }
 
-// A signpost: a post with two or three arrow boards.
+// A signpost: a post with two or three arrow boards pointing either way.
 Design signpost(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        int boards = r.between(2, 3);
-        int top = 4 * boards + 4;
-        s.chain({{4, 0}, {6, 0}, {6, top}, {4, top}}, true);
+        const int boards = r.between(2, 3);
+        const int top = 3 * boards + 1;
+        s.chain({{3, 0}, {4, 0}, {4, top}, {3, top}}, true);
         for (int i = 0; i < boards; ++i) {
-            int y = 4 + 4 * i;
+            const int y = top - 3 - 3 * i;
             if (i % 2 == 0) {
-                s.chain({{6, y}, {10, y}, {12, y + 1}, {10, y + 2}, {6, y + 2}});
+                s.chain({{4, y}, {6, y}, {7, y + 1}, {6, y + 2}, {4, y + 2}});
+                if (r.chance(50)) {
+                    s.line({4, y + 1}, {7, y + 1});
+                }
             } else {
-                s.chain({{4, y}, {0, y}, {-2, y + 1}, {0, y + 2}, {4, y + 2}});
+                s.chain({{3, y}, {1, y}, {0, y + 1}, {1, y + 2}, {3, y + 2}});
+                if (r.chance(50)) {
+                    s.line({3, y + 1}, {0, y + 1});
+                }
             }
         }
         if (r.chance(50)) {
-            s.line({2, 0}, {8, 0});
+            s.line({1, 0}, {6, 0});
         }
         return picture(s, Mend::Either, 20);
     });
 }
 
-// A road sign: a triangle or a diamond on a post, with its symbol.
+// A road sign on a post: a warning triangle with its mark, or a diamond with a border.
 Design roadSign(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{5, 0}, {7, 0}, {7, 10}, {5, 10}}, true);
+        s.chain({{2, 0}, {4, 0}, {4, 4}, {2, 4}}, true);
         if (r.chance(50)) {
-            s.chain({{0, 10}, {12, 10}, {6, 20}}, true);
-            s.chain({{3, 12}, {9, 12}, {6, 17}}, true);
-            s.line({6, 10}, {6, 12});
+            s.chain({{0, 4}, {6, 4}, {3, 10}}, true);
+            s.chain({{2, 5}, {4, 5}, {3, 7}}, true);
+            s.line({3, 4}, {3, 5});
+            if (r.chance(60)) {
+                s.line({3, 7}, {3, 9});
+            }
         } else {
-            s.chain({{6, 10}, {12, 16}, {6, 22}, {0, 16}}, true);
-            s.chain({{6, 13}, {9, 16}, {6, 19}, {3, 16}}, true);
-            s.line({0, 16}, {12, 16});
+            s.chain({{3, 4}, {6, 7}, {3, 10}, {0, 7}}, true);
+            s.chain({{3, 5}, {5, 7}, {3, 9}, {1, 7}}, true);
+            s.line({0, 7}, {6, 7});
+            if (r.chance(50)) {
+                s.line({3, 4}, {3, 5});
+            }
+        }
+        if (r.chance(40)) {
+            s.line({2, 0}, {4, 4});
         }
         return picture(s, Mend::Either, 20);
     });
@@ -524,15 +580,19 @@ Design roadSign(Random& random, int target) {
 Design tulip(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{0, 18}, {2, 12}, {6, 12}, {8, 18}, {6, 15}, {4, 18}, {2, 15}}, true);
-        s.line({2, 15}, {6, 15});
-        s.line({4, 12}, {4, 4});
-        s.chain({{4, 6}, {0, 10}, {4, 9}});
+        s.chain({{0, 10}, {1, 7}, {5, 7}, {6, 10}, {4, 8}, {3, 10}, {2, 8}}, true);
         if (r.chance(60)) {
-            s.chain({{4, 8}, {8, 10}, {4, 11}});
+            s.line({2, 8}, {4, 8});
         }
+        s.line({3, 7}, {3, 2});
+        s.chain({{3, 3}, {0, 6}, {3, 5}});
         if (r.chance(60)) {
-            s.chain({{0, 4}, {8, 4}, {6, 0}, {2, 0}}, true);
+            s.chain({{3, 4}, {6, 6}, {3, 6}});
+        }
+        if (r.chance(70)) {
+            s.chain({{1, 2}, {5, 2}, {4, 0}, {2, 0}}, true);
+        } else {
+            s.line({0, 2}, {6, 2});
         }
         return picture(s, Mend::Either, 20);
     });
@@ -542,17 +602,17 @@ Design tulip(Random& random, int target) {
 Design cactus(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        s.chain({{3, 4}, {3, 18}, {5, 20}, {7, 18}, {7, 4}});
-        s.chain({{3, 8}, {0, 8}, {0, 14}, {2, 14}, {2, 10}, {3, 10}});
+        s.chain({{2, 1}, {2, 8}, {3, 9}, {4, 8}, {4, 1}});
+        s.chain({{2, 4}, {0, 4}, {0, 7}, {1, 7}, {1, 5}, {2, 5}});
         if (r.chance(70)) {
-            s.chain({{7, 10}, {10, 10}, {10, 16}, {8, 16}, {8, 12}, {7, 12}});
+            s.chain({{4, 5}, {6, 5}, {6, 8}, {5, 8}, {5, 6}, {4, 6}});
         }
-        s.chain({{1, 4}, {9, 4}, {8, 0}, {2, 0}}, true);
+        s.chain({{1, 1}, {5, 1}, {4, 0}, {2, 0}}, true);
         if (r.chance(60)) {
-            s.line({5, 4}, {5, 20});
+            s.line({3, 1}, {3, 9});
         }
         if (r.chance(40)) {
-            s.line({3, 14}, {7, 14});
+            s.line({2, 7}, {4, 7});
         }
         return picture(s, Mend::Either, 25);
     });
@@ -562,39 +622,58 @@ Design cactus(Random& random, int target) {
 Design palm(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        int segments = r.between(3, 4);
-        int top = 3 * segments;
-        s.chain({{5, 0}, {7, 0}, {7, top}, {5, top}}, true);
-        for (int i = 1; i < segments; ++i) {
-            s.line({5, 3 * i}, {7, 3 * i});
-        }
-        Point crown{6, top};
-        s.chain({crown, {0, top + 2}, {2, top + 5}}, true);
-        s.chain({crown, {12, top + 2}, {10, top + 5}}, true);
+        int segments = r.between(2, 3);
+        int top = 2 * segments;
+        cells(s, 3, 0, 4, top, 1, segments);
+        s.chain({{3, top}, {0, top + 1}, {1, top + 3}}, true);
+        s.chain({{4, top}, {7, top + 1}, {6, top + 3}}, true);
         if (r.chance(60)) {
-            s.chain({crown, {4, top + 8}, {8, top + 8}}, true);
+            s.chain({{3, top}, {3, top + 3}, {5, top + 3}, {4, top}});
         }
         if (r.chance(50)) {
-            s.line({0, 0}, {12, 0});
+            s.line({0, 0}, {7, 0});
         }
         return picture(s, Mend::Either, 20);
     });
 }
 
-// A leaf: a pointed oval with a midrib and veins.
+// A leaf: a pointed oval with a midrib, veins and a stalk.
 Design leaf(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        int veins = r.between(2, 3);
-        int top = 4 * veins + 4;
-        s.chain({{4, 0}, {0, 4}, {0, top - 4}, {4, top}, {8, top - 4}, {8, 4}}, true);
-        s.line({4, -3}, {4, top});
-        for (int i = 0; i < veins; ++i) {
-            int y = 2 + 4 * i;
-            s.line({4, y}, {0, y + 2});
-            s.line({4, y}, {8, y + 2});
+        s.chain({{3, 1}, {0, 4}, {0, 7}, {3, 10}, {6, 7}, {6, 4}}, true);
+        s.line({3, 0}, {3, 10});
+        s.line({3, 3}, {0, 5});
+        s.line({3, 3}, {6, 5});
+        if (r.chance(70)) {
+            s.line({3, 6}, {1, 8});
+            s.line({3, 6}, {5, 8});
         }
-        return picture(s, Mend::Either, 20);
+        return picture(s, Mend::Either, 25);
+    });
+}
+
+// A tree: a trunk, a round crown and the boughs that hold it up.
+Design tree(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{3, 0}, {4, 0}, {4, 4}, {3, 4}}, true);
+        s.chain({{2, 4}, {5, 4}, {7, 6}, {7, 8}, {5, 10}, {2, 10}, {0, 8}, {0, 6}}, true);
+        s.chain({{3, 4}, {3, 7}, {1, 9}});
+        s.chain({{4, 4}, {4, 7}, {6, 9}});
+        if (r.chance(60)) {
+            s.line({0, 6}, {7, 6});
+        }
+        if (r.chance(50)) {
+            s.line({3, 7}, {4, 7});
+        }
+        if (r.chance(50)) {
+            s.line({3, 7}, {3, 10});
+        }
+        if (r.chance(40)) {
+            s.line({1, 0}, {6, 0});
+        }
+        return picture(s, Mend::Either, 15);
     });
 }
 
@@ -636,20 +715,133 @@ Design face(Random& random, int target) {
     });
 }
 
-// A robot's head: a box with an antenna, square eyes, a grille of teeth and ears.
+// A bear's face: a broad head with round ears, eyes under a brow, a snout with a nose.
+Design bearFace(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{2, 0}, {5, 0}, {7, 2}, {7, 5}, {5, 7}, {2, 7}, {0, 5}, {0, 2}}, true);
+        if (r.chance(60)) {
+            s.chain({{0, 5}, {0, 8}, {2, 8}, {2, 7}});
+            s.chain({{7, 5}, {7, 8}, {5, 8}, {5, 7}});
+        } else {
+            s.chain({{1, 6}, {0, 8}, {2, 9}, {3, 7}});
+            s.chain({{6, 6}, {7, 8}, {5, 9}, {4, 7}});
+        }
+        if (r.chance(50)) {
+            box(s, 2, 4, 3, 5);
+            box(s, 4, 4, 5, 5);
+        } else {
+            s.chain({{2, 5}, {3, 4}, {2, 3}, {1, 4}}, true);
+            s.chain({{5, 5}, {6, 4}, {5, 3}, {4, 4}}, true);
+        }
+        s.line({0, 5}, {7, 5});
+        if (r.chance(60)) {
+            box(s, 2, 1, 5, 3);
+            box(s, 3, 2, 4, 3);
+        } else {
+            s.chain({{2, 2}, {3, 1}, {4, 1}, {5, 2}, {4, 3}, {3, 3}}, true);
+            s.line({3, 1}, {3, 3});
+        }
+        if (r.chance(50)) {
+            s.line({2, 1}, {2, 0});
+            s.line({5, 1}, {5, 0});
+        }
+        return picture(s, Mend::Either, 15);
+    });
+}
+
+// A fox's face: tall pointed ears, eyes under them, cheeks and a long snout.
+Design foxFace(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{0, 4}, {0, 9}, {2, 7}, {4, 7}, {6, 9}, {6, 4}, {3, 0}}, true);
+        s.chain({{2, 7}, {3, 6}, {2, 5}, {1, 6}}, true);
+        s.chain({{4, 7}, {5, 6}, {4, 5}, {3, 6}}, true);
+        s.chain({{0, 4}, {2, 3}, {3, 1}, {4, 3}, {6, 4}});
+        if (r.chance(60)) {
+            s.line({2, 3}, {4, 3});
+        }
+        if (r.chance(50)) {
+            s.line({2, 5}, {2, 3});
+            s.line({4, 5}, {4, 3});
+        }
+        return picture(s, Mend::Either, 15);
+    });
+}
+
+// A pig's face: a broad head with pointed ears, eyes under a brow, a snout with its nostrils.
+Design pigFace(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        if (r.chance(60)) {
+            s.chain({{1, 0}, {6, 0}, {7, 1}, {7, 6}, {6, 7}, {1, 7}, {0, 6}, {0, 1}}, true);
+        } else {
+            s.chain({{2, 0}, {5, 0}, {7, 2}, {7, 6}, {6, 7}, {1, 7}, {0, 6}, {0, 2}}, true);
+        }
+        if (r.chance(50)) {
+            s.chain({{1, 7}, {0, 9}, {2, 9}}, true);
+            s.chain({{6, 7}, {5, 9}, {7, 9}}, true);
+        } else {
+            s.chain({{1, 7}, {1, 9}, {3, 8}, {3, 7}});
+            s.chain({{6, 7}, {6, 9}, {4, 8}, {4, 7}});
+        }
+        s.line({0, 5}, {7, 5});
+        if (r.chance(60)) {
+            s.chain({{2, 5}, {3, 4}, {2, 3}, {1, 4}}, true);
+            s.chain({{5, 5}, {6, 4}, {5, 3}, {4, 4}}, true);
+        } else {
+            s.chain({{1, 5}, {2, 4}, {3, 5}});
+            s.chain({{4, 5}, {5, 4}, {6, 5}});
+            s.line({2, 4}, {2, 3});
+            s.line({5, 4}, {5, 3});
+        }
+        box(s, 2, 1, 5, 3);
+        if (r.chance(60)) {
+            s.line({3, 1}, {3, 3});
+            if (r.chance(60)) {
+                s.line({4, 1}, {4, 3});
+            }
+        }
+        return picture(s, Mend::Either, 15);
+    });
+}
+
+// An owl's face: ear tufts, two big eyes side by side under a brow, a hooked beak.
+Design owlFace(Random& random, int target) {
+    return closestTo(target, random, 12, [](Random& r) {
+        Sketch s;
+        s.chain({{0, 0}, {6, 0}, {6, 7}, {5, 9}, {4, 7}, {2, 7}, {1, 9}, {0, 7}}, true);
+        box(s, 1, 3, 3, 5);
+        box(s, 3, 3, 5, 5);
+        s.line({0, 5}, {6, 5});
+        s.chain({{2, 3}, {3, 2}, {4, 3}});
+        if (r.chance(50)) {
+            s.line({1, 3}, {2, 4});
+            s.line({5, 3}, {4, 4});
+        }
+        if (r.chance(50)) {
+            s.chain({{0, 2}, {1, 1}, {3, 1}, {5, 1}, {6, 2}});
+        }
+        if (r.chance(40)) {
+            s.line({3, 5}, {3, 7});
+        }
+        return picture(s, Mend::Either, 15);
+    });
+}
+
+// A robot's head: a box with an antenna, square eyes and a grille of teeth.
 Design robot(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
         Sketch s;
-        box(s, 0, 0, 12, 12);
-        s.chain({{6, 12}, {6, 14}});
-        s.chain({{5, 14}, {7, 14}, {7, 16}, {5, 16}}, true);
-        box(s, 2, 7, 5, 10);
-        box(s, 7, 7, 10, 10);
-        int teeth = r.between(2, 4);
-        cells(s, 2, 2, 10, 4, teeth, 1);
-        if (r.chance(60)) {
-            s.chain({{0, 5}, {-2, 5}, {-2, 9}, {0, 9}});
-            s.chain({{12, 5}, {14, 5}, {14, 9}, {12, 9}});
+        box(s, 0, 0, 6, 6);
+        s.line({3, 6}, {3, 8});
+        s.chain({{2, 8}, {4, 8}, {3, 9}}, true);
+        box(s, 1, 3, 2, 4);
+        box(s, 4, 3, 5, 4);
+        cells(s, 1, 1, 5, 2, r.chance(50) ? 2 : 4, 1);
+        if (r.chance(50)) {
+            s.line({2, 4}, {3, 6});
+            s.line({4, 4}, {3, 6});
         }
         return picture(s, Mend::Either, 15);
     });
@@ -727,6 +919,8 @@ void addThemeFamilies(std::vector<Family>& families) {
     families.push_back({"spade", 10, 30, spade});
     families.push_back({"axe", 10, 30, axe});
     families.push_back({"saw", 10, 34, saw});
+    families.push_back({"key", 12, 32, key});
+    families.push_back({"toolbox", 18, 40, toolbox});
     families.push_back({"letter", 6, 30, letter, 3});
     families.push_back({"signpost", 12, 32, signpost});
     families.push_back({"road sign", 10, 30, roadSign});
@@ -734,8 +928,13 @@ void addThemeFamilies(std::vector<Family>& families) {
     families.push_back({"cactus", 12, 32, cactus});
     families.push_back({"palm", 12, 32, palm});
     families.push_back({"leaf", 10, 30, leaf});
+    families.push_back({"tree", 16, 36, tree});
     families.push_back({"face", 12, 34, face, 2});
     families.push_back({"robot", 14, 36, robot});
+    families.push_back({"bear cub", 20, 40, bearFace});
+    families.push_back({"fox face", 16, 36, foxFace});
+    families.push_back({"pig face", 18, 38, pigFace});
+    families.push_back({"owl face", 18, 38, owlFace});
     families.push_back({"cat face", 12, 32, catFace});
     families.push_back({"mask", 12, 30, mask});
 }
