@@ -9,6 +9,15 @@
 
 namespace strokewise::levels::drawing {
 
+// A picture as drawn, titled with what it shows. It is mended to one stroke by leaving out a bar
+// or adding a short one, never braced at random.
+inline Design picture(Sketch& sketch, std::string_view title) {
+    Design design{sketch.finish()};
+    design.title = title;
+    design.mend = Mend::Either;
+    return design;
+}
+
 // The rectangle from (x0, y0) to (x1, y1).
 inline void box(Sketch& sketch, int x0, int y0, int x1, int y1) {
     sketch.chain({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true);

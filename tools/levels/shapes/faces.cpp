@@ -9,13 +9,7 @@ namespace {
 
 using drawing::box;
 using drawing::mirroredChain;
-
-Design picture(Sketch& sketch, std::string_view title) {
-    Design design{sketch.finish()};
-    design.title = title;
-    design.mend = Mend::Either;
-    return design;
-}
+using drawing::picture;
 
 // A bear: a round head with round ears, eyes hanging from a brow that dips to the snout, and a
 // nose or a mouth on the snout.

@@ -9,14 +9,7 @@ namespace {
 
 using drawing::box;
 using drawing::mirroredChain;
-
-// A picture is mended by leaving out a bar or adding a short one, never braced at random.
-Design picture(Sketch& sketch, std::string_view title) {
-    Design design{sketch.finish()};
-    design.title = title;
-    design.mend = Mend::Either;
-    return design;
-}
+using drawing::picture;
 
 // A leaf on a stem at (0, y), pointing up and out to the left (side -1) or right (side 1).
 void stemLeaf(Sketch& s, int y, int side) {

@@ -10,13 +10,7 @@ namespace {
 
 using drawing::box;
 using drawing::mirroredChain;
-
-Design picture(Sketch& sketch, std::string_view title) {
-    Design design{sketch.finish()};
-    design.title = title;
-    design.mend = Mend::Either;
-    return design;
-}
+using drawing::picture;
 
 // A castle gate: two towers with pointed roofs, a battlemented wall between them and an arched
 // gate with its portcullis.

@@ -11,14 +11,7 @@ namespace {
 using drawing::box;
 using drawing::cells;
 using drawing::mirroredChain;
-
-// A picture is mended by leaving out a bar or adding a short one, never braced at random.
-Design picture(Sketch& sketch, std::string_view title) {
-    Design design{sketch.finish()};
-    design.title = title;
-    design.mend = Mend::Either;
-    return design;
-}
+using drawing::picture;
 
 struct Glyph {
     std::string_view title;
