@@ -261,8 +261,8 @@ const std::vector<PackTheme>& packThemes() {
           "pumpkin lantern", "clown face", "bearded king", "astronaut helmet", "fox head",
           "smiling sun", "face mosaic"},
          2.2},
-        {{"train", "steamer", "lighthouse", "church", "windmill", "castle gate",
-          "steam locomotive", "tall ship", "lighthouse on rocks", "striped balloon"},
+        {{"train", "steamer", "lighthouse", "church", "windmill", "castle gate", "steam locomotive",
+          "tall ship", "lighthouse on rocks", "striped balloon"},
          2.4},
     };
     return themes;
