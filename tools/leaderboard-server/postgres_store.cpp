@@ -5,7 +5,6 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -212,24 +211,17 @@ const Statement kWriteScores{
     "players = level_counts.players + excluded.players) "
     "SELECT n, known, known AND (old IS NULL OR force OR score > old), old FROM found ORDER BY n"};
 
-// The rank rows of a transaction's levels, $1..$2 (game, level), locked in key order after its
-// counts: two transactions take the rank rows they share in one order, and a rank row is never
-// held while a count row is awaited. A level's first count makes its row, all zeros, first.
-const Statement kLockRanks{
-    "SELECT r.game_id, r.level, r.players, r.better FROM level_ranks r "
-    "JOIN unnest($1::text[], $2::integer[]) AS u(game_id, level) USING (game_id, level) "
-    "ORDER BY r.game_id, r.level FOR UPDATE OF r"};
-const Statement kMakeRanks{
+// A transaction's changes of the levels' rank rows, $1..$4 (game, level, change of the players,
+// change of `better` as an array's text), added in key order after its counts: two transactions
+// take the rank rows they share in one order, and a rank row is never held while a count row is
+// awaited. A level's first change makes its row.
+const Statement kChangeRanks{
     "INSERT INTO level_ranks (game_id, level, players, better) "
-    "SELECT game_id, level, 0, array_fill(0, ARRAY[121]) "
-    "FROM unnest($1::text[], $2::integer[]) AS u(game_id, level) ORDER BY game_id, level "
-    "ON CONFLICT (game_id, level) DO NOTHING"};
-// The locked rank rows' new values, $1..$4 (game, level, players, better).
-const Statement kWriteRanks{
-    "UPDATE level_ranks r SET players = u.players, better = u.better::integer[] "
+    "SELECT game_id, level, players, better::integer[] "
     "FROM unnest($1::text[], $2::integer[], $3::integer[], $4::text[]) "
-    "AS u(game_id, level, players, better) "
-    "WHERE r.game_id = u.game_id AND r.level = u.level"};
+    "AS u(game_id, level, players, better) ORDER BY game_id, level "
+    "ON CONFLICT (game_id, level) DO UPDATE SET players = level_ranks.players + excluded.players, "
+    "better = ARRAY(SELECT u.a + u.b FROM unnest(level_ranks.better, excluded.better) AS u(a, b))"};
 
 // An array parameter in PostgreSQL's text form: {1,2,3}, or {"a","b"} with quotes and
 // backslashes escaped, so any text is one element.
@@ -261,84 +253,35 @@ using LevelKey = std::pair<std::string, long long>;
 // The slots a level's rank row has: the players above each score 0 to 120.
 constexpr std::size_t kRankSlots = 121;
 
-// A rank row's `better` from PostgreSQL's text form, "{1,2,3}".
-std::vector<long long> slotsOf(const std::string& text) {
-    std::vector<long long> slots;
-    if (text.size() < 2 || text.front() != '{' || text.back() != '}') {
-        throw Fault(500, "a rank row that is no array: " + text.substr(0, 40));
-    }
-    const char* at = text.data() + 1;
-    const char* end = text.data() + text.size() - 1;
-    while (at < end) {
-        long long value = 0;
-        const auto [next, error] = std::from_chars(at, end, value);
-        if (error != std::errc() || (next != end && *next != ',')) {
-            throw Fault(500, "a rank row that is no array of numbers: " + text.substr(0, 40));
-        }
-        slots.push_back(value);
-        at = next == end ? end : next + 1;
-    }
-    if (slots.size() != kRankSlots) {
-        throw Fault(500, "a rank row of " + std::to_string(slots.size()) + " slots");
-    }
-    return slots;
-}
-
 // Moves `changes` of the score counts into the levels' rank rows, as the transaction's last
-// statements: `better[k]` gains the change of every score of k or more (a score above 120
-// moves every slot, one below 1 none), and `players` their sum. The rows are locked, worked out
-// here and written back in one statement each way, whatever the number of levels.
+// statement: `better[k]` gains the change of every score of k or more (a score above 120 moves
+// every slot, one below 1 none), and `players` their sum; one row change a level.
 void changeRanks(Connection& connection, const CountChanges& changes) {
-    std::map<LevelKey, std::vector<std::pair<long long, long long>>> byLevel;
+    std::map<LevelKey, std::pair<long long, std::vector<long long>>> byLevel;
     for (const auto& [key, change] : changes) {
-        if (change != 0) {
-            byLevel[{std::get<0>(key), std::get<1>(key)}].emplace_back(std::get<2>(key), change);
+        if (change == 0) {
+            continue;
+        }
+        auto& [players, slots] = byLevel[{std::get<0>(key), std::get<1>(key)}];
+        slots.resize(kRankSlots);
+        players += change;
+        const long long top = std::min<long long>(std::get<2>(key), kRankSlots);
+        for (long long k = 1; k <= top; ++k) {
+            slots[k - 1] += change;
         }
     }
     if (byLevel.empty()) {
         return;
     }
-    std::vector<std::string> games;
-    std::vector<long long> levels;
-    for (const auto& [level, moves] : byLevel) {
+    std::vector<std::string> games, betters;
+    std::vector<long long> levels, players;
+    for (const auto& [level, change] : byLevel) {
         games.push_back(level.first);
         levels.push_back(level.second);
+        players.push_back(change.first);
+        betters.push_back(arrayOf(change.second));
     }
-    const std::vector<Param> keys{arrayOf(games), arrayOf(levels)};
-    std::vector<Row> rows = connection.query(kLockRanks, keys);
-    if (rows.size() < byLevel.size()) {
-        connection.query(kMakeRanks, keys);
-        rows = connection.query(kLockRanks, keys);
-    }
-    std::vector<long long> players;
-    std::vector<std::string> betters;
-    games.clear();
-    levels.clear();
-    for (const Row& row : rows) {
-        const LevelKey level{row.at(0).value_or(""), std::stoll(row.at(1).value_or("0"))};
-        const auto found = byLevel.find(level);
-        if (found == byLevel.end()) {
-            continue;
-        }
-        long long total = std::stoll(row.at(2).value_or("0"));
-        std::vector<long long> slots = slotsOf(row.at(3).value_or(""));
-        for (const auto& [score, change] : found->second) {
-            total += change;
-            const long long top = std::min<long long>(score, kRankSlots);
-            for (long long k = 1; k <= top; ++k) {
-                slots[k - 1] += change;
-            }
-        }
-        games.push_back(level.first);
-        levels.push_back(level.second);
-        players.push_back(total);
-        betters.push_back(arrayOf(slots));
-    }
-    if (games.size() != byLevel.size()) {
-        throw Fault(500, "the rank rows of " + std::to_string(byLevel.size() - games.size()) +
-                             " levels could not be made");
-    }
-    connection.query(kWriteRanks,
+    connection.query(kChangeRanks,
                      {arrayOf(games), arrayOf(levels), arrayOf(players), arrayOf(betters)});
 }
 
