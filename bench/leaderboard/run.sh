@@ -251,6 +251,19 @@ postgres_bulk() {  # postgres_bulk DATABASE FROM TO
         INSERT INTO level_counts SELECT game_id, level, COUNT(*) FROM scores
           GROUP BY game_id, level;
       END IF;
+      -- Rank rows kept by the writers (not by a trigger) are made again from the counts.
+      IF to_regclass('level_ranks') IS NOT NULL
+         AND NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'level_ranks_follow') THEN
+        DELETE FROM level_ranks;
+        INSERT INTO level_ranks (game_id, level, players, better)
+          SELECT l.game_id, l.level, l.players,
+            ARRAY(SELECT COALESCE((SELECT SUM(c.players) FROM score_counts c
+                                   WHERE c.game_id = l.game_id AND c.level = l.level
+                                   AND c.score > k), 0)
+                  FROM generate_series(0, 120) k ORDER BY k)
+          FROM (SELECT game_id, level, SUM(players) AS players FROM score_counts
+                GROUP BY game_id, level) l;
+      END IF;
     END \$\$;" >/dev/null
   psql_run "$1" "VACUUM ANALYZE" >/dev/null
 }

@@ -82,8 +82,10 @@ class SqliteBackend {
                "  PRIMARY KEY (player_id, game_id, level));"
                "CREATE INDEX scores_by_level ON scores (game_id, level, score DESC);";
     }
-    // Takes a database of this version back to the version before: the same tables.
-    static const char* toPreviousVersion() { return "UPDATE schema_version SET version = 3"; }
+    // Takes a database of this version back to an older one (3 or 4): the same tables.
+    static std::string toVersion(int version) {
+        return "UPDATE schema_version SET version = " + std::to_string(version);
+    }
 
   private:
     fs::path dir_;
@@ -117,11 +119,44 @@ class PostgresBackend {
                "  PRIMARY KEY (player_id, game_id, level));"
                "CREATE INDEX scores_by_level ON scores (game_id, level, score DESC);";
     }
-    // Takes a database of this version back to the version before: no rank rows per level.
-    static const char* toPreviousVersion() {
-        return "DROP TRIGGER level_ranks_follow ON score_counts;"
-               "DROP TRIGGER level_ranks_clear ON score_counts;"
-               "DROP FUNCTION level_ranks_follow(), level_ranks_clear();"
+    // Takes a database of this version back to an older one: at 4 the rank rows per level
+    // follow the counts through a trigger of their own, at 3 there are none.
+    static std::string toVersion(int version) {
+        if (version == 4) {
+            return "CREATE FUNCTION level_ranks_follow() RETURNS trigger LANGUAGE plpgsql AS $body$"
+                   "DECLARE g TEXT; l INTEGER; s INTEGER; d INTEGER; a INTEGER[]; pass INTEGER;"
+                   "BEGIN"
+                   "  FOR pass IN 1..2 LOOP"
+                   "    IF pass = 1 THEN"
+                   "      CONTINUE WHEN TG_OP = 'INSERT';"
+                   "      g := OLD.game_id; l := OLD.level; s := OLD.score; d := -OLD.players;"
+                   "    ELSE"
+                   "      CONTINUE WHEN TG_OP = 'DELETE';"
+                   "      g := NEW.game_id; l := NEW.level; s := NEW.score; d := NEW.players;"
+                   "    END IF;"
+                   "    CONTINUE WHEN d = 0;"
+                   "    SELECT better INTO a FROM level_ranks WHERE game_id = g AND level = l"
+                   "      FOR UPDATE;"
+                   "    IF NOT FOUND THEN"
+                   "      INSERT INTO level_ranks (game_id, level, players, better)"
+                   "        VALUES (g, l, 0, array_fill(0, ARRAY[121])) ON CONFLICT DO NOTHING;"
+                   "      SELECT better INTO a FROM level_ranks WHERE game_id = g AND level = l"
+                   "        FOR UPDATE;"
+                   "    END IF;"
+                   "    FOR i IN 1..LEAST(s, 121) LOOP a[i] := a[i] + d; END LOOP;"
+                   "    UPDATE level_ranks SET players = players + d, better = a"
+                   "      WHERE game_id = g AND level = l;"
+                   "  END LOOP;"
+                   "  RETURN NULL;"
+                   "END $body$;"
+                   "CREATE CONSTRAINT TRIGGER level_ranks_follow"
+                   "  AFTER INSERT OR UPDATE OR DELETE ON score_counts"
+                   "  DEFERRABLE INITIALLY DEFERRED"
+                   "  FOR EACH ROW EXECUTE FUNCTION level_ranks_follow();"
+                   "UPDATE schema_version SET version = 4";
+        }
+        return "DROP TRIGGER level_ranks_clear ON score_counts;"
+               "DROP FUNCTION level_ranks_clear();"
                "DROP TABLE level_ranks;"
                "UPDATE schema_version SET version = 3";
     }
@@ -470,7 +505,7 @@ TYPED_TEST(StoreTest, EverythingCommittedIsThereAfterReopening) {
     EXPECT_EQ(this->ranks(a), (std::map<int, int>{{8, 1}}));
     EXPECT_GT(this->player("fb"), a) << "new ids follow the old ones";
     EXPECT_TRUE(this->store_->ping());
-    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "4");
+    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "5");
 }
 
 TYPED_TEST(StoreTest, MigratesADatabaseOfTheFirstSchemaInPlaceKeepingItsRows) {
@@ -501,46 +536,76 @@ TYPED_TEST(StoreTest, MigratesADatabaseOfTheFirstSchemaInPlaceKeepingItsRows) {
     EXPECT_EQ(store->updatePlayer(1, "Ada", hashOf('a')).status, 200);
     EXPECT_EQ(store->addScore(2, "sw", 3, 99, 3, false).body, "OK");
     EXPECT_EQ(nlohmann::json::parse(store->getScoresWithRanking(1, "sw").body)[0]["r"], "2");
-    EXPECT_EQ(old.sql("SELECT version FROM schema_version"), "4");
+    EXPECT_EQ(old.sql("SELECT version FROM schema_version"), "5");
     store.reset();
     store = Store::open(old.location(), error);
     ASSERT_NE(store, nullptr) << "a migrated database opens again: " << error;
     EXPECT_EQ(store->findPlayer("1001").tokenHash, hashOf('a'));
 }
 
-// A database of the version before, with rows written by the store and rows written as that
+// A database of an older version, with rows written by the store and rows written as that
 // version wrote them (a score and its counts), ranks every one of them after the migration and
 // keeps doing so as scores move.
-TYPED_TEST(StoreTest, MigratesADatabaseOfThePreviousVersionKeepingEveryRank) {
-    const int a = this->player("a"), b = this->player("b"), c = this->player("c");
-    this->score(a, 4, 90);
-    this->score(b, 4, 95);
-    this->score(c, 4, 30);
-    this->score(a, 9, 20);
-    this->store_.reset();
-    this->backend_.sql(std::string(TypeParam::toPreviousVersion()) + ";" +
-                       "INSERT INTO scores VALUES (" + std::to_string(c) +
-                       ", 'sw', 9, 70, 1, '2026-03-01 00:00:00');"
-                       "INSERT INTO score_counts VALUES ('sw', 9, 70, 1);"
-                       "UPDATE level_counts SET players = players + 1"
-                       "  WHERE game_id = 'sw' AND level = 9;");
-    this->store_ = this->open();
-    ASSERT_NE(this->store_, nullptr);
-    EXPECT_EQ(this->backend_.sql("SELECT version FROM schema_version"), "4");
-    using Ranks = std::map<int, int>;
-    EXPECT_EQ(this->ranks(a), (Ranks{{4, 2}, {9, 2}}));
-    EXPECT_EQ(this->ranks(b), (Ranks{{4, 1}}));
-    EXPECT_EQ(this->ranks(c), (Ranks{{4, 3}, {9, 1}}));
-    const auto ranked = nlohmann::json::parse(this->store_->getScoresWithRanking(c, "sw").body);
-    EXPECT_EQ(ranked.at(0)["c"], "3");
-    EXPECT_EQ(ranked.at(1)["c"], "2");
+TYPED_TEST(StoreTest, MigratesADatabaseOfAnOlderVersionKeepingEveryRank) {
+    for (const int version : {4, 3}) {
+        SCOPED_TRACE("from version " + std::to_string(version));
+        TypeParam old;
+        std::string why;
+        ASSERT_TRUE(old.ready(why)) << why;
+        std::string error;
+        auto store = Store::open(old.location(), error);
+        ASSERT_NE(store, nullptr) << error;
+        const auto player = [&](const std::string& social) {
+            return store->createPlayer(social, "P", hashOf('a')).id;
+        };
+        const auto score = [&](int id, int level, int points) {
+            EXPECT_EQ(store->addScore(id, "sw", level, points, 2, false).status, 200);
+        };
+        const auto ranks = [&](int id) {
+            std::map<int, int> byLevel;
+            for (const auto& row :
+                 nlohmann::json::parse(store->getScoresWithRanking(id, "sw").body)) {
+                byLevel[std::stoi(row.at("l").template get<std::string>())] =
+                    std::stoi(row.at("r").template get<std::string>());
+            }
+            return byLevel;
+        };
+        const int a = player("a"), b = player("b"), c = player("c");
+        score(a, 4, 90);
+        score(b, 4, 95);
+        score(c, 4, 30);
+        score(a, 9, 20);
+        store.reset();
+        old.sql(TypeParam::toVersion(version) + ";" + "INSERT INTO scores VALUES (" +
+                std::to_string(c) +
+                ", 'sw', 9, 70, 1, '2026-03-01 00:00:00');"
+                "INSERT INTO score_counts VALUES ('sw', 9, 70, 1);"
+                "UPDATE level_counts SET players = players + 1"
+                "  WHERE game_id = 'sw' AND level = 9;");
+        store = Store::open(old.location(), error);
+        ASSERT_NE(store, nullptr) << error;
+        EXPECT_EQ(old.sql("SELECT version FROM schema_version"), "5");
+        using Ranks = std::map<int, int>;
+        EXPECT_EQ(ranks(a), (Ranks{{4, 2}, {9, 2}}));
+        EXPECT_EQ(ranks(b), (Ranks{{4, 1}}));
+        EXPECT_EQ(ranks(c), (Ranks{{4, 3}, {9, 1}}));
+        const auto ranked = nlohmann::json::parse(store->getScoresWithRanking(c, "sw").body);
+        EXPECT_EQ(ranked.at(0)["c"], "3");
+        EXPECT_EQ(ranked.at(1)["c"], "2");
 
-    this->score(c, 4, 99);
-    this->score(a, 9, 80);
-    EXPECT_EQ(this->ranks(c), (Ranks{{4, 1}, {9, 2}}));
-    EXPECT_EQ(this->ranks(b), (Ranks{{4, 2}}));
-    EXPECT_EQ(this->ranks(a), (Ranks{{4, 3}, {9, 1}}));
-    this->expectRankRowsInStep();
+        score(c, 4, 99);
+        score(a, 9, 80);
+        score(player("d"), 12, 50);
+        EXPECT_EQ(ranks(c), (Ranks{{4, 1}, {9, 2}}));
+        EXPECT_EQ(ranks(b), (Ranks{{4, 2}}));
+        EXPECT_EQ(ranks(a), (Ranks{{4, 3}, {9, 1}}));
+        if constexpr (std::is_same_v<TypeParam, PostgresBackend>) {
+            EXPECT_EQ(old.rankRowsOutOfStep(), "0");
+            EXPECT_EQ(
+                old.sql("SELECT COUNT(*) FROM pg_trigger WHERE tgname = 'level_ranks_follow'"), "0")
+                << "the writers keep the rank rows, not the trigger of before";
+        }
+    }
 }
 
 // The store ranks any whole score, not only the game's 0-120 that the service lets through.

@@ -180,8 +180,8 @@ std::string describeUri(const std::string& uri) {
 // committed before it; then one statement reads each write's old best, stores the better ones
 // and changes the rank counts by their sums, in key order. The arrays are $1..$6, in the order
 // of the writes; the reply is one row a write: its place, whether its player exists, whether
-// it was stored. Each write's player and best are looked up by key, one write at a time, so
-// that the cost of a batch follows its writes and not the size of the tables.
+// it was stored, its old best. Each write's player and best are looked up by key, one write at a
+// time, so that the cost of a batch follows its writes and not the size of the tables.
 const Statement kLockPlayers{
     "SELECT id FROM players WHERE id = ANY($1::integer[]) "
     "ORDER BY id FOR UPDATE"};
@@ -209,7 +209,19 @@ const Statement kWriteScores{
     "SELECT game_id, level, COUNT(*) FROM chosen WHERE old IS NULL GROUP BY game_id, level "
     "ORDER BY game_id, level ON CONFLICT (game_id, level) DO UPDATE SET "
     "players = level_counts.players + excluded.players) "
-    "SELECT n, known, known AND (old IS NULL OR force OR score > old) FROM found ORDER BY n"};
+    "SELECT n, known, known AND (old IS NULL OR force OR score > old), old FROM found ORDER BY n"};
+
+// A transaction's changes of the levels' rank rows, $1..$4 (game, level, change of the players,
+// change of `better` as an array's text), added in key order after its counts: two transactions
+// take the rank rows they share in one order, and a rank row is never held while a count row is
+// awaited. A level's first change makes its row.
+const Statement kChangeRanks{
+    "INSERT INTO level_ranks (game_id, level, players, better) "
+    "SELECT game_id, level, players, better::integer[] "
+    "FROM unnest($1::text[], $2::integer[], $3::integer[], $4::text[]) "
+    "AS u(game_id, level, players, better) ORDER BY game_id, level "
+    "ON CONFLICT (game_id, level) DO UPDATE SET players = level_ranks.players + excluded.players, "
+    "better = ARRAY(SELECT u.a + u.b FROM unnest(level_ranks.better, excluded.better) AS u(a, b))"};
 
 // An array parameter in PostgreSQL's text form: {1,2,3}, or {"a","b"} with quotes and
 // backslashes escaped, so any text is one element.
@@ -233,6 +245,44 @@ std::string arrayOf(const std::vector<std::string>& texts) {
         text += '"';
     }
     return text + "}";
+}
+
+using CountChanges = std::map<std::tuple<std::string, long long, long long>, long long>;
+using LevelKey = std::pair<std::string, long long>;
+
+// The slots a level's rank row has: the players above each score 0 to 120.
+constexpr std::size_t kRankSlots = 121;
+
+// Moves `changes` of the score counts into the levels' rank rows, as the transaction's last
+// statement: `better[k]` gains the change of every score of k or more (a score above 120 moves
+// every slot, one below 1 none), and `players` their sum; one row change a level.
+void changeRanks(Connection& connection, const CountChanges& changes) {
+    std::map<LevelKey, std::pair<long long, std::vector<long long>>> byLevel;
+    for (const auto& [key, change] : changes) {
+        if (change == 0) {
+            continue;
+        }
+        auto& [players, slots] = byLevel[{std::get<0>(key), std::get<1>(key)}];
+        slots.resize(kRankSlots);
+        players += change;
+        const long long top = std::min<long long>(std::get<2>(key), kRankSlots);
+        for (long long k = 1; k <= top; ++k) {
+            slots[k - 1] += change;
+        }
+    }
+    if (byLevel.empty()) {
+        return;
+    }
+    std::vector<std::string> games, betters;
+    std::vector<long long> levels, players;
+    for (const auto& [level, change] : byLevel) {
+        games.push_back(level.first);
+        levels.push_back(level.second);
+        players.push_back(change.first);
+        betters.push_back(arrayOf(change.second));
+    }
+    connection.query(kChangeRanks,
+                     {arrayOf(games), arrayOf(levels), arrayOf(players), arrayOf(betters)});
 }
 
 // Batches committed at once on PostgreSQL when the settings leave it open: a few, so that the
@@ -279,9 +329,11 @@ class PostgresStore : public SqlStore {
         return runBatch([&](PostgresConnection& connection) {
             connection.query(kLockPlayers, {arrayOf(players)});
             std::vector<Outcome> outcomes(scores.size());
+            CountChanges changes;
             for (const std::vector<std::size_t>& round : rounds) {
-                writeScores(connection, scores, round, outcomes);
+                writeScores(connection, scores, round, outcomes, changes);
             }
+            changeRanks(connection, changes);
             return outcomes;
         });
     }
@@ -293,7 +345,7 @@ class PostgresStore : public SqlStore {
             for (const Work* work : works) {
                 outcomes.push_back((*work)(connection));
             }
-            connection.writeCountChanges();
+            writeCountsAndRanks(connection);
             return outcomes;
         });
     }
@@ -322,7 +374,7 @@ class PostgresStore : public SqlStore {
                 connection->script(access == Access::write ? "BEGIN" : "BEGIN READ ONLY");
                 connection->dropCountChanges();
                 Outcome outcome = work(*connection);
-                connection->writeCountChanges();
+                writeCountsAndRanks(*connection);
                 committing = true;
                 connection->script("COMMIT");
                 release(std::move(connection));
@@ -350,11 +402,20 @@ class PostgresStore : public SqlStore {
     }
 
   private:
+    // The count changes that a transaction's work has gathered, then the rank rows they move.
+    static void writeCountsAndRanks(PostgresConnection& connection) {
+        const CountChanges changes = connection.countChanges();
+        connection.writeCountChanges();
+        changeRanks(connection, changes);
+    }
+
     // The writes `which` of `scores`, no two to one best, in one statement; their outcomes go
-    // to the same places of `outcomes`.
+    // to the same places of `outcomes`, and the count changes of the bests stored are added to
+    // `changes`.
     static void writeScores(PostgresConnection& connection,
                             const std::vector<const ScoreWrite*>& scores,
-                            const std::vector<std::size_t>& which, std::vector<Outcome>& outcomes) {
+                            const std::vector<std::size_t>& which, std::vector<Outcome>& outcomes,
+                            CountChanges& changes) {
         std::vector<long long> players, levels, points, stars;
         std::vector<std::string> games, forces;
         for (std::size_t i : which) {
@@ -379,6 +440,11 @@ class PostgresStore : public SqlStore {
                 outcomes[i] = {400, "no such player: " + std::to_string(scores[i]->playerID)};
             } else if (rows[row].at(2).value_or("f") == "t") {
                 outcomes[i] = {200, "OK"};
+                const ScoreWrite& score = *scores[i];
+                changes[{score.gameID, score.level, score.score}] += 1;
+                if (const std::optional<std::string>& old = rows[row].at(3)) {
+                    changes[{score.gameID, score.level, std::stoll(*old)}] -= 1;
+                }
             } else {
                 outcomes[i] = {200, "OK kept the better score"};
             }

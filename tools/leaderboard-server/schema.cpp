@@ -149,6 +149,13 @@ const char* kRanksPerLevel =
     "  FROM (SELECT game_id, level, SUM(players) AS players FROM score_counts"
     "        GROUP BY game_id, level) l;";
 
+// Step 5, PostgreSQL only: the writers change a level's rank row themselves, once per level for
+// all of a transaction's changes and after its counts, instead of a trigger updating it twice for
+// every count that moves. The rows kept by the trigger stay as they are.
+const char* kRanksKeptByWriters =
+    "DROP TRIGGER level_ranks_follow ON score_counts;"
+    "DROP FUNCTION level_ranks_follow();";
+
 const Statement kReadVersion{"SELECT version FROM schema_version"};
 const Statement kClearVersion{"DELETE FROM schema_version"};
 const Statement kWriteVersion{"INSERT INTO schema_version (version) VALUES ($1)"};
@@ -186,6 +193,9 @@ void migrate(Connection& connection) {
     }
     if (version < 4 && connection.postgres()) {
         connection.script(kRanksPerLevel);
+    }
+    if (version < 5 && connection.postgres()) {
+        connection.script(kRanksKeptByWriters);
     }
     connection.query(kClearVersion, {});
     connection.query(kWriteVersion, {static_cast<long long>(kSchemaVersion)});

@@ -66,6 +66,10 @@ class Connection {
     }
     // Writes the changes (the back end calls it right before COMMIT). Throws Fault.
     void writeCountChanges();
+    // The changes of the score counts not written yet, by game, level and score.
+    const std::map<std::tuple<std::string, long long, long long>, long long>& countChanges() const {
+        return countChanges_;
+    }
     // Forgets them (the back end calls it when a transaction begins).
     void dropCountChanges() {
         countChanges_.clear();
@@ -230,7 +234,7 @@ class SqlStore : public Store {
 // The schema version this program writes; `migrate` brings an older database up to it inside
 // the caller's transaction (the PostgreSQL back end holds its migration lock). Throws Fault for a
 // database newer than this program.
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 void migrate(Connection& connection);
 
 // The current UTC time as the service writes dates: "YYYY-MM-DD HH:MM:SS".
