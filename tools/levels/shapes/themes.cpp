@@ -4,13 +4,17 @@
 // braces) are what turn an outline into a puzzle with choices in it.
 #include <algorithm>
 
+#include "levels/shapes/drawing.h"
 #include "levels/shapes/families.h"
 
 namespace strokewise::levels {
 
 namespace {
 
-// A rectangle from (x0, y0) to (x1, y1) divided into cols x rows equal cells.
+using drawing::box;
+
+// A rectangle from (x0, y0) to (x1, y1) divided into cols x rows equal cells. Unlike
+// drawing::cells it marks no dot where rules cross: the shipped levels were drawn this way.
 void cells(Sketch& sketch, int x0, int y0, int x1, int y1, int cols, int rows) {
     for (int i = 0; i <= cols; ++i) {
         int x = x0 + (x1 - x0) * i / cols;
@@ -20,10 +24,6 @@ void cells(Sketch& sketch, int x0, int y0, int x1, int y1, int cols, int rows) {
         int y = y0 + (y1 - y0) * j / rows;
         sketch.line({x0, y}, {x1, y});
     }
-}
-
-void box(Sketch& sketch, int x0, int y0, int x1, int y1) {
-    sketch.chain({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true);
 }
 
 Design picture(Sketch& sketch, Mend mend = Mend::RemovingOnly, int bracePercent = 0) {
