@@ -550,30 +550,44 @@ struct Handlers::Impl {
         if (!f.error.empty()) {
             return {};
         }
-        if (auto refused = authorize(request, player)) {
-            return *refused;
-        }
         if (call.later == nullptr) {
+            if (auto refused = authorize(request, player)) {
+                return *refused;
+            }
             return fromStore(store.addScore(player, game, level, points, stars, force));
         }
+        const auto token = bearerToken(request.header("Authorization"));
+        if (!token) {
+            return unauthorized("this request needs the player's secret (Authorization: Bearer)");
+        }
+        // The secret is checked in the write's own transaction, against the player's row as it
+        // is then, and the player's rate is taken only once it matched (as authorize() does).
         // The write waits for its batch in the store, not on this thread: the reply leaves from
         // the store's thread once the batch is durable.
+        ScoreProof proof{tokenHash(*token),
+                         [this, player] { return players.take(std::to_string(player)); }};
         auto responder = std::make_shared<HttpResponder>(std::move(*call.later));
         call.handedOn = true;
-        store.addScoreLater(player, game, level, points, stars, force,
-                            [this, responder](Outcome outcome) {
-                                HttpReply out;
-                                try {
-                                    out = decorated(scoreReply(outcome));
-                                } catch (const std::exception&) {
-                                    out = reply(500, "internal fault");
-                                }
-                                responder->send(std::move(out));
-                            });
+        store.addCheckedScoreLater(player, game, level, points, stars, force, std::move(proof),
+                                   [this, responder](Outcome outcome) {
+                                       HttpReply out;
+                                       try {
+                                           out = decorated(scoreReply(outcome));
+                                       } catch (const std::exception&) {
+                                           out = reply(500, "internal fault");
+                                       }
+                                       responder->send(std::move(out));
+                                   });
         return {};
     }
     // A store's answer to a score; a write it could not queue says when to try again.
     HttpReply scoreReply(const Outcome& outcome) {
+        if (outcome.status == 401) {
+            return unauthorized(outcome.body);
+        }
+        if (outcome.status == 429) {
+            return tooMany(std::max(1, outcome.retryAfterSeconds));
+        }
         if (outcome.status == 503 && outcome.retryAfterSeconds > 0) {
             HttpReply out = reply(503, outcome.body);
             out.headers.emplace_back("Retry-After", std::to_string(outcome.retryAfterSeconds));

@@ -42,6 +42,12 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
+// One statement of several sent together.
+struct Step {
+    const Statement* statement;
+    std::vector<Param> params;
+};
+
 class PostgresConnection : public Connection {
   public:
     explicit PostgresConnection(PGconn* connection) : connection_(connection) {}
@@ -49,31 +55,94 @@ class PostgresConnection : public Connection {
 
     std::vector<Row> query(const Statement& statement, const std::vector<Param>& params) override {
         const std::string& name = prepare(statement);
-        std::vector<std::string> texts;
-        texts.reserve(params.size());
-        for (const Param& param : params) {
-            texts.push_back(std::holds_alternative<long long>(param)
-                                ? std::to_string(std::get<long long>(param))
-                                : std::get<std::string>(param));
-        }
-        std::vector<const char*> values;
-        for (const std::string& text : texts) {
-            values.push_back(text.c_str());
-        }
-        Result result(PQexecPrepared(connection_, name.c_str(), static_cast<int>(values.size()),
-                                     values.data(), nullptr, nullptr, 0));
+        const Values values(params);
+        Result result(PQexecPrepared(connection_, name.c_str(), values.count(),
+                                     values.pointers.data(), nullptr, nullptr, 0));
         check(result.get());
+        return rowsOf(result.get());
+    }
+
+    // Runs `steps` in order in one round trip (libpq's pipeline mode) and answers each one's
+    // rows. A step that fails throws its Fault once every reply is in, and the steps after it
+    // do not run; failedStep() then says which one it was.
+    std::vector<std::vector<Row>> pipeline(const std::vector<Step>& steps) {
+        failedStep_ = 0;
+        std::vector<const std::string*> names;
+        for (const Step& step : steps) {
+            names.push_back(&prepare(*step.statement));
+        }
+        if (PQenterPipelineMode(connection_) != 1) {
+            check(nullptr);
+        }
+        bool sent = true;
+        for (std::size_t i = 0; i < steps.size() && sent; ++i) {
+            const Values values(steps[i].params);
+            sent = PQsendQueryPrepared(connection_, names[i]->c_str(), values.count(),
+                                       values.pointers.data(), nullptr, nullptr, 0) == 1;
+        }
+        sent = sent && PQpipelineSync(connection_) == 1;
+        // Each step's reply ends with a null; the sync's reply comes last.
+        std::vector<Result> results;
+        while (sent && results.size() < steps.size()) {
+            Result result(PQgetResult(connection_));
+            if (!result) {
+                break;
+            }
+            results.push_back(std::move(result));
+            while (PGresult* more = PQgetResult(connection_)) {
+                PQclear(more);
+            }
+        }
+        if (sent && results.size() == steps.size()) {
+            Result(PQgetResult(connection_));
+        }
+        if (PQexitPipelineMode(connection_) != 1) {
+            lost_ = true;  // replies left unread: the connection cannot be used again
+        }
+        std::vector<std::vector<Row>> replies;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            failedStep_ = i;
+            if (i >= results.size() && lost_) {
+                throw Fault(503, "database fault: " + trimmed(PQerrorMessage(connection_)));
+            }
+            check(i < results.size() ? results[i].get() : nullptr);
+            replies.push_back(rowsOf(results[i].get()));
+        }
+        return replies;
+    }
+    std::size_t failedStep() const { return failedStep_; }
+
+  private:
+    // A statement's parameters in libpq's text form.
+    struct Values {
+        explicit Values(const std::vector<Param>& params) {
+            texts.reserve(params.size());
+            for (const Param& param : params) {
+                texts.push_back(std::holds_alternative<long long>(param)
+                                    ? std::to_string(std::get<long long>(param))
+                                    : std::get<std::string>(param));
+            }
+            for (const std::string& text : texts) {
+                pointers.push_back(text.c_str());
+            }
+        }
+        int count() const { return static_cast<int>(pointers.size()); }
+        std::vector<std::string> texts;
+        std::vector<const char*> pointers;
+    };
+
+    static std::vector<Row> rowsOf(const PGresult* result) {
         std::vector<Row> rows;
-        const int count = PQntuples(result.get());
-        const int columns = PQnfields(result.get());
+        const int count = PQntuples(result);
+        const int columns = PQnfields(result);
         for (int i = 0; i < count; ++i) {
             Row row;
             for (int column = 0; column < columns; ++column) {
-                if (PQgetisnull(result.get(), i, column)) {
+                if (PQgetisnull(result, i, column)) {
                     row.emplace_back();
                 } else {
-                    row.emplace_back(std::string(PQgetvalue(result.get(), i, column),
-                                                 PQgetlength(result.get(), i, column)));
+                    row.emplace_back(
+                        std::string(PQgetvalue(result, i, column), PQgetlength(result, i, column)));
                 }
             }
             rows.push_back(std::move(row));
@@ -81,6 +150,7 @@ class PostgresConnection : public Connection {
         return rows;
     }
 
+  public:
     void script(const std::string& text) override {
         Result result(PQexec(connection_, text.c_str()));
         check(result.get());
@@ -145,6 +215,7 @@ class PostgresConnection : public Connection {
 
     PGconn* connection_;
     std::map<const Statement*, std::string> prepared_;
+    std::size_t failedStep_ = 0;
     bool lost_ = false;
     bool conflict_ = false;
 };
@@ -175,41 +246,51 @@ std::string describeUri(const std::string& uri) {
     return text;
 }
 
-// A batch of score writes in a few round trips: the players' rows are locked first, in id
-// order, so that the statement after it (which reads in a snapshot of its own) sees every best
-// committed before it; then one statement reads each write's old best, stores the better ones
-// and changes the rank counts by their sums, in key order. The arrays are $1..$6, in the order
-// of the writes; the reply is one row a write: its place, whether its player exists, whether
-// it was stored, its old best. Each write's player and best are looked up by key, one write at a
-// time, so that the cost of a batch follows its writes and not the size of the tables.
+// A batch of score writes in three round trips, each sent whole in libpq's pipeline mode. First
+// BEGIN and the lock of the batch's players' rows, in id order, which answers their secret
+// hashes (for the writes that bring a secret) and which players exist; the statement after it
+// reads in a snapshot of its own, so it sees every best committed before the lock. Then one
+// statement reads each write's old best and stores the better ones: the arrays are $1..$6, in
+// the order of the writes, and the reply is one row a write (its place, whether it was stored,
+// its old best), each best looked up by key so that the cost follows the writes and not the
+// size of the tables. Last, the count changes of the bests stored, the rank rows they move and
+// COMMIT: the rows every batch shares are changed only there, so they are held for as short a
+// time as the commit allows.
+const Statement kBegin{"BEGIN"};
+// The statements of a batch look rows up by key whatever the values: planned once for all
+// values, not again at every batch (planning cost more than running them).
+const Statement kGenericPlans{"SET LOCAL plan_cache_mode = force_generic_plan"};
+const Statement kCommit{"COMMIT"};
 const Statement kLockPlayers{
-    "SELECT id FROM players WHERE id = ANY($1::integer[]) "
+    "SELECT id, token_hash FROM players WHERE id = ANY($1::integer[]) "
     "ORDER BY id FOR UPDATE"};
 const Statement kWriteScores{
     "WITH input AS (SELECT * FROM unnest($1::integer[], $2::text[], $3::integer[], "
     "$4::integer[], $5::integer[], $6::boolean[]) "
     "WITH ORDINALITY AS i(player_id, game_id, level, score, stars, force, n)), "
-    "found AS (SELECT i.*, EXISTS (SELECT 1 FROM players p WHERE p.id = i.player_id) AS known, "
-    "(SELECT s.score FROM scores s WHERE s.player_id = i.player_id AND s.game_id = i.game_id "
-    "AND s.level = i.level) AS old FROM input i), "
-    "chosen AS (SELECT * FROM found WHERE known AND (old IS NULL OR force OR score > old)), "
+    "found AS (SELECT i.*, (SELECT s.score FROM scores s WHERE s.player_id = i.player_id "
+    "AND s.game_id = i.game_id AND s.level = i.level) AS old FROM input i), "
+    "chosen AS (SELECT *, old IS NULL OR force OR score > old AS better FROM found), "
     "written AS (INSERT INTO scores (player_id, game_id, level, score, stars, date) "
-    "SELECT player_id, game_id, level, score, stars, $7 FROM chosen ORDER BY player_id, level "
+    "SELECT player_id, game_id, level, score, stars, $7 FROM chosen WHERE better "
+    "ORDER BY player_id, level "
     "ON CONFLICT (player_id, game_id, level) DO UPDATE SET score = excluded.score, "
-    "stars = excluded.stars, date = excluded.date), "
-    "changes AS (SELECT game_id, level, score, SUM(d) AS d FROM ("
-    "SELECT game_id, level, score, 1 AS d FROM chosen UNION ALL "
-    "SELECT game_id, level, old, -1 FROM chosen WHERE old IS NOT NULL) c "
-    "GROUP BY game_id, level, score HAVING SUM(d) <> 0), "
-    "counted AS (INSERT INTO score_counts (game_id, level, score, players) "
-    "SELECT game_id, level, score, d FROM changes ORDER BY game_id, level, score "
+    "stars = excluded.stars, date = excluded.date) "
+    "SELECT n, better, old FROM chosen ORDER BY n"};
+// A batch's changes of the score counts ($1..$4: game, level, score, change) and of the level
+// counts ($1..$3: game, level, change), in key order, as the one-row statements of a single
+// write change them.
+const Statement kChangeCounts{
+    "INSERT INTO score_counts (game_id, level, score, players) "
+    "SELECT * FROM unnest($1::text[], $2::integer[], $3::integer[], $4::integer[]) "
+    "AS u(game_id, level, score, players) ORDER BY game_id, level, score "
     "ON CONFLICT (game_id, level, score) DO UPDATE SET "
-    "players = score_counts.players + excluded.players), "
-    "levels AS (INSERT INTO level_counts (game_id, level, players) "
-    "SELECT game_id, level, COUNT(*) FROM chosen WHERE old IS NULL GROUP BY game_id, level "
-    "ORDER BY game_id, level ON CONFLICT (game_id, level) DO UPDATE SET "
-    "players = level_counts.players + excluded.players) "
-    "SELECT n, known, known AND (old IS NULL OR force OR score > old), old FROM found ORDER BY n"};
+    "players = score_counts.players + excluded.players"};
+const Statement kChangeLevelCounts{
+    "INSERT INTO level_counts (game_id, level, players) "
+    "SELECT * FROM unnest($1::text[], $2::integer[], $3::integer[]) "
+    "AS u(game_id, level, players) ORDER BY game_id, level "
+    "ON CONFLICT (game_id, level) DO UPDATE SET players = level_counts.players + excluded.players"};
 
 // A transaction's changes of the levels' rank rows, $1..$4 (game, level, change of the players,
 // change of `better` as an array's text), added in key order after its counts: two transactions
@@ -253,10 +334,11 @@ using LevelKey = std::pair<std::string, long long>;
 // The slots a level's rank row has: the players above each score 0 to 120.
 constexpr std::size_t kRankSlots = 121;
 
-// Moves `changes` of the score counts into the levels' rank rows, as the transaction's last
-// statement: `better[k]` gains the change of every score of k or more (a score above 120 moves
-// every slot, one below 1 none), and `players` their sum; one row change a level.
-void changeRanks(Connection& connection, const CountChanges& changes) {
+// The statement that moves `changes` of the score counts into the levels' rank rows, as the
+// transaction's last: `better[k]` gains the change of every score of k or more (a score above
+// 120 moves every slot, one below 1 none), and `players` their sum; one row change a level.
+// None when no count changes.
+std::optional<Step> rankStep(const CountChanges& changes) {
     std::map<LevelKey, std::pair<long long, std::vector<long long>>> byLevel;
     for (const auto& [key, change] : changes) {
         if (change == 0) {
@@ -271,7 +353,7 @@ void changeRanks(Connection& connection, const CountChanges& changes) {
         }
     }
     if (byLevel.empty()) {
-        return;
+        return std::nullopt;
     }
     std::vector<std::string> games, betters;
     std::vector<long long> levels, players;
@@ -281,8 +363,45 @@ void changeRanks(Connection& connection, const CountChanges& changes) {
         players.push_back(change.first);
         betters.push_back(arrayOf(change.second));
     }
-    connection.query(kChangeRanks,
-                     {arrayOf(games), arrayOf(levels), arrayOf(players), arrayOf(betters)});
+    return Step{&kChangeRanks,
+                {arrayOf(games), arrayOf(levels), arrayOf(players), arrayOf(betters)}};
+}
+
+// The statements that write a batch's count changes, then the rank rows they move, in that
+// order (as every writer takes those rows); none for changes that sum to nothing.
+std::vector<Step> countSteps(const CountChanges& counts,
+                             const std::map<LevelKey, long long>& levels) {
+    std::vector<Step> steps;
+    std::vector<std::string> games;
+    std::vector<long long> numbers, scores, changes;
+    for (const auto& [key, change] : counts) {
+        if (change != 0) {
+            games.push_back(std::get<0>(key));
+            numbers.push_back(std::get<1>(key));
+            scores.push_back(std::get<2>(key));
+            changes.push_back(change);
+        }
+    }
+    if (!games.empty()) {
+        steps.push_back({&kChangeCounts,
+                         {arrayOf(games), arrayOf(numbers), arrayOf(scores), arrayOf(changes)}});
+    }
+    games.clear(), numbers.clear(), changes.clear();
+    for (const auto& [key, change] : levels) {
+        if (change != 0) {
+            games.push_back(key.first);
+            numbers.push_back(key.second);
+            changes.push_back(change);
+        }
+    }
+    if (!games.empty()) {
+        steps.push_back(
+            {&kChangeLevelCounts, {arrayOf(games), arrayOf(numbers), arrayOf(changes)}});
+    }
+    if (std::optional<Step> ranks = rankStep(counts)) {
+        steps.push_back(std::move(*ranks));
+    }
+    return steps;
 }
 
 // Batches committed at once on PostgreSQL when the settings leave it open: a few, so that the
@@ -310,43 +429,68 @@ class PostgresStore : public SqlStore {
 
     std::optional<BatchOutcome> transactionOfScores(
         const std::vector<const ScoreWrite*>& scores) override {
-        // A statement writes each best once: a write to a best written earlier in the batch goes
-        // into a later statement of the transaction, which sees what the earlier one wrote.
-        std::map<std::tuple<long long, std::string, long long>, std::size_t> seen;
-        std::vector<std::vector<std::size_t>> rounds;
         std::vector<long long> players;
-        for (std::size_t i = 0; i < scores.size(); ++i) {
-            const ScoreWrite& score = *scores[i];
-            const std::size_t round = seen[{score.playerID, score.gameID, score.level}]++;
-            if (round == rounds.size()) {
-                rounds.emplace_back();
-            }
-            rounds[round].push_back(i);
-            players.push_back(score.playerID);
+        for (const ScoreWrite* score : scores) {
+            players.push_back(score->playerID);
         }
         std::sort(players.begin(), players.end());
         players.erase(std::unique(players.begin(), players.end()), players.end());
         return runBatch([&](PostgresConnection& connection) {
-            connection.query(kLockPlayers, {arrayOf(players)});
-            std::vector<Outcome> outcomes(scores.size());
-            CountChanges changes;
-            for (const std::vector<std::size_t>& round : rounds) {
-                writeScores(connection, scores, round, outcomes, changes);
+            const auto begun = connection.pipeline(
+                {{&kBegin, {}}, {&kGenericPlans, {}}, {&kLockPlayers, {arrayOf(players)}}});
+            // The players that exist, with their secret hashes as last committed.
+            std::map<long long, std::string> hashes;
+            for (const Row& row : begun[2]) {
+                hashes[std::stoll(row.at(0).value_or("0"))] = row.at(1).value_or("");
             }
-            changeRanks(connection, changes);
-            return outcomes;
+            Finish finish;
+            finish.outcomes.resize(scores.size());
+            // A statement writes each best once: a write to a best written earlier in the batch
+            // goes into a later statement of the transaction, which sees what the earlier one
+            // wrote.
+            std::map<std::tuple<long long, std::string, long long>, std::size_t> seen;
+            std::vector<std::vector<std::size_t>> rounds;
+            for (std::size_t i = 0; i < scores.size(); ++i) {
+                const ScoreWrite& score = *scores[i];
+                const auto found = hashes.find(score.playerID);
+                if (score.secret) {
+                    std::optional<Outcome> refused = score.secret->refusal(
+                        found != hashes.end() ? std::optional(found->second) : std::nullopt);
+                    if (refused) {
+                        finish.outcomes[i] = std::move(*refused);
+                        continue;
+                    }
+                }
+                if (found == hashes.end()) {
+                    finish.outcomes[i] = {400, "no such player: " + std::to_string(score.playerID)};
+                    continue;
+                }
+                const std::size_t round = seen[{score.playerID, score.gameID, score.level}]++;
+                if (round == rounds.size()) {
+                    rounds.emplace_back();
+                }
+                rounds[round].push_back(i);
+            }
+            CountChanges counts;
+            std::map<LevelKey, long long> levels;
+            for (const std::vector<std::size_t>& round : rounds) {
+                writeScores(connection, scores, round, finish.outcomes, counts, levels);
+            }
+            finish.last = countSteps(counts, levels);
+            return finish;
         });
     }
 
     BatchOutcome transactionOfMany(const std::vector<const Work*>& works) override {
         return runBatch([&](PostgresConnection& connection) {
-            std::vector<Outcome> outcomes;
+            connection.pipeline({{&kBegin, {}}, {&kGenericPlans, {}}});
+            Finish finish;
             connection.dropCountChanges();
             for (const Work* work : works) {
-                outcomes.push_back((*work)(connection));
+                finish.outcomes.push_back((*work)(connection));
             }
             writeCountsAndRanks(connection);
-            return outcomes;
+            return finish;
         });
     }
 
@@ -406,29 +550,31 @@ class PostgresStore : public SqlStore {
     static void writeCountsAndRanks(PostgresConnection& connection) {
         const CountChanges changes = connection.countChanges();
         connection.writeCountChanges();
-        changeRanks(connection, changes);
+        if (std::optional<Step> ranks = rankStep(changes)) {
+            connection.query(*ranks->statement, ranks->params);
+        }
     }
 
-    // The writes `which` of `scores`, no two to one best, in one statement; their outcomes go
-    // to the same places of `outcomes`, and the count changes of the bests stored are added to
-    // `changes`.
+    // The writes `which` of `scores`, no two to one best and each of a player that exists, in
+    // one statement; their outcomes go to the same places of `outcomes`, and the count changes
+    // of the bests stored are added to `counts` and `levels`.
     static void writeScores(PostgresConnection& connection,
                             const std::vector<const ScoreWrite*>& scores,
                             const std::vector<std::size_t>& which, std::vector<Outcome>& outcomes,
-                            CountChanges& changes) {
-        std::vector<long long> players, levels, points, stars;
+                            CountChanges& counts, std::map<LevelKey, long long>& levels) {
+        std::vector<long long> players, numbers, points, stars;
         std::vector<std::string> games, forces;
         for (std::size_t i : which) {
             const ScoreWrite& score = *scores[i];
             players.push_back(score.playerID);
             games.push_back(score.gameID);
-            levels.push_back(score.level);
+            numbers.push_back(score.level);
             points.push_back(score.score);
             stars.push_back(score.stars);
             forces.push_back(score.force ? "t" : "f");
         }
         const std::vector<Row> rows = connection.query(
-            kWriteScores, {arrayOf(players), arrayOf(games), arrayOf(levels), arrayOf(points),
+            kWriteScores, {arrayOf(players), arrayOf(games), arrayOf(numbers), arrayOf(points),
                            arrayOf(stars), arrayOf(forces), utcNow()});
         if (rows.size() != which.size()) {
             throw Fault(500, "a statement of score writes gave " + std::to_string(rows.size()) +
@@ -437,23 +583,31 @@ class PostgresStore : public SqlStore {
         for (std::size_t row = 0; row < rows.size(); ++row) {
             const std::size_t i = which[row];
             if (rows[row].at(1).value_or("f") != "t") {
-                outcomes[i] = {400, "no such player: " + std::to_string(scores[i]->playerID)};
-            } else if (rows[row].at(2).value_or("f") == "t") {
-                outcomes[i] = {200, "OK"};
-                const ScoreWrite& score = *scores[i];
-                changes[{score.gameID, score.level, score.score}] += 1;
-                if (const std::optional<std::string>& old = rows[row].at(3)) {
-                    changes[{score.gameID, score.level, std::stoll(*old)}] -= 1;
-                }
-            } else {
                 outcomes[i] = {200, "OK kept the better score"};
+                continue;
+            }
+            outcomes[i] = {200, "OK"};
+            const ScoreWrite& score = *scores[i];
+            counts[{score.gameID, score.level, score.score}] += 1;
+            if (const std::optional<std::string>& old = rows[row].at(2)) {
+                counts[{score.gameID, score.level, std::stoll(*old)}] -= 1;
+            } else {
+                levels[{score.gameID, score.level}] += 1;
             }
         }
     }
 
-    // Runs `writes` (which answer one outcome a write) as one transaction on a connection of
-    // the pool.
-    BatchOutcome runBatch(const std::function<std::vector<Outcome>(PostgresConnection&)>& writes) {
+    // What the work of a batch leaves for its last round trip: each write's outcome, and the
+    // statements sent with COMMIT.
+    struct Finish {
+        std::vector<Outcome> outcomes;
+        std::vector<Step> last;
+    };
+
+    // Runs `writes` (which begins the transaction and answers one outcome a write) as one
+    // transaction on a connection of the pool; its last statements go with COMMIT in one round
+    // trip.
+    BatchOutcome runBatch(const std::function<Finish(PostgresConnection&)>& writes) {
         BatchOutcome batch;
         std::unique_ptr<PostgresConnection> connection;
         try {
@@ -465,19 +619,23 @@ class PostgresStore : public SqlStore {
         }
         connection->clearFlags();
         bool committing = false;
+        std::size_t commitStep = 0;
         try {
-            // The statements of a batch look rows up by key whatever the values: planned once
-            // for all values, not again at every batch (planning cost more than running them).
-            connection->script("BEGIN; SET LOCAL plan_cache_mode = force_generic_plan");
-            batch.outcomes = writes(*connection);
+            Finish finish = writes(*connection);
+            finish.last.push_back({&kCommit, {}});
+            commitStep = finish.last.size() - 1;
             committing = true;
-            connection->script("COMMIT");
+            connection->pipeline(finish.last);
+            batch.outcomes = std::move(finish.outcomes);
         } catch (const std::exception& fault) {
-            connection->rollback();
             // Before the commit nothing is kept, and the writes may run again one by one (a
-            // conflict between batches is tried again there); a commit that failed, or whose
-            // connection was lost, is every write's answer.
-            batch.kind = committing ? BatchOutcome::Kind::failed : BatchOutcome::Kind::workFailed;
+            // conflict between batches is tried again there). A statement sent with the commit
+            // that failed while the database answered left nothing committed either; a commit
+            // that failed, or whose connection was lost, is every write's answer.
+            const bool unknown =
+                committing && (connection->lost() || connection->failedStep() >= commitStep);
+            connection->rollback();
+            batch.kind = unknown ? BatchOutcome::Kind::failed : BatchOutcome::Kind::workFailed;
             const auto* known = dynamic_cast<const Fault*>(&fault);
             batch.fault = {known != nullptr ? known->status : 500, fault.what()};
             batch.outcomes.clear();

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "player_token.h"
 #include "store_sql.h"
 
 namespace leaderboard {
@@ -19,6 +20,23 @@ std::unique_ptr<Store> Store::open(const std::string& location, std::string& err
         return sql::openPostgres(location, error, settings);
     }
     return sql::openSqlite(location, error, settings);
+}
+
+void Store::addCheckedScoreLater(int playerID, const std::string& gameID, int level, int score,
+                                 int stars, bool force, ScoreProof proof,
+                                 std::function<void(Outcome)> done) {
+    const PlayerOutcome player = playerByID(playerID);
+    if (player.status == 404) {
+        done(Outcome{401, "no such player"});
+    } else if (player.status != 200) {
+        done(Outcome{player.status, player.body});
+    } else if (!sameHash(player.tokenHash, proof.tokenHash)) {
+        done(Outcome{401, "the secret is not this player's"});
+    } else if (const int wait = proof.admit ? proof.admit() : 0; wait > 0) {
+        done(Outcome{429, "too many writes from this player", wait});
+    } else {
+        addScoreLater(playerID, gameID, level, score, stars, force, std::move(done));
+    }
 }
 
 namespace sql {
@@ -45,7 +63,7 @@ const Statement kRenameWithToken{
 // transaction writing for the same player has just committed.
 const Statement kLockPlayer{"SELECT id FROM players WHERE id = $1 FOR UPDATE"};
 const Statement kPlayerAndBest{
-    "SELECT p.id, s.score FROM players p LEFT JOIN scores s ON s.player_id = p.id "
+    "SELECT p.id, s.score, p.token_hash FROM players p LEFT JOIN scores s ON s.player_id = p.id "
     "AND s.game_id = $2 AND s.level = $3 WHERE p.id = $1"};
 const Statement kWriteBest{
     "INSERT INTO scores (player_id, game_id, level, score, stars, date) "
@@ -95,6 +113,26 @@ const Statement kMaxLevel{
 std::string text(const Row& row, std::size_t column) {
     return row.at(column).value_or("");
 }
+
+}  // namespace
+
+std::optional<Outcome> SecretCheck::refusal(const std::optional<std::string>& stored) {
+    if (!stored) {
+        return Outcome{401, "no such player"};
+    }
+    if (!sameHash(*stored, proof.tokenHash)) {
+        return Outcome{401, "the secret is not this player's"};
+    }
+    if (!wait) {
+        wait = proof.admit ? proof.admit() : 0;
+    }
+    if (*wait > 0) {
+        return Outcome{429, "too many writes from this player", *wait};
+    }
+    return std::nullopt;
+}
+
+namespace {
 
 // Whether `text` is valid UTF-8 (no overlong form, surrogate or code point past U+10FFFF).
 bool validUtf8(std::string_view text) {
@@ -612,6 +650,16 @@ Work scoreWork(ScoreWrite write) {
         }
         const std::vector<Row> found =
             connection.query(kPlayerAndBest, {write.playerID, write.gameID, write.level});
+        if (write.secret) {
+            // Read in this transaction, after the player's row was locked on PostgreSQL.
+            std::optional<std::string> stored;
+            if (!found.empty()) {
+                stored = text(found[0], 2);
+            }
+            if (std::optional<Outcome> refused = write.secret->refusal(stored)) {
+                return *refused;
+            }
+        }
         if (found.empty()) {
             return Outcome{400, "no such player: " + std::to_string(write.playerID)};
         }
@@ -652,11 +700,22 @@ Outcome SqlStore::addScore(int playerID, const std::string& gameID, int level, i
 
 void SqlStore::addScoreLater(int playerID, const std::string& gameID, int level, int score,
                              int stars, bool force, std::function<void(Outcome)> done) {
+    submitScore(ScoreWrite{playerID, gameID, level, score, stars, force}, std::move(done));
+}
+
+void SqlStore::addCheckedScoreLater(int playerID, const std::string& gameID, int level, int score,
+                                    int stars, bool force, ScoreProof proof,
+                                    std::function<void(Outcome)> done) {
+    ScoreWrite write{playerID, gameID, level, score, stars, force};
+    write.secret = std::make_shared<SecretCheck>(SecretCheck{std::move(proof), std::nullopt});
+    submitScore(std::move(write), std::move(done));
+}
+
+void SqlStore::submitScore(ScoreWrite write, std::function<void(Outcome)> done) {
     if (std::optional<Outcome> refused = refusedAtOnce()) {
         done(std::move(*refused));
         return;
     }
-    ScoreWrite write{playerID, gameID, level, score, stars, force};
     Work work = scoreWork(write);
     group_.submit(Write{std::move(work), std::move(write)},
                   [this, done = std::move(done)](Outcome outcome) {

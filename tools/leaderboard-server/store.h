@@ -16,8 +16,20 @@ struct Outcome {
     int status = 200;
     std::string body;
     // With a 503 the database did not cause (too many writes waiting, a store that is
-    // stopping): how soon the caller may ask again. 0 otherwise.
+    // stopping), or a 429 (the player writes too often): how soon the caller may ask again. 0
+    // otherwise.
     int retryAfterSeconds = 0;
+};
+
+// What a score write brings to show that it is its player's: the hash of the secret the request
+// presented, checked by the store against the player's row in the write's own transaction, and
+// what the caller asks of a write whose secret matched before it is made.
+struct ScoreProof {
+    std::string tokenHash;  // tokenHash() of the secret presented
+    // Called once, after the secret matched and before the write: 0 lets it go on; otherwise the
+    // seconds until the player may write again, and the write is refused with a 429 (the
+    // player's rate). Empty: every write whose secret matches goes on. Must not throw.
+    std::function<int()> admit;
 };
 
 // A player as the store holds it: the id the game keeps and the hash of the player's secret
@@ -143,6 +155,15 @@ class Store {
                                int stars, bool force, std::function<void(Outcome)> done) {
         done(addScore(playerID, gameID, level, score, stars, force));
     }
+    // As addScoreLater, for a request that presented `proof`: the score is written only when the
+    // player's stored secret hash is `proof.tokenHash` when its batch runs (read under the
+    // player's row lock, so a secret changed a moment ago is never taken for the old one) and
+    // `proof.admit` lets it go on. 401 "no such player" or "the secret is not this player's",
+    // 429 with retryAfterSeconds when `admit` refused; otherwise as addScoreLater. The default
+    // reads the player first and then calls addScoreLater.
+    virtual void addCheckedScoreLater(int playerID, const std::string& gameID, int level, int score,
+                                      int stars, bool force, ScoreProof proof,
+                                      std::function<void(Outcome)> done);
     // Takes no more writes: every write still waiting is answered (503), and it returns once
     // the writes being committed have been answered. For a service that stops.
     virtual void drainWrites() {}

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -99,6 +100,17 @@ struct BatchOutcome {
     Outcome fault;
 };
 
+// A score write's proof as its batch checks it. A batch that fails and is redone one write at a
+// time checks the secret again but asks `admit` only once.
+struct SecretCheck {
+    ScoreProof proof;
+    std::optional<int> wait;  // admit's answer, once asked
+
+    // The write's answer when it may not be made: `stored` is its player's secret hash as the
+    // transaction read it, none for no such player. None when the write goes on.
+    std::optional<Outcome> refusal(const std::optional<std::string>& stored);
+};
+
 // A score write as data, beside its work: a back end may write a whole batch of them with one
 // statement instead of running each work.
 struct ScoreWrite {
@@ -108,6 +120,9 @@ struct ScoreWrite {
     long long score = 0;
     long long stars = 0;
     bool force = false;
+    // Checked in the write's transaction before it is made; none for a caller that checked the
+    // player's right itself.
+    std::shared_ptr<SecretCheck> secret;
 };
 
 // One write waiting for its batch.
@@ -181,6 +196,9 @@ class SqlStore : public Store {
                      bool force) override;
     void addScoreLater(int playerID, const std::string& gameID, int level, int score, int stars,
                        bool force, std::function<void(Outcome)> done) override;
+    void addCheckedScoreLater(int playerID, const std::string& gameID, int level, int score,
+                              int stars, bool force, ScoreProof proof,
+                              std::function<void(Outcome)> done) override;
     void drainWrites() override;
     Outcome getScores(int playerID, const std::string& gameID) override;
     Outcome getScoresWithRanking(int playerID, const std::string& gameID) override;
@@ -219,6 +237,8 @@ class SqlStore : public Store {
     // the health check.
     Outcome perform(Access access, const Work& work);
     static std::optional<Outcome> refusedAtOnce();
+    // Queues a score write for its batch; `done` hears its outcome.
+    void submitScore(ScoreWrite write, std::function<void(Outcome)> done);
     std::vector<Outcome> commitBatch(const std::vector<const Write*>& writes);
     void noteWrite(const Outcome& outcome);
 
