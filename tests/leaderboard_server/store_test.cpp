@@ -934,6 +934,267 @@ TYPED_TEST(StoreTest, ScoresHandedInLaterAreEachAnsweredAsIfAloneAndRankedExactl
     EXPECT_TRUE(logged.empty()) << logged.front();
 }
 
+// Score writes that bring their player's secret, answered through a store whose one committer
+// can be held: while the first write's batch is held, the writes handed in after it queue up and
+// are committed together in the next batch.
+template <class Backend>
+class CheckedScoresTest : public StoreTest<Backend> {
+  protected:
+    void SetUp() override {
+        StoreTest<Backend>::SetUp();
+        if (this->IsSkipped() || this->store_ == nullptr) {
+            return;
+        }
+        leaderboard::StoreSettings settings;
+        settings.committers = 1;
+        settings.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> guard(lock_);
+            logged_.push_back(line);
+        };
+        std::string error;
+        held_ = Store::open(this->backend_.location(), error, settings);
+        ASSERT_NE(held_, nullptr) << error;
+        holder_ = this->player("holder");
+    }
+    void TearDown() override {
+        release();
+        if (held_ != nullptr) {
+            held_->drainWrites();
+        }
+    }
+
+    // Hands in a write whose batch waits, on the committer, until release(); returns once it
+    // waits there.
+    void hold() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            holding_ = released_ = false;
+        }
+        leaderboard::ScoreProof proof{hashOf('a'), [this] {
+                                          std::unique_lock<std::mutex> guard(lock_);
+                                          holding_ = true;
+                                          changed_.notify_all();
+                                          changed_.wait_for(guard, std::chrono::seconds(20),
+                                                            [this] { return released_; });
+                                          return 0;
+                                      }};
+        send(holder_, 0, 1, proof);
+        std::unique_lock<std::mutex> guard(lock_);
+        ASSERT_TRUE(
+            changed_.wait_for(guard, std::chrono::seconds(20), [this] { return holding_; }));
+    }
+    void release() {
+        std::lock_guard<std::mutex> guard(lock_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    // Hands in a score with `proof`; its answer is answers()[index], index counting from 0 for
+    // the first send (the held write included).
+    std::size_t send(int player, int level, int points, leaderboard::ScoreProof proof) {
+        std::size_t index;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            index = sent_++;
+        }
+        held_->addCheckedScoreLater(player, "sw", level, points, 1, false, std::move(proof),
+                                    [this, index](Outcome outcome) {
+                                        std::lock_guard<std::mutex> guard(lock_);
+                                        answers_[index] = std::move(outcome);
+                                        changed_.notify_all();
+                                    });
+        return index;
+    }
+    // Every answer, once all the writes sent have one (bounded).
+    std::map<std::size_t, Outcome> answers() {
+        std::unique_lock<std::mutex> guard(lock_);
+        EXPECT_TRUE(changed_.wait_for(guard, std::chrono::seconds(30),
+                                      [this] { return answers_.size() == sent_; }));
+        return answers_;
+    }
+    std::vector<std::string> logged() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return logged_;
+    }
+    std::string bestOf(int player, int level) {
+        for (const auto& row : nlohmann::json::parse(this->store_->getScores(player, "sw").body)) {
+            if (row.at("l") == std::to_string(level)) {
+                return row.at("s").template get<std::string>();
+            }
+        }
+        return "none";
+    }
+
+    std::unique_ptr<Store> held_;
+    int holder_ = 0;
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool holding_ = false;
+    bool released_ = false;
+    std::size_t sent_ = 0;
+    std::map<std::size_t, Outcome> answers_;
+    std::vector<std::string> logged_;
+};
+TYPED_TEST_SUITE(CheckedScoresTest, Backends, BackendNames);
+
+// One batch of writes, each with its own proof: only a write whose secret is its player's and
+// whose player may write now is made, every other one hears why, and the ranks count only the
+// scores made. The player's rate is asked once for each write whose secret matched, never for
+// the others.
+TYPED_TEST(CheckedScoresTest, InOneBatchEachWriteIsCheckedAgainstItsOwnPlayersSecret) {
+    const int ada = this->player("ada"), bo = this->player("bo"), cy = this->player("cy");
+    const int nobody = cy + 1000;
+    std::atomic<int> askedAda{0}, askedBo{0}, askedCy{0};
+    auto admitting = [](std::atomic<int>& asked, int wait) {
+        return [&asked, wait] {
+            ++asked;
+            return wait;
+        };
+    };
+    this->hold();
+    struct Case {
+        const char* what;
+        int player;
+        int level;
+        std::string hash;
+        std::function<int()> admit;
+        Outcome expected;
+    };
+    const std::vector<Case> cases = {
+        {"her own secret", ada, 1, hashOf('a'), admitting(askedAda, 0), {200, "OK"}},
+        {"another player's",
+         bo,
+         2,
+         hashOf('b'),
+         admitting(askedBo, 0),
+         {401, "the secret is not this player's"}},
+        {"no such player", nobody, 1, hashOf('a'), admitting(askedBo, 0), {401, "no such player"}},
+        {"a player over his rate",
+         cy,
+         1,
+         hashOf('a'),
+         admitting(askedCy, 7),
+         {429, "too many writes from this player", 7}},
+        {"an empty secret",
+         bo,
+         3,
+         "",
+         admitting(askedBo, 0),
+         {401, "the secret is not this player's"}},
+        {"her own again, another level", ada, 2, hashOf('a'), admitting(askedAda, 0), {200, "OK"}},
+    };
+    std::vector<std::size_t> sent;
+    for (const Case& c : cases) {
+        sent.push_back(this->send(c.player, c.level, 50, {c.hash, c.admit}));
+    }
+    this->release();
+    const auto got = this->answers();
+    EXPECT_EQ(got.at(0).status, 200) << "the held write: " << got.at(0).body;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Outcome& outcome = got.at(sent[i]);
+        EXPECT_EQ(outcome.status, cases[i].expected.status)
+            << cases[i].what << ": " << outcome.body;
+        EXPECT_EQ(outcome.body, cases[i].expected.body) << cases[i].what;
+        EXPECT_EQ(outcome.retryAfterSeconds, cases[i].expected.retryAfterSeconds) << cases[i].what;
+    }
+    EXPECT_EQ(askedAda, 2);
+    EXPECT_EQ(askedBo, 0) << "a wrong secret never spends the player's rate";
+    EXPECT_EQ(askedCy, 1);
+    EXPECT_EQ(this->bestOf(ada, 1), "50");
+    EXPECT_EQ(this->bestOf(ada, 2), "50");
+    EXPECT_EQ(this->bestOf(cy, 1), "none");
+    EXPECT_EQ(this->store_->getScores(bo, "sw").body, "[]");
+    EXPECT_EQ(this->ranks(ada), (std::map<int, int>{{1, 1}, {2, 1}}));
+    const auto rows = nlohmann::json::parse(this->store_->getScoresWithRanking(ada, "sw").body);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.at("c"), "1") << "only Ada's scores are counted on level " << row.at("l");
+    }
+    this->expectRankRowsInStep();
+    EXPECT_TRUE(this->logged().empty()) << this->logged().front();
+}
+
+// A secret replaced by another server of the same database is the only one taken from then on,
+// whether the change came before the write was handed in or while it waited for its batch (on
+// PostgreSQL; SQLite's one writer takes no change while a batch is open).
+TYPED_TEST(CheckedScoresTest, ASecretChangedElsewhereIsTheOnlyOneTakenEvenWhileAWriteWaits) {
+    const int ada = this->player("ada"), bo = this->player("bo");
+    auto other = this->open();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(other->updatePlayer(ada, "Ada", hashOf('d')).status, 200);
+    const std::size_t stale = this->send(ada, 1, 40, {hashOf('a'), nullptr});
+    const std::size_t fresh = this->send(ada, 2, 40, {hashOf('d'), nullptr});
+    auto got = this->answers();
+    EXPECT_EQ(got.at(stale).status, 401) << got.at(stale).body;
+    EXPECT_EQ(got.at(fresh).status, 200) << got.at(fresh).body;
+
+    if constexpr (std::is_same_v<TypeParam, PostgresBackend>) {
+        this->hold();
+        const std::size_t waiting = this->send(bo, 1, 40, {hashOf('a'), nullptr});
+        const std::size_t renamedOnly = this->send(ada, 3, 40, {hashOf('d'), nullptr});
+        ASSERT_EQ(other->updatePlayer(bo, "Bo", hashOf('e')).status, 200);
+        ASSERT_EQ(other->updatePlayer(ada, "Ada 2", "").status, 200);
+        this->release();
+        got = this->answers();
+        EXPECT_EQ(got.at(waiting).status, 401) << "Bo's old secret, changed while it waited";
+        EXPECT_EQ(got.at(renamedOnly).status, 200) << "a rename keeps the secret";
+        EXPECT_EQ(this->store_->getScores(bo, "sw").body, "[]");
+    }
+    EXPECT_EQ(this->bestOf(ada, 1), "none");
+    EXPECT_EQ(this->bestOf(ada, 2), "40");
+    this->expectRankRowsInStep();
+}
+
+// PostgreSQL sends a batch's statements in groups; a statement that fails in any group (here a
+// trigger that refuses one score) leaves nothing of the batch, which is redone one write at a
+// time: the failing write is answered 500, each other one as if alone, and the counts agree.
+TYPED_TEST(CheckedScoresTest, AStatementThatFailsInABatchIsRedoneOneWriteAtATime) {
+    if constexpr (!std::is_same_v<TypeParam, PostgresBackend>) {
+        GTEST_SKIP() << "the statements sent together are PostgreSQL's";
+    } else {
+        const std::vector<std::pair<const char*, const char*>> tables = {
+            {"scores", "the scores statement"},
+            {"score_counts", "the count changes sent with the commit"},
+            {"level_ranks", "the rank rows sent with the commit"},
+        };
+        int level = 10;
+        for (const auto& [table, what] : tables) {
+            SCOPED_TRACE(what);
+            ++level;
+            this->backend_.sql(
+                std::string("CREATE OR REPLACE FUNCTION refuse_level() RETURNS trigger ") +
+                "LANGUAGE plpgsql AS $$ BEGIN IF NEW.level = " + std::to_string(level) +
+                " THEN RAISE EXCEPTION 'level refused'; END IF; RETURN NEW; END $$;" +
+                "DROP TRIGGER IF EXISTS refuse ON " + table + ";" + "CREATE TRIGGER refuse " +
+                "BEFORE INSERT OR UPDATE ON " + table +
+                " FOR EACH ROW EXECUTE FUNCTION refuse_level()");
+            const int ada = this->player(std::string("ada-") + table);
+            const int bo = this->player(std::string("bo-") + table);
+            const std::size_t before = this->logged().size();
+            this->hold();
+            const std::size_t good = this->send(ada, level + 100, 30, {hashOf('a'), nullptr});
+            const std::size_t bad = this->send(bo, level, 30, {hashOf('a'), nullptr});
+            const std::size_t wrong = this->send(bo, level + 100, 30, {hashOf('b'), nullptr});
+            this->release();
+            const auto got = this->answers();
+            EXPECT_EQ(got.at(good).status, 200) << got.at(good).body;
+            EXPECT_EQ(got.at(good).body, "OK");
+            EXPECT_EQ(got.at(bad).status, 500) << got.at(bad).body;
+            EXPECT_NE(got.at(bad).body.find("level refused"), std::string::npos);
+            EXPECT_EQ(got.at(wrong).status, 401) << got.at(wrong).body;
+            EXPECT_EQ(this->bestOf(ada, level + 100), "30");
+            EXPECT_EQ(this->bestOf(bo, level), "none");
+            EXPECT_EQ(this->bestOf(bo, level + 100), "none");
+            this->expectRankRowsInStep();
+            const auto logged = this->logged();
+            ASSERT_GT(logged.size(), before);
+            EXPECT_NE(logged[before].find("a batch of 3 writes failed"), std::string::npos)
+                << logged[before];
+            this->backend_.sql(std::string("DROP TRIGGER refuse ON ") + table);
+        }
+    }
+}
+
 // PostgreSQL alone: a database that goes away.
 class PostgresStoreTest : public ::testing::Test {
   protected:
