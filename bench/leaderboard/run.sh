@@ -100,6 +100,9 @@ start_haproxy() {
   {
     echo "global"
     echo "  maxconn 4096"
+    # Two threads carry this load with half the processor of one thread per core (haproxy's
+    # default), which spends it waking threads; a proxy beside its services gets a few cores.
+    echo "  nbthread 2"
     echo "defaults"
     echo "  mode http"
     echo "  option http-keep-alive"
