@@ -292,17 +292,28 @@ const Statement kChangeLevelCounts{
     "AS u(game_id, level, players) ORDER BY game_id, level "
     "ON CONFLICT (game_id, level) DO UPDATE SET players = level_counts.players + excluded.players"};
 
-// A transaction's changes of the levels' rank rows, $1..$4 (game, level, change of the players,
-// change of `better` as an array's text), added in key order after its counts: two transactions
-// take the rank rows they share in one order, and a rank row is never held while a count row is
-// awaited. A level's first change makes its row.
-const Statement kChangeRanks{
+// A transaction's changes of the levels' rank rows, after its counts, in three statements:
+// the rows of levels that have none yet are made (no players, no one above any score), the rows
+// are locked in key order, so that two transactions take the rank rows they share in one order
+// and a rank row is never held while a count row is awaited, and then each gets its change.
+// $1, $2: the games and levels; for the change also $3, the change of the players, and $4..$6,
+// the slots that move: from $4 to $5 (1-based, none when $5 < $4) by the array's text in $6. Only
+// those slots are added up, since most writes move one or a few of a row's 121.
+const Statement kMakeRanks{
     "INSERT INTO level_ranks (game_id, level, players, better) "
-    "SELECT game_id, level, players, better::integer[] "
-    "FROM unnest($1::text[], $2::integer[], $3::integer[], $4::text[]) "
-    "AS u(game_id, level, players, better) ORDER BY game_id, level "
-    "ON CONFLICT (game_id, level) DO UPDATE SET players = level_ranks.players + excluded.players, "
-    "better = ARRAY(SELECT u.a + u.b FROM unnest(level_ranks.better, excluded.better) AS u(a, b))"};
+    "SELECT game_id, level, 0, array_fill(0, ARRAY[121]) "
+    "FROM unnest($1::text[], $2::integer[]) AS u(game_id, level) ORDER BY game_id, level "
+    "ON CONFLICT (game_id, level) DO NOTHING"};
+const Statement kLockRanks{
+    "SELECT 1 FROM level_ranks WHERE (game_id, level) IN "
+    "(SELECT * FROM unnest($1::text[], $2::integer[])) ORDER BY game_id, level FOR UPDATE"};
+const Statement kChangeRanks{
+    "UPDATE level_ranks r SET players = r.players + u.players, "
+    "better = r.better[1:u.first - 1] || ARRAY(SELECT t.a + t.b FROM "
+    "unnest(r.better[u.first:u.last], u.change::integer[]) AS t(a, b)) || r.better[u.last + 1:] "
+    "FROM unnest($1::text[], $2::integer[], $3::integer[], $4::integer[], $5::integer[], "
+    "$6::text[]) AS u(game_id, level, players, first, last, change) "
+    "WHERE r.game_id = u.game_id AND r.level = u.level"};
 
 // An array parameter in PostgreSQL's text form: {1,2,3}, or {"a","b"} with quotes and
 // backslashes escaped, so any text is one element.
@@ -334,11 +345,11 @@ using LevelKey = std::pair<std::string, long long>;
 // The slots a level's rank row has: the players above each score 0 to 120.
 constexpr std::size_t kRankSlots = 121;
 
-// The statement that moves `changes` of the score counts into the levels' rank rows, as the
+// The statements that move `changes` of the score counts into the levels' rank rows, as the
 // transaction's last: `better[k]` gains the change of every score of k or more (a score above
 // 120 moves every slot, one below 1 none), and `players` their sum; one row change a level.
 // None when no count changes.
-std::optional<Step> rankStep(const CountChanges& changes) {
+std::vector<Step> rankSteps(const CountChanges& changes) {
     std::map<LevelKey, std::pair<long long, std::vector<long long>>> byLevel;
     for (const auto& [key, change] : changes) {
         if (change == 0) {
@@ -353,18 +364,29 @@ std::optional<Step> rankStep(const CountChanges& changes) {
         }
     }
     if (byLevel.empty()) {
-        return std::nullopt;
+        return {};
     }
-    std::vector<std::string> games, betters;
-    std::vector<long long> levels, players;
+    std::vector<std::string> games, moves;
+    std::vector<long long> levels, players, firsts, lasts;
     for (const auto& [level, change] : byLevel) {
+        const std::vector<long long>& slots = change.second;
+        const auto first = std::find_if(slots.begin(), slots.end(), [](long long d) { return d; });
+        const auto last = std::find_if(slots.rbegin(), slots.rend(), [](long long d) { return d; });
         games.push_back(level.first);
         levels.push_back(level.second);
         players.push_back(change.first);
-        betters.push_back(arrayOf(change.second));
+        // 1-based slots first..last, or 1..0 when none moves (a score of 0 or below).
+        const bool moved = first != slots.end();
+        firsts.push_back(moved ? first - slots.begin() + 1 : 1);
+        lasts.push_back(moved ? slots.rend() - last : 0);
+        moves.push_back(
+            arrayOf(moved ? std::vector<long long>(first, last.base()) : std::vector<long long>{}));
     }
-    return Step{&kChangeRanks,
-                {arrayOf(games), arrayOf(levels), arrayOf(players), arrayOf(betters)}};
+    return {{&kMakeRanks, {arrayOf(games), arrayOf(levels)}},
+            {&kLockRanks, {arrayOf(games), arrayOf(levels)}},
+            {&kChangeRanks,
+             {arrayOf(games), arrayOf(levels), arrayOf(players), arrayOf(firsts), arrayOf(lasts),
+              arrayOf(moves)}}};
 }
 
 // The statements that write a batch's count changes, then the rank rows they move, in that
@@ -398,8 +420,8 @@ std::vector<Step> countSteps(const CountChanges& counts,
         steps.push_back(
             {&kChangeLevelCounts, {arrayOf(games), arrayOf(numbers), arrayOf(changes)}});
     }
-    if (std::optional<Step> ranks = rankStep(counts)) {
-        steps.push_back(std::move(*ranks));
+    for (Step& step : rankSteps(counts)) {
+        steps.push_back(std::move(step));
     }
     return steps;
 }
@@ -550,8 +572,8 @@ class PostgresStore : public SqlStore {
     static void writeCountsAndRanks(PostgresConnection& connection) {
         const CountChanges changes = connection.countChanges();
         connection.writeCountChanges();
-        if (std::optional<Step> ranks = rankStep(changes)) {
-            connection.query(*ranks->statement, ranks->params);
+        for (const Step& step : rankSteps(changes)) {
+            connection.query(*step.statement, step.params);
         }
     }
 
