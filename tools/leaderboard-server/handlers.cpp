@@ -320,10 +320,11 @@ struct Handlers::Impl {
     }
 
     // The reads a store may answer at once; the ranked read is left out, as its cost grows
-    // with the number of scores on each level.
+    // with the number of scores on each level. The health check is a read too, and its probe
+    // write (when no write went through for a while) goes to a handler thread.
     bool readAtOnce(const std::string& path) const {
         return path == "/players/get_scores" || path == "/levels/get_leaderboard" ||
-               path == "/levels/get_max_level_FB";
+               path == "/levels/get_max_level_FB" || path == "/healthz";
     }
 
     // After atOnce() let the request through: a read answered on this thread within the
@@ -355,6 +356,9 @@ struct Handlers::Impl {
         if (request.method == "GET" && request.path == "/healthz") {
             // Whether the store answers and its writes go through.
             const Outcome health = store.health();
+            if (health.status == kNotAtOnce) {
+                return reply(503, health.body);  // answered again on a handler thread
+            }
             if (health.status != 200) {
                 return fromStore(503, health.body);
             }

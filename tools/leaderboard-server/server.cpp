@@ -81,6 +81,7 @@ bool Server::open(std::string& error) {
     ServerOptions& options = impl_->options;
     StoreSettings settings;
     settings.poolSize = static_cast<int>(std::max(1u, options.http.handlerThreads));
+    settings.boardCacheBytes = options.boardCacheBytes;
     impl_->store = Store::open(options.database, error, settings);
     if (!impl_->store) {
         return false;
