@@ -76,7 +76,7 @@ void BoardCache::writeEnded(std::uint32_t before, std::uint32_t after, bool wrot
     ++epoch_;
     if (after != before + (wrote ? 1 : 0)) {
         clearLocked();
-    } else {
+    } else if (wrote) {
         for (const Level& level : levels) {
             const auto boards = byLevel_.find(level);
             if (boards == byLevel_.end()) {
