@@ -569,6 +569,10 @@ class SqliteStore : public SqlStore {
 
 std::unique_ptr<Store> openSqlite(const std::string& path, std::string& error,
                                   const StoreSettings& settings) {
+    // SQLite's count of its memory in use takes a process-wide lock on every allocation; the
+    // service never reads it. Only possible before SQLite's first use in the process.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     auto writer = openHandle(path, error);
     if (!writer) {
         return nullptr;
