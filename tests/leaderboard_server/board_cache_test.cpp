@@ -52,18 +52,23 @@ TEST(BoardCache, AWriteThatEndsLeavesOnlyTheBoardsItCannotHaveChanged) {
     }
 }
 
-TEST(BoardCache, ACommitItHasNotHeardOfKeepsEveryBoardOutUntilAWriteTellsIt) {
+TEST(BoardCache, ACommitItHasNotHeardOfDropsEveryBoardReadBefore) {
     Filled filled;
     EXPECT_EQ(*filled.cache.find("sw", 1, 10, 10), "[board 1]");
-    EXPECT_FALSE(filled.kept(1, 11)) << "another writer committed since";
     EXPECT_EQ(filled.cache.find("sw", 1, 11, 10), std::nullopt) << "another form of the board";
     EXPECT_EQ(filled.cache.find("other", 1, 10, 10), std::nullopt);
-    // The writer's next transaction sees the other writer's commit: nothing read before stays.
-    filled.cache.writeBegins(11);
-    filled.cache.writeEnded(11, 11, false, {});
-    EXPECT_FALSE(filled.kept(1, 11));
+    EXPECT_FALSE(filled.kept(1, 11)) << "another writer committed since";
     EXPECT_FALSE(filled.kept(2, 11));
     EXPECT_EQ(filled.cache.entries(), 0u);
+    filled.cache.put(filled.cache.ticket(), "sw", 1, 10, "[read after]");
+    EXPECT_EQ(*filled.cache.find("sw", 1, 10, 11), "[read after]");
+
+    // The writer's transaction that begins after another writer's commit drops everything too.
+    Filled other;
+    other.cache.writeBegins(12);
+    other.cache.writeEnded(12, 12, false, {});
+    EXPECT_FALSE(other.kept(1, 12));
+    EXPECT_FALSE(other.kept(2, 12));
 }
 
 TEST(BoardCache, AReadAcrossAWriteOrAClearIsNotKept) {

@@ -19,6 +19,10 @@ std::optional<std::string> BoardCache::find(const std::string& gameID, long long
                                             long long limit, std::uint32_t commitsNow) {
     std::lock_guard<std::mutex> guard(lock_);
     if (commitsKnown_ != commitsNow) {
+        // Another writer committed (or this store's writer has, and is about to say which
+        // levels): nothing read before can be trusted, and what is read from now on can.
+        clearLocked();
+        commitsKnown_ = commitsNow;
         return std::nullopt;
     }
     const auto boards = byLevel_.find(Level{gameID, level});

@@ -30,9 +30,9 @@ class BoardCache {
     BoardCache(const BoardCache&) = delete;
     BoardCache& operator=(const BoardCache&) = delete;
 
-    // The reply kept for this board, when the database's commit count is still `commitsNow`
-    // (the count as the last write left it): another count means a commit this cache has not
-    // heard of, and every reply is read from the database until the next write tells.
+    // The reply kept for this board, when the database's commit count `commitsNow` is the one
+    // the cache last heard: another count means a commit it has not heard of, and every reply
+    // kept goes (boards read from then on are kept again).
     std::optional<std::string> find(const std::string& gameID, long long level, long long limit,
                                     std::uint32_t commitsNow);
     Ticket ticket();
