@@ -1,8 +1,9 @@
 // What handing a request to a handler thread costs: one keep-alive client on the loopback
 // interface against a hello server on libmicrohttpd answering inline in its event loop, the same
 // hello handler behind HttpServer (parked and resumed), and the service's cheapest paths, each
-// read both as the service answers it (on the event loop when the store can answer at once)
-// and handed on to a handler thread like every other request.
+// read both as the service answers it (on the event loop when the store can answer at once; a
+// level's board from the store's cache), read from the file at once, and handed on to a handler
+// thread like every other request (with no cache).
 // Rounds are interleaved so that a busy machine weighs on every server alike; each line gives
 // the median requests a second over the rounds, its ratio to the inline hello server, and the
 // allocations (malloc and friends) and mutex locks per request, counted in this process.
@@ -251,8 +252,13 @@ int main(int argc, char** argv) {
     leaderboard::Server service(options);
     leaderboard::ServerOptions handedOptions = options;
     handedOptions.rules.readAtOnceBudget = std::chrono::microseconds(0);
+    handedOptions.boardCacheBytes = 0;
     leaderboard::Server handed(handedOptions);
-    if (!service.open(error) || !handed.open(error)) {
+    // Boards read from the file every time, at once: what the store's read costs.
+    leaderboard::ServerOptions uncachedOptions = options;
+    uncachedOptions.boardCacheBytes = 0;
+    leaderboard::Server uncached(uncachedOptions);
+    if (!service.open(error) || !handed.open(error) || !uncached.open(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -298,6 +304,11 @@ int main(int argc, char** argv) {
          {}},
         {"service: board of a level",
          [&] { return service.port(); },
+         form("/levels/get_leaderboard", board, ""),
+         200,
+         {}},
+        {"  the same, read from the file",
+         [&] { return uncached.port(); },
          form("/levels/get_leaderboard", board, ""),
          200,
          {}},
@@ -366,6 +377,7 @@ int main(int argc, char** argv) {
     }
     service.stop();
     handed.stop();
+    uncached.stop();
     parkedHello.stop(std::chrono::milliseconds(0));
     atOnceHello.stop(std::chrono::milliseconds(0));
     std::filesystem::remove_all(folder);

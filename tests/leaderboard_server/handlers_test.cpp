@@ -4,9 +4,11 @@
 // thread meanwhile.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -115,6 +117,40 @@ TEST(Handlers, ADatabaseThatIsDownIsReadyNoMoreAnswers503AndIsCounted) {
     store.up = true;
     EXPECT_EQ(handlers.handle(get("/healthz")).status, 200) << "ready again by itself";
     EXPECT_EQ(store.writes, 1) << "the write while down stopped at the player lookup";
+}
+
+// The health check is answered on the event loop while a write went through lately; its probe
+// write, when none did, goes to a handler thread; a lost file is a 503 at once.
+TEST(Handlers, TheHealthCheckIsAnsweredAtOnceUnlessItMustProbeAWrite) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("strokewise-health-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string error;
+    auto store = leaderboard::Store::open((dir / "board.sqlite3").string(), error);
+    ASSERT_NE(store, nullptr) << error;
+    leaderboard::Metrics metrics;
+    leaderboard::Handlers handlers(*store, leaderboard::ServiceRules{}, nullptr, metrics,
+                                   [] { return leaderboard::HttpLoad{}; });
+
+    EXPECT_EQ(handlers.answerAtOnce(get("/healthz")), std::nullopt)
+        << "no write yet: the probe waits for its commit off the event loop";
+    const auto probed = handlers.handle(get("/healthz"));
+    EXPECT_EQ(probed.status, 200) << probed.body;
+    const auto atOnce = handlers.answerAtOnce(get("/healthz"));
+    ASSERT_TRUE(atOnce.has_value());
+    EXPECT_EQ(atOnce->status, 200);
+    EXPECT_EQ(atOnce->body, "ok");
+
+    std::filesystem::remove(dir / "board.sqlite3");
+    const auto lost = handlers.answerAtOnce(get("/healthz"));
+    ASSERT_TRUE(lost.has_value());
+    EXPECT_EQ(lost->status, 503);
+    EXPECT_NE(lost->body.find("was deleted"), std::string::npos) << lost->body;
+    EXPECT_NE(handlers.handle(get("/metrics")).body.find("strokewise_database_errors_total 1\n"),
+              std::string::npos);
+    store.reset();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Handlers, OnlyTheConfiguredGameIDsAndMethodsAreTaken) {

@@ -20,6 +20,7 @@
 #include <barrier>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -429,6 +430,159 @@ TYPED_TEST(StoreTest, TheBoardIsBestFirstWithTiesByPlayerAndLimited) {
     EXPECT_EQ(store.getLeaderboard("sw", 3, 10).body, "[]");
     EXPECT_EQ(store.getLeaderboard("other", 2, 10).body, "[]");
     EXPECT_EQ(store.getLeaderboard("sw", 2, -1).status, 400);
+}
+
+// Boards read again (from the SQLite store's cache) are the bytes a store without a cache reads,
+// after every kind of write, each read at once after the write's answer; and a write by another
+// store on the same database shows in the next read too.
+TYPED_TEST(StoreTest, BoardsReadAgainAreTheDatabasesBytesAfterEachWriteAnswered) {
+    leaderboard::StoreSettings uncached;
+    uncached.boardCacheBytes = 0;
+    std::string error;
+    auto reference = Store::open(this->backend_.location(), error, uncached);
+    ASSERT_NE(reference, nullptr) << error;
+    auto other = this->open();
+    ASSERT_NE(other, nullptr);
+    Store& store = *this->store_;
+    const int a = this->player("fa", "Ada \"the first\" \xc3\xa9"),
+              b = this->player("fb", "Bo\x01\\ \xe2\x9c\x93"), c = this->player("fc");
+    this->score(a, 2, 70);
+    const std::vector<std::pair<int, int>> forms = {{2, 10}, {2, 1}, {2, 0}, {3, 10}, {4, 1000}};
+    auto expectSame = [&](const std::string& after) {
+        for (const auto& [level, limit] : forms) {
+            const Outcome expected = reference->getLeaderboard("sw", level, limit);
+            for (int read = 0; read < 2; ++read) {
+                const Outcome got = store.getLeaderboard("sw", level, limit);
+                EXPECT_EQ(got.status, 200) << after;
+                EXPECT_EQ(got.body, expected.body)
+                    << after << ": level " << level << ", limit " << limit << ", read " << read;
+            }
+        }
+    };
+    auto later = [&](Store& on, int id, int level, int points, bool force) {
+        std::promise<Outcome> answered;
+        on.addScoreLater(id, "sw", level, points, 1, force,
+                         [&](Outcome outcome) { answered.set_value(std::move(outcome)); });
+        return answered.get_future().get();
+    };
+    expectSame("scores written before the first read");
+    const std::vector<std::pair<std::string, std::function<Outcome()>>> writes = {
+        {"a better score", [&] { return this->score(b, 2, 90); }},
+        {"a score kept out", [&] { return this->score(b, 2, 10); }},
+        {"a worse score forced", [&] { return this->score(b, 2, 20, true); }},
+        {"a score answered later", [&] { return later(store, c, 2, 70, false); }},
+        {"a score on another level", [&] { return this->score(c, 3, 5); }},
+        {"a player renamed", [&] { return store.updatePlayer(a, "Ada II", ""); }},
+        {"a new player's score", [&] { return this->score(this->player("fd", "Di"), 4, 120); }},
+        {"another store's score", [&] { return other->addScore(a, "sw", 2, 110, 3, false); }},
+        {"another store's score answered later", [&] { return later(*other, b, 3, 60, false); }},
+        {"another store's rename", [&] { return other->updatePlayer(c, "Cy", ""); }},
+    };
+    for (const auto& [what, write] : writes) {
+        const Outcome written = write();
+        ASSERT_EQ(written.status, 200) << what << ": " << written.body;
+        expectSame(what);
+    }
+    if constexpr (std::is_same_v<TypeParam, SqliteBackend>) {
+        // Another program writing the file itself.
+        this->backend_.sql("UPDATE scores SET score = 1 WHERE player_id = " + std::to_string(a));
+        expectSame("another program's change");
+        this->score(b, 7, 7);
+        expectSame("a write after another program's change");
+    }
+}
+
+// A batch whose transaction fails is committed again write by write; the boards read after it
+// show the writes that went through and not the one refused.
+TEST(SqliteStoreBoards, AFailedBatchLeavesEveryBoardAsTheFileHasIt) {
+    SqliteBackend backend;
+    std::string error;
+    auto store = Store::open(backend.location(), error);
+    ASSERT_NE(store, nullptr) << error;
+    leaderboard::StoreSettings uncached;
+    uncached.boardCacheBytes = 0;
+    auto reference = Store::open(backend.location(), error, uncached);
+    ASSERT_NE(reference, nullptr) << error;
+    std::vector<int> ids;
+    for (int i = 0; i < 5; ++i) {
+        ids.push_back(store->createPlayer("f" + std::to_string(i), "P", hashOf('a')).id);
+        ASSERT_EQ(store->addScore(ids.back(), "sw", i, 50, 1, false).status, 200);
+    }
+    // A score of 77 fails inside its transaction.
+    backend.sql(
+        "CREATE TRIGGER refuse_77 BEFORE UPDATE ON scores WHEN NEW.score = 77 "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_EQ(store->addScore(ids[0], "sw", 9, 1, 1, false).status, 200);
+    auto expectSame = [&](const std::string& when) {
+        for (int level = 0; level < 10; ++level) {
+            EXPECT_EQ(store->getLeaderboard("sw", level, 10).body,
+                      reference->getLeaderboard("sw", level, 10).body)
+                << when << ", level " << level;
+        }
+    };
+    expectSame("before the batch");
+    // Another connection holds the write lock, so that the writes queue up and go together.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(backend.location().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::mutex lock;
+    std::map<int, int> statusOf;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 5; ++i) {
+        store->addScoreLater(ids[i], "sw", i, i == 2 ? 77 : 60 + i, 1, false, [&, i](Outcome o) {
+            std::lock_guard<std::mutex> guard(lock);
+            statusOf[i] = o.status;
+            ++answered;
+        });
+        if (i == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    while (answered < 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(statusOf, (std::map<int, int>{{0, 200}, {1, 200}, {2, 500}, {3, 200}, {4, 200}}));
+    expectSame("after the batch");
+    const auto level2 = nlohmann::json::parse(store->getLeaderboard("sw", 2, 10).body);
+    ASSERT_EQ(level2.size(), 1u);
+    EXPECT_EQ(level2[0]["s"], "50") << "the refused score is not on the board";
+    EXPECT_EQ(nlohmann::json::parse(store->getLeaderboard("sw", 3, 10).body)[0]["s"], "63");
+}
+
+// Many levels and forms through a small cache: every board read is still the file's.
+TEST(SqliteStoreBoards, ASmallCacheOverManyBoardsAnswersEachAsTheFileHasIt) {
+    SqliteBackend backend;
+    leaderboard::StoreSettings small;
+    small.boardCacheBytes = 8 * 1024;
+    std::string error;
+    auto store = Store::open(backend.location(), error, small);
+    ASSERT_NE(store, nullptr) << error;
+    leaderboard::StoreSettings uncached;
+    uncached.boardCacheBytes = 0;
+    auto reference = Store::open(backend.location(), error, uncached);
+    ASSERT_NE(reference, nullptr) << error;
+    for (int p = 0; p < 12; ++p) {
+        const int id =
+            store->createPlayer("f" + std::to_string(p), "Player " + std::to_string(p), hashOf('a'))
+                .id;
+        for (int level = p; level < 260; level += 12) {
+            ASSERT_EQ(store->addScore(id, "sw", level, (level * 7 + p) % 121, 1, false).status,
+                      200);
+        }
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (int level = 0; level < 260; ++level) {
+            for (int limit : {1, 5, 1000}) {
+                ASSERT_EQ(store->getLeaderboard("sw", level, limit).body,
+                          reference->getLeaderboard("sw", level, limit).body)
+                    << "level " << level << ", limit " << limit << ", round " << round;
+            }
+        }
+        store->addScore(1, "sw", 0, 120, 3, false);
+    }
 }
 
 TYPED_TEST(StoreTest, MaxLevelsAnswerEachAskedIdThatHasAScoreInTheOrderAsked) {

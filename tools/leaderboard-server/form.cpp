@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace leaderboard {
@@ -102,6 +103,7 @@ std::optional<Form> parseForm(std::string_view body, std::string& error) {
     if (body.empty()) {
         return form;
     }
+    form.fields.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '&')) + 1);
     std::size_t start = 0;
     while (start <= body.size()) {
         const std::size_t end = std::min(body.find('&', start), body.size());

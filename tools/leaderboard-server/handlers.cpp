@@ -320,10 +320,11 @@ struct Handlers::Impl {
     }
 
     // The reads a store may answer at once; the ranked read is left out, as its cost grows
-    // with the number of scores on each level.
+    // with the number of scores on each level. The health check is a read too, and its probe
+    // write (when no write went through for a while) goes to a handler thread.
     bool readAtOnce(const std::string& path) const {
         return path == "/players/get_scores" || path == "/levels/get_leaderboard" ||
-               path == "/levels/get_max_level_FB";
+               path == "/levels/get_max_level_FB" || path == "/healthz";
     }
 
     // After atOnce() let the request through: a read answered on this thread within the
@@ -355,6 +356,9 @@ struct Handlers::Impl {
         if (request.method == "GET" && request.path == "/healthz") {
             // Whether the store answers and its writes go through.
             const Outcome health = store.health();
+            if (health.status == kNotAtOnce) {
+                return reply(503, health.body);  // answered again on a handler thread
+            }
             if (health.status != 200) {
                 return fromStore(503, health.body);
             }
@@ -379,11 +383,11 @@ struct Handlers::Impl {
     }
 
     // The reply to a store's answer; a database that failed is counted for the operator.
-    HttpReply fromStore(int status, const std::string& body) {
+    HttpReply fromStore(int status, std::string body) {
         if (status == 500 || status == 503) {
             metrics.databaseError();
         }
-        HttpReply out = reply(status, body);
+        HttpReply out = reply(status, std::move(body));
         if (status == 503) {
             // The database cannot take the request now (gone, full, read-only, busy).
             out.headers.emplace_back("Retry-After", "5");
@@ -391,6 +395,9 @@ struct Handlers::Impl {
         return out;
     }
     HttpReply fromStore(const Outcome& outcome) { return fromStore(outcome.status, outcome.body); }
+    HttpReply fromStore(Outcome&& outcome) {
+        return fromStore(outcome.status, std::move(outcome.body));
+    }
 
     // None when the request carries the secret of `playerID` and the player may go on;
     // otherwise the refusal.
@@ -609,12 +616,12 @@ struct Handlers::Impl {
         if (auto refused = authorize(request, player)) {
             return *refused;
         }
-        const Outcome outcome = (store.*read)(player, game);
+        Outcome outcome = (store.*read)(player, game);
         if (outcome.status == kNotAtOnce) {
             // Asked again off the event loop, where the player's rate is taken once more.
             players.giveBack(std::to_string(player));
         }
-        return fromStore(outcome);
+        return fromStore(std::move(outcome));
     }
     HttpReply getScores(Call& call, Fields& f) { return playerRead(call, f, &Store::getScores); }
     HttpReply getScoresWithRanking(Call& call, Fields& f) {

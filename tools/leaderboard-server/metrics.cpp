@@ -6,7 +6,11 @@ namespace leaderboard {
 
 void Metrics::request(const std::string& path, int status, double seconds) {
     std::lock_guard lock(mutex_);
-    ++requests_[{path, status}];
+    auto counted = requests_.find(std::pair<std::string_view, int>(path, status));
+    if (counted == requests_.end()) {
+        counted = requests_.emplace(std::pair<std::string, int>(path, status), 0).first;
+    }
+    ++counted->second;
     for (std::size_t i = 0; i < kBuckets.size(); ++i) {
         if (seconds <= kBuckets[i]) {
             ++buckets_[i];

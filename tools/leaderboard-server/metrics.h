@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "http_server.h"
@@ -25,7 +26,16 @@ class Metrics {
 
   private:
     mutable std::mutex mutex_;
-    std::map<std::pair<std::string, int>, std::uint64_t> requests_;
+    // By path and status; looked up without a copy of the path.
+    struct ByPathAndStatus {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const std::string_view first(a.first), second(b.first);
+            return first < second || (first == second && a.second < b.second);
+        }
+    };
+    std::map<std::pair<std::string, int>, std::uint64_t, ByPathAndStatus> requests_;
     std::array<std::uint64_t, kBuckets.size()> buckets_{};  // not cumulative; summed on render
     std::uint64_t count_ = 0;
     double sum_ = 0;

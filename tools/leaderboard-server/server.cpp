@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include <algorithm>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -14,31 +16,44 @@ namespace leaderboard {
 namespace {
 
 // One access-log line: who asked what, and how it went. Never a header or a form field: they
-// hold secrets.
+// hold secrets. Written without printf, as it is written for every request.
 std::string accessLine(const HttpRequest& request, const std::string& client, int status,
                        std::chrono::nanoseconds took) {
     // A path the service does not know, and any method, are cut short and kept printable.
-    auto shown = [](const std::string& text, std::size_t longest, char* into) {
-        std::size_t n = 0;
-        for (; n < text.size() && n < longest; ++n) {
+    auto append = [](std::string& line, const std::string& text, std::size_t longest) {
+        for (std::size_t n = 0; n < text.size() && n < longest; ++n) {
             const char c = text[n];
-            into[n] = (c > 0x20 && c < 0x7F) ? c : '?';
+            line += (c > 0x20 && c < 0x7F) ? c : '?';
         }
-        into[n] = '\0';
-        return into;
+    };
+    auto number = [](std::string& line, long long value, int digits = 0) {
+        char text[24];
+        const auto written = std::to_chars(text, text + sizeof text, value).ptr;
+        line.append(static_cast<std::size_t>(std::max<long long>(0, digits - (written - text))),
+                    '0');
+        line.append(text, written);
     };
     const std::string& known = knownPath(request.path);
-    char path[65];
-    char method[17];
-    std::snprintf(path, sizeof path, "%s", known.c_str());
-    if (known == "other") {
-        shown(request.path, 64, path);
-    }
-    char line[256];
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
-    std::snprintf(line, sizeof line, "access %s %s %s %d %lld.%03lld ms", client.c_str(),
-                  shown(request.method, 16, method), path, status,
-                  static_cast<long long>(micros / 1000), static_cast<long long>(micros % 1000));
+    std::string line;
+    line.reserve(64 + client.size() + request.path.size());
+    line += "access ";
+    line += client;
+    line += ' ';
+    append(line, request.method, 16);
+    line += ' ';
+    if (known == "other") {
+        append(line, request.path, 64);
+    } else {
+        line += known;
+    }
+    line += ' ';
+    number(line, status);
+    line += ' ';
+    number(line, static_cast<long long>(micros / 1000));
+    line += '.';
+    number(line, static_cast<long long>(micros % 1000), 3);
+    line += " ms";
     return line;
 }
 
@@ -81,6 +96,7 @@ bool Server::open(std::string& error) {
     ServerOptions& options = impl_->options;
     StoreSettings settings;
     settings.poolSize = static_cast<int>(std::max(1u, options.http.handlerThreads));
+    settings.boardCacheBytes = options.boardCacheBytes;
     impl_->store = Store::open(options.database, error, settings);
     if (!impl_->store) {
         return false;

@@ -8,6 +8,7 @@
 
 #include "handlers.h"
 #include "http_server.h"
+#include "store.h"
 #include "verifier.h"
 
 namespace leaderboard {
@@ -26,6 +27,9 @@ struct ServerOptions {
     TokenCheckLimits tokenChecks;
     HttpLimits http;  // its maxBodyBytes is taken from maxRequestBytes
     ServiceRules rules;
+    // SQLite: the level boards' replies kept in memory, at most (0: every board read from the
+    // file).
+    std::size_t boardCacheBytes = StoreSettings{}.boardCacheBytes;
     // How long a stop waits for the requests in flight; what is still waiting then is answered
     // 503.
     std::chrono::milliseconds drainGrace{10000};

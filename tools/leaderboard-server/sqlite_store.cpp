@@ -12,7 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <string_view>
 
+#include "board_cache.h"
 #include "store_sql.h"
 
 namespace leaderboard::sql {
@@ -198,9 +201,31 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
     return FileIdentity{status.st_dev, status.st_ino};
 }
 
+// The count of commits SQLite keeps in the WAL index, the memory that every connection to the
+// file shares, in this process and in any other: `iChange` of the index's header (documented in
+// SQLite's file formats, a 32-bit counter one more with each commit), read from the writer's own
+// mapping of it. None when the file has no such index (not in WAL mode).
+const volatile std::uint32_t* commitCounterOf(sqlite3* db) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr || file->pMethods->iVersion < 2 ||
+        file->pMethods->xShmMap == nullptr) {
+        return nullptr;
+    }
+    void volatile* index = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32 * 1024, 0, &index) != SQLITE_OK || index == nullptr) {
+        return nullptr;
+    }
+    const auto* header = static_cast<const volatile std::uint32_t*>(index);
+    constexpr std::uint32_t kIndexVersion = 3007000;
+    return header[0] == kIndexVersion ? header + 2 : nullptr;
+}
+
 // Writes take turns on one connection, in groups; reads run beside them and beside each other on
 // connections of their own (WAL lets readers see the last commit while a write goes on), at
-// most one per thread reading at once, up to the pool size.
+// most one per thread reading at once, up to the pool size. Level boards are answered from a
+// cache while the commit count says that no commit happened but the writer's own, whose
+// levels it knows.
 class SqliteStore : public SqlStore {
   public:
     SqliteStore(std::string path, std::unique_ptr<Handle> writer, const StoreSettings& settings)
@@ -208,8 +233,14 @@ class SqliteStore : public SqlStore {
           path_(std::move(path)),
           file_(identityOf(path_)),
           writer_(std::move(writer)),
-          maxReaders_(std::max(1, settings.poolSize)) {}
-    ~SqliteStore() override { stopWrites(); }
+          maxReaders_(std::max(1, settings.poolSize)),
+          boardCacheBytes_(settings.boardCacheBytes) {
+        sqlite3_update_hook(writer_->db, &SqliteStore::noteChange, &changed_);
+    }
+    ~SqliteStore() override {
+        stopWrites();
+        sqlite3_update_hook(writer_->db, nullptr, nullptr);
+    }
 
     std::string describe() const override { return "SQLite file " + path_; }
 
@@ -242,6 +273,7 @@ class SqliteStore : public SqlStore {
             batch.fault = {fault.status, fault.what()};
             return batch;
         }
+        WriteWatch watch(*this);
         try {
             for (const Work* work : works) {
                 batch.outcomes.push_back((*work)(writer_->connection));
@@ -253,6 +285,7 @@ class SqliteStore : public SqlStore {
             return batch;
         }
         try {
+            watch.noteLevels();
             writer_->connection.writeCountChanges();
         } catch (const std::exception& fault) {
             sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -262,6 +295,7 @@ class SqliteStore : public SqlStore {
         }
         try {
             writer_->connection.script("COMMIT");
+            watch.committed();
         } catch (const Fault& fault) {
             sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
             batch.kind = BatchOutcome::Kind::failed;
@@ -273,7 +307,7 @@ class SqliteStore : public SqlStore {
     Outcome transaction(Access access, const Work& work) override {
         if (access == Access::write) {
             std::lock_guard<std::mutex> guard(writeLock_);
-            return run(*writer_, "BEGIN IMMEDIATE", work);
+            return runWrite(work);
         }
         if (ReadsAtOnce* atOnce = ReadsAtOnce::current()) {
             return readAtOnce(*atOnce, access, work);
@@ -308,6 +342,34 @@ class SqliteStore : public SqlStore {
         return outcome;
     }
 
+    // The board from the cache when no commit has changed it since it was read; read and kept
+    // otherwise. The cached reply is the bytes the read gave.
+    Outcome getLeaderboard(const std::string& gameID, int level, int limit) override {
+        if (!boards_ || limit < 0) {
+            return SqlStore::getLeaderboard(gameID, level, limit);
+        }
+        if (auto kept = boards_->find(gameID, level, limit, commitsNow())) {
+            return {200, std::move(*kept)};
+        }
+        const BoardCache::Ticket ticket = boards_->ticket();
+        Outcome outcome = SqlStore::getLeaderboard(gameID, level, limit);
+        if (outcome.status == 200) {
+            boards_->put(ticket, gameID, level, limit, outcome.body);
+        }
+        return outcome;
+    }
+
+    // Starts the boards' cache once the file is in WAL mode, so that its commit count can be
+    // read; without it every board is read from the file.
+    void watchCommits() {
+        std::lock_guard<std::mutex> guard(writeLock_);
+        commits_ = commitCounterOf(writer_->db);
+        if (commits_ != nullptr && boardCacheBytes_ > 0) {
+            boards_ = std::make_unique<BoardCache>(boardCacheBytes_);
+            boards_->writeBegins(commitsNow());
+        }
+    }
+
     // Keeps one reader open, so that a read may be answered at once from the start.
     void openReader() {
         std::string error;
@@ -319,6 +381,94 @@ class SqliteStore : public SqlStore {
     }
 
   private:
+    // Which tables the writer's transaction changed (SQLite's update hook, on the writer only).
+    struct Changed {
+        bool scores = false;  // rows of "scores"
+        bool other = false;   // rows that may be on a board otherwise (a player renamed)
+    };
+    static void noteChange(void* scope, int operation, const char* /*database*/, const char* table,
+                           sqlite3_int64 /*row*/) {
+        auto* changed = static_cast<Changed*>(scope);
+        const std::string_view name(table);
+        if (name == "scores") {
+            changed->scores = true;
+        } else if (!(name == "store_health" || name == "level_counts" ||
+                     (name == "players" && operation == SQLITE_INSERT))) {
+            // score_counts has no row ids, so the hook never names it.
+            changed->other = true;
+        }
+    }
+
+    std::uint32_t commitsNow() const { return __atomic_load_n(commits_, __ATOMIC_ACQUIRE); }
+
+    // One transaction of the writer, from just after its BEGIN IMMEDIATE (the write lock held,
+    // so no other writer can commit until it ends) to its end: tells the boards' cache which
+    // levels it changed before any of its writes is answered.
+    class WriteWatch {
+      public:
+        explicit WriteWatch(SqliteStore& store) : store_(store) {
+            if (store_.boards_) {
+                store_.changed_ = {};
+                changesBefore_ = sqlite3_total_changes(store_.writer_->db);
+                commitsBefore_ = store_.commitsNow();
+                store_.boards_->writeBegins(commitsBefore_);
+            }
+        }
+        // The levels of the scores changed; called before the count changes are written.
+        void noteLevels() {
+            for (const auto& [key, by] : store_.writer_->connection.countChanges()) {
+                levels_.emplace(std::get<0>(key), std::get<1>(key));
+            }
+        }
+        void committed() { committed_ = true; }
+        ~WriteWatch() {
+            if (!store_.boards_) {
+                return;
+            }
+            const bool wrote =
+                committed_ && sqlite3_total_changes(store_.writer_->db) != changesBefore_;
+            const Changed& changed = store_.changed_;
+            if (changed.other || (changed.scores && levels_.empty())) {
+                store_.boards_->clear();
+            }
+            store_.boards_->writeEnded(commitsBefore_, store_.commitsNow(), wrote, levels_);
+        }
+        WriteWatch(const WriteWatch&) = delete;
+        WriteWatch& operator=(const WriteWatch&) = delete;
+
+      private:
+        SqliteStore& store_;
+        int changesBefore_ = 0;
+        std::uint32_t commitsBefore_ = 0;
+        std::set<BoardCache::Level> levels_;
+        bool committed_ = false;
+    };
+
+    // A write transaction on the writer connection (the write lock held).
+    Outcome runWrite(const Work& work) {
+        try {
+            writer_->connection.script("BEGIN IMMEDIATE");
+            writer_->connection.dropCountChanges();
+        } catch (const Fault& fault) {
+            return {fault.status, fault.what()};
+        }
+        WriteWatch watch(*this);
+        try {
+            Outcome outcome = work(writer_->connection);
+            watch.noteLevels();
+            writer_->connection.writeCountChanges();
+            writer_->connection.script("COMMIT");
+            watch.committed();
+            return outcome;
+        } catch (const Fault& fault) {
+            sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return {fault.status, fault.what()};
+        } catch (const std::exception& fault) {
+            sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return {500, std::string("store fault: ") + fault.what()};
+        }
+    }
+
     // A read on an idle reader, given up as soon as it would wait: for a reader (none is idle:
     // opening one is left to the threads that may wait), for a lock (no busy wait), or for its
     // own steps past the deadline.
@@ -409,12 +559,20 @@ class SqliteStore : public SqlStore {
     std::condition_variable freed_;
     std::vector<std::unique_ptr<Handle>> idle_;
     int open_ = 0;  // reader connections made, idle or in use
+    const std::size_t boardCacheBytes_;
+    const volatile std::uint32_t* commits_ = nullptr;  // SQLite's commit count, once watched
+    std::unique_ptr<BoardCache> boards_;               // none until watched, or when off
+    Changed changed_;  // by the writer's transaction, under its lock
 };
 
 }  // namespace
 
 std::unique_ptr<Store> openSqlite(const std::string& path, std::string& error,
                                   const StoreSettings& settings) {
+    // SQLite's count of its memory in use takes a process-wide lock on every allocation; the
+    // service never reads it. Only possible before SQLite's first use in the process.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     auto writer = openHandle(path, error);
     if (!writer) {
         return nullptr;
@@ -429,6 +587,7 @@ std::unique_ptr<Store> openSqlite(const std::string& path, std::string& error,
         return nullptr;
     }
     store->openReader();
+    store->watchCommits();
     return store;
 }
 

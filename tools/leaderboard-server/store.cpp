@@ -559,6 +559,9 @@ Outcome SqlStore::health() {
         connection.query(kPing, {});
         return Outcome{};
     });
+    if (read.status == kNotAtOnce) {
+        return read;  // asked again where the check may wait
+    }
     if (read.status != 200) {
         return {503, "the database does not answer: " + read.body};
     }
@@ -573,6 +576,9 @@ Outcome SqlStore::health() {
         connection.query(kProbe, {utcNow()});
         return Outcome{};
     });
+    if (probe.status == kNotAtOnce) {
+        return probe;
+    }
     if (probe.status != 200) {
         return {503, "the database takes no writes: " + probe.body};
     }

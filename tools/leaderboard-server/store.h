@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,10 @@ struct StoreSettings {
     // Score writes handed in with addScoreLater() that may wait for a batch; one more is refused
     // at once with a 503, so memory stays bounded however fast they come.
     int maxQueuedWrites = 4096;
+    // SQLite: the replies of level boards kept in memory, at most (0: none). A board is read
+    // from the file again once a write to its level commits; with PostgreSQL, which other
+    // servers write too, every board is read from the database.
+    std::size_t boardCacheBytes = 8 * 1024 * 1024;
     // Where the store says what went wrong with its database (a file gone, a disk that refuses
     // writes); unset: standard error.
     std::function<void(const std::string& line)> log;
