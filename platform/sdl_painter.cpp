@@ -259,6 +259,8 @@ struct Painter::State {
     // Clears `area` to the margins: the head's colour above the canvas, the foot's below it, and
     // beside it the blend of the two at that height, as the background goes on into them.
     void clearArea(const PixelRect& area, const WindowMargins& margins) {
+        // The shapes still waiting belong to the last area, and to its clip rectangle.
+        flush();
         const PixelRect inside = area.intersected({0, 0, outputWidth, outputHeight});
         changed.push_back(inside);
         const PixelRect canvas = canvasRect();
@@ -776,6 +778,7 @@ bool Painter::hasBackdrop() const {
 void Painter::beginBackdropArea(const PixelRect& area) {
     State& s = *state_;
     s.startFrame();
+    s.flush();
     const PixelRect inside = area.intersected({0, 0, s.outputWidth, s.outputHeight});
     s.changed.push_back(inside);
     const PixelRect drawn = inside.intersected(s.canvasRect());
