@@ -228,6 +228,9 @@ struct Painter::State {
         }
         framing = true;
         changed.clear();
+        // What lay over the last frame is told again after this one (a frame drawn whole for a
+        // screenshot has nothing over it).
+        shown.clear();
         refreshOutput();
         settleSdl();
         if (SDL_RenderGetWindow(target) == nullptr) {
@@ -888,6 +891,15 @@ void Painter::showOverlays(const std::vector<Overlay>& overlays) {
             shown.top = static_cast<int>(std::lround(at.y)) - picture.originY;
         }
         s.shown.push_back(shown);
+    }
+}
+
+void Painter::texturesLost() {
+    State& s = *state_;
+    s.pictureKept = false;
+    s.backdropTexture.reset();
+    for (State::Picture& picture : s.pictures) {
+        picture.kept = false;
     }
 }
 

@@ -65,6 +65,9 @@ class Painter final : public Renderer {
     bool hasOverlayPicture(std::size_t slot) const override;
     void showOverlays(const std::vector<Overlay>& overlays) override;
 
+    // The renderer's textures lost their pictures (SDL_RENDER_TARGETS_RESET): the next frame
+    // draws everything, and each layer's picture, again.
+    void texturesLost();
     // Puts the last frame on the window: the whole target texture, then the overlays over it.
     void present();
 

@@ -766,6 +766,15 @@ TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureInAWindow) {
             if (frame >= 5) {
                 worst = std::max(worst, worstDifference(onScreen, inPlace, canvas, 2));
             }
+            if (frame == 12) {
+                // A screenshot draws the scene whole, in place, first: nothing that lay over the
+                // last frame is laid over it.
+                SdlSurfaceTarget screenshot;
+                sw::drawScene(scene.runtime, window.renderer());
+                sw::drawScene(scene.runtime, screenshot.renderer());
+                EXPECT_EQ(firstDifference(window, screenshot), "");
+                shown.forget();
+            }
         } else {
             EXPECT_EQ(firstDifference(window, inPlace), "");
         }
