@@ -720,8 +720,7 @@ struct Painter::State {
 
 Painter::Painter(SDL_Renderer* target, std::string assetsDir)
     : state_(std::make_unique<State>(target, std::move(assetsDir))) {
-    state_->overlaysShown =
-        SDL_RenderGetWindow(target) != nullptr && SDL_RenderTargetSupported(target) == SDL_TRUE;
+    setOverlaysApart(true);
     // Where calls reach is asked before the first frame begins.
     state_->refreshOutput();
 }
@@ -838,6 +837,13 @@ bool Painter::showVeil(const Color& color) {
 
 bool Painter::showsOverlays() const {
     return state_->overlaysShown;
+}
+
+void Painter::setOverlaysApart(bool apart) {
+    State& s = *state_;
+    s.overlaysShown = apart && SDL_RenderGetWindow(s.target) != nullptr &&
+                      SDL_RenderTargetSupported(s.target) == SDL_TRUE;
+    s.shown.clear();
 }
 
 Vec2 Painter::layerPlace(Vec2 origin) {

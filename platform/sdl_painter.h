@@ -59,6 +59,9 @@ class Painter final : public Renderer {
     // its own (again only when its content changes) and moved by whole pixels, and each veil is
     // a blended rectangle; present() lays them over the picture, which does not change meanwhile.
     bool showsOverlays() const override;
+    // Overlays are shown so wherever they can be; told otherwise, the painter draws every call
+    // into its texture, as a renderer without a window does.
+    void setOverlaysApart(bool apart);
     Vec2 layerPlace(Vec2 origin) override;
     void beginOverlayPicture(std::size_t slot, Vec2 place) override;
     bool endOverlayPicture() override;

@@ -122,20 +122,33 @@ class SdlSurfaceTarget final : public Target {
     sw::platform::Painter painter_;
 };
 
-// The same painter in a window (SDL's dummy display, its software renderer): the picture is
-// kept in a texture, and what moves or fades goes over it as the window shows it. Its pixels are
-// what the window shows, read again whenever the painter may have drawn since (whoever asks for
-// the renderer may).
+// The same painter in a window: the picture is kept in a texture, and what moves or fades goes
+// over it as the window shows it (unless told to draw everything into the texture). On SDL's
+// dummy display with its software renderer, or on its offscreen display with GL where Mesa gives
+// one (on the processor, as a GPU draws). Its pixels are what the window shows, read again
+// whenever the painter may have drawn since (whoever asks for the renderer may).
 class WindowTarget final : public Target {
   public:
-    WindowTarget() {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    enum class Display { Software, Gl };
+    explicit WindowTarget(Display display = Display::Software, bool overlays = true) {
+        const bool gl = display == Display::Gl;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, gl ? "offscreen" : "dummy");
         video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        window_.reset(SDL_CreateWindow("layers", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN));
-        target_.reset(window_ ? SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE)
-                              : nullptr);
+        window_.reset(SDL_CreateWindow("layers", 0, 0, kWidth, kHeight,
+                                       SDL_WINDOW_HIDDEN | (gl ? SDL_WINDOW_OPENGL : 0)));
+        target_.reset(
+            window_ ? SDL_CreateRenderer(window_.get(), -1,
+                                         gl ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE)
+                    : nullptr);
+        SDL_RendererInfo info;
+        if (target_ && gl &&
+            (SDL_GetRendererInfo(target_.get(), &info) != 0 ||
+             std::string(info.name).rfind("opengl", 0) != 0)) {
+            target_.reset();
+        }
         if (target_) {
             painter_ = std::make_unique<sw::platform::Painter>(target_.get(), kAssets);
+            painter_->setOverlaysApart(overlays);
         }
     }
     ~WindowTarget() override {
@@ -780,6 +793,42 @@ TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureInAWindow) {
         }
     }
     EXPECT_LE(worst, 4);
+}
+
+// The same slide on GL, whose blending takes a layer's premultiplied picture as it is: the window
+// shows the painter's picture drawn whole into its texture, with the panel at the same place, to
+// two steps of rounding in a channel (one for the dim's blend, one for the picture's), at every
+// frame; at rest, exactly.
+TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureOnGl) {
+    WindowTarget window(WindowTarget::Display::Gl);
+    if (!window.ready()) {
+        GTEST_SKIP() << "no GL on an offscreen display here: " << SDL_GetError();
+    }
+    WindowTarget inPlace(WindowTarget::Display::Gl, false);
+    ASSERT_TRUE(inPlace.ready());
+    Scene scene;
+    SlidingPanel slide(scene);
+    sw::FrameDrawer shown;
+    sw::FrameDrawer drawn;
+    const auto onScreen = [&window](int x, int y) { return window.pixel(x, y); };
+    const PixelRect canvas = sw::platform::canvasPixels(window.painter().fit(), kWidth, kHeight);
+    int worst = 0;
+    for (int frame = 0; frame <= 13; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        slide.place(frame);
+        Watching watching(window.renderer());
+        ASSERT_TRUE(shown.draw(scene.runtime, watching, false));
+        ASSERT_TRUE(drawn.draw(scene.runtime, inPlace.renderer(), true));
+        if (frame >= 1 && frame <= 12) {
+            EXPECT_TRUE(shown.lastAreas().empty()) << "no pixel of the kept picture changes";
+            EXPECT_EQ(watching.shapes > 0, frame == 1 || frame == 6)
+                << "the panel is drawn again only when it changed";
+            worst = std::max(worst, worstDifference(onScreen, inPlace, canvas));
+        } else {
+            EXPECT_EQ(firstDifference(window, inPlace), "");
+        }
+    }
+    EXPECT_LE(worst, 2);
 }
 
 // A screen's opening fade under a note, in a window: the fade is a blended rectangle and the note
