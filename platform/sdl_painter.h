@@ -59,8 +59,8 @@ class Painter final : public Renderer {
     // its own (again only when its content changes) and moved by whole pixels, and each veil is
     // a blended rectangle; present() lays them over the picture, which does not change meanwhile.
     bool showsOverlays() const override;
-    // Overlays are shown so wherever they can be; told otherwise, the painter draws every call
-    // into its texture, as a renderer without a window does.
+    // Overlays are shown apart wherever the renderer can (a window's, drawing into textures);
+    // turned off, every call is drawn into the texture, as on a renderer without a window.
     void setOverlaysApart(bool apart);
     Vec2 layerPlace(Vec2 origin) override;
     void beginOverlayPicture(std::size_t slot, Vec2 place) override;
