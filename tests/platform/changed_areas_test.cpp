@@ -26,6 +26,10 @@
 #include "platform/sdl_painter.h"
 #include "platform/soft_painter.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using sw::Color;
@@ -800,6 +804,11 @@ TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureInAWindow) {
 // two steps of rounding in a channel (one for the dim's blend, one for the picture's), at every
 // frame; at rest, exactly.
 TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureOnGl) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's driver keeps a few allocations it never frees; this painter's own are checked for
+    // leaks on SDL's software renderer above.
+    const __lsan::ScopedDisabler mesaKeepsSome;
+#endif
     WindowTarget window(WindowTarget::Display::Gl);
     if (!window.ready()) {
         GTEST_SKIP() << "no GL on an offscreen display here: " << SDL_GetError();
