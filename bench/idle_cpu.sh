@@ -8,10 +8,15 @@
 #       PROGRAM  default build/release/app/strokewise (bench/blank_window beside it in
 #                ../bench/blank_window)
 #       SECONDS  the measuring span of each case, default 20
-#       CASE     blank60 blank60sw blank1 still ad win fades (default: all)
+#       CASE     blank60 blank60sw blank1 still ad win fades arrivals stroke (default: all)
 #
 # Under Xvfb the only GL is Mesa's llvmpipe, which the game passes over for SDL's software
-# renderer; the blank window is shown with both.
+# renderer; the blank window is shown with both. With SDL_RENDER_DRIVER=opengl in the environment
+# the game and blank60 both take SDL's GL renderer instead: the game's GPU path, on a GL that
+# draws on the processor (a stand-in for a GPU: it shows how much the game asks of the renderer
+# each frame, not what a real GPU would cost).
+#
+# Each line gives the whole process's share of a core and its main thread's, each beside blank60.
 #
 # Targets: an animating screen (the ad's countdown, the win panel, screen fades) at most 1.5
 # times the blank window drawing 60 frames a second; a still puzzle with its clock at most 1% of
@@ -22,7 +27,7 @@ program=${1:-build/release/app/strokewise}
 span=${2:-20}
 shift $(($# < 2 ? $# : 2))
 cases=("$@")
-[[ ${#cases[@]} -gt 0 ]] || cases=(blank60 blank60sw blank1 still ad win fades)
+[[ ${#cases[@]} -gt 0 ]] || cases=(blank60 blank60sw blank1 still ad win fades arrivals stroke)
 blank=${BLANK_WINDOW:-$(dirname "$program")/../bench/blank_window}
 if [[ ! -x $program ]]; then
     echo "idle_cpu: no program at $program (build the release preset first)" >&2
@@ -36,10 +41,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # CPU time of a process in clock ticks: fields 14 and 15 of /proc/PID/stat, read after the
-# command name (which may hold spaces) ends with ')'.
+# command name (which may hold spaces) ends with ')'. With a second argument, of that thread.
 cpu_ticks() {
     local stat
-    stat=$(<"/proc/$1/stat")
+    stat=$(<"/proc/$1${2:+/task/$2}/stat")
     stat=${stat##*) }
     read -r -a fields <<<"$stat"
     echo $((fields[11] + fields[12]))
@@ -52,6 +57,43 @@ import json, sys
 level = json.load(open(sys.argv[2]))[int(sys.argv[1]) - 1]
 print("\n".join("tap node_%d" % node for node in level[2]))
 EOF
+}
+
+# A stroke along the answer of a level (1-based) as press, drag and frames lines, about SPAN
+# seconds of frames, the finger moving from dot to dot in even steps; it stops short of the last
+# dot, lets go (the board takes the stroke back) and starts again, so the level is never won.
+stroke_drags() {
+    printf 'frames 2\ndump\nquit\n' |
+        "$program" --headless --level "$1" --data-dir "$work/dump-data" --script - 2>/dev/null |
+        python3 -c '
+import json, sys
+state = json.loads(sys.stdin.readline())
+level = json.load(open(sys.argv[2]))[int(sys.argv[1]) - 1]
+span = float(sys.argv[3])
+where = {}
+def walk(node):
+    if isinstance(node, dict):
+        if str(node.get("name", "")).startswith("node_") and "pos" in node:
+            where[node["name"]] = node["pos"]
+        for value in node.values():
+            walk(value)
+    elif isinstance(node, list):
+        for value in node:
+            walk(value)
+walk(state)
+dots = [where["node_%d" % node] for node in level[2]][:-1]
+steps = 6
+frames = 0
+while frames < span * 60:
+    print("press %.1f %.1f\nframes 1" % tuple(dots[0]))
+    for (x0, y0), (x1, y1) in zip(dots, dots[1:]):
+        for step in range(1, steps + 1):
+            t = step / steps
+            print("drag %.1f %.1f\nframes 1" % (x0 + (x1 - x0) * t, y0 + (y1 - y0) * t))
+            frames += 1
+    print("release %.1f %.1f\nframes 30" % tuple(dots[-1]))
+    frames += 31
+' "$1" "$(dirname "$program")/assets/levels.json" "$2"
 }
 
 # measure NAME SETTLE COMMAND...: the command's share of a core after SETTLE seconds, over the span.
@@ -81,17 +123,19 @@ measure() {
         return 1
     fi
     sleep "$settle"
-    local hz before start after end
+    local hz before mainBefore start after mainAfter end
     hz=$(getconf CLK_TCK)
     before=$(cpu_ticks "$pid")
+    mainBefore=$(cpu_ticks "$pid" "$pid")
     start=$(date +%s.%N)
     sleep "$span"
     after=$(cpu_ticks "$pid")
+    mainAfter=$(cpu_ticks "$pid" "$pid")
     end=$(date +%s.%N)
     kill "$pid" 2>/dev/null || true
     wait "$runner" 2>/dev/null || true
-    awk -v t=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" \
-        'BEGIN { printf "%.2f\n", 100 * t / hz / (e - s) }'
+    awk -v t=$((after - before)) -v m=$((mainAfter - mainBefore)) -v hz="$hz" -v s="$start" \
+        -v e="$end" 'BEGIN { printf "%.2f %.2f\n", 100 * t / hz / (e - s), 100 * m / hz / (e - s) }'
 }
 
 describe() {
@@ -103,6 +147,8 @@ describe() {
         ad) echo "house ad countdown (rewarded video)" ;;
         win) echo "win panel arriving and shown (level 1)" ;;
         fades) echo "screen changes: fades in and out" ;;
+        arrivals) echo "win panel arriving and leaving, over and over" ;;
+        stroke) echo "a stroke drawn on the largest board (256)" ;;
     esac
 }
 
@@ -139,6 +185,23 @@ run_case() {
             } >"$work/fades.script"
             measure fades 6 "$program" --data-dir "$data" --script "$work/fades.script"
             ;;
+        arrivals)
+            # The panel slides in (1 s), "Play again" slides it out (2 s), and the level is won
+            # again.
+            {
+                printf 'frames 2\n'
+                for _ in $(seq 100); do
+                    answer_taps 1
+                    printf 'live 1.1\ntap btnRetry\nlive 2.1\n'
+                done
+            } >"$work/arrivals.script"
+            measure arrivals 2 "$program" --level 1 --data-dir "$data" \
+                --script "$work/arrivals.script"
+            ;;
+        stroke)
+            { stroke_drags 256 $((span * 3 + 60)); printf 'live 100000\n'; } >"$work/stroke.script"
+            measure stroke 3 "$program" --level 256 --data-dir "$data" --script "$work/stroke.script"
+            ;;
         *)
             echo "idle_cpu: no case $1" >&2
             return 1
@@ -146,17 +209,21 @@ run_case() {
     esac
 }
 
-declare -A share
+declare -A share main
 for name in "${cases[@]}"; do
-    share[$name]=$(run_case "$name")
+    read -r share[$name] main[$name] <<<"$(run_case "$name")"
 done
+# The whole process's CPU, and its main thread's alone: on a GL that draws on the processor
+# (llvmpipe) the rasterising runs in the driver's own threads, so the main thread is the game and
+# the driver's front, nearer what a GPU would leave to the processor.
 reference=${share[blank60]:-}
-printf '%-42s %8s %s\n' "case (${span} s each)" "% core" "${reference:+× blank at 60 fps}"
+mainReference=${main[blank60]:-}
+ratio() {
+    [[ -n $2 ]] && awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b }'
+}
+printf '%-46s %8s %7s %8s %7s\n' "case (${span} s each)" "% core" "× blank" "main thr" "× blank"
 for name in "${cases[@]}"; do
-    ratio=""
-    if [[ -n $reference ]]; then
-        ratio=$(awk -v a="${share[$name]}" -v b="$reference" \
-            'BEGIN { if (b > 0) printf "%.2f", a / b }')
-    fi
-    printf '%-42s %8s %s\n' "$(describe "$name")" "${share[$name]}" "$ratio"
+    printf '%-46s %8s %7s %8s %7s\n' "$(describe "$name")" "${share[$name]}" \
+        "$(ratio "${share[$name]}" "$reference")" "${main[$name]}" \
+        "$(ratio "${main[$name]}" "$mainReference")"
 done

@@ -18,6 +18,8 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // Half the width of the soft edge every shape gets, in output pixels: one pixel of fade in all.
 constexpr float kFeather = 0.5f;
+// Beyond a shape's own box: its soft edge, a texture's filtering and rounding, and a pixel spare.
+constexpr float kReachPad = 2.0f;
 
 struct TextureDeleter {
     void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
@@ -145,6 +147,46 @@ struct Painter::State {
     int outputWidth = 0;
     int outputHeight = 0;
 
+    // A moving layer's picture, in a texture of its own: premultiplied colour where the
+    // renderer blends that, straight colour (made from it on the processor) where it does not.
+    struct Picture {
+        TexturePtr drawn;     // drawn into, transparent where the layer draws nothing
+        TexturePtr straight;  // the picture shown, on a renderer without premultiplied blending
+        int width = 0;
+        int height = 0;
+        int originX = 0;  // the pixel of the picture's origin, to the nearest whole pixel
+        int originY = 0;
+        int outputWidth = 0;  // the output it was drawn for; another size drops it
+        int outputHeight = 0;
+        bool kept = false;
+        SDL_Texture* shown() const { return straight ? straight.get() : drawn.get(); }
+    };
+    // An overlay as present() lays it: a veil's colour over the canvas (the whole output, for one
+    // that dims the window), or a picture with its top left at (left, top), cut to the canvas.
+    struct Shown {
+        bool picture = false;
+        SDL_Color color{0, 0, 0, 0};
+        bool dimsWindow = false;
+        std::size_t slot = 0;
+        int left = 0;
+        int top = 0;
+    };
+    // A call kept for a layer's picture, until the picture is drawn.
+    struct LayerCall {
+        bool isText = false;
+        ImageDraw image;
+        TextDraw text;
+    };
+    bool overlaysShown = false;  // a window's renderer that draws into textures
+    bool collecting = false;     // between beginOverlayPicture and endOverlayPicture
+    std::size_t collectingSlot = 0;
+    Vec2 collectingPlace;
+    std::vector<LayerCall> collected;
+    std::vector<Picture> pictures;  // by slot
+    std::vector<Shown> shown;
+    TexturePtr composed;  // the window's picture for a screenshot, composed as present() does
+    std::vector<Uint32> readBack;
+
     // Untextured triangles wait here and go to SDL in one call.
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
@@ -186,6 +228,9 @@ struct Painter::State {
         }
         framing = true;
         changed.clear();
+        // What lay over the last frame is told again after this one (a frame drawn whole for a
+        // screenshot has nothing over it).
+        shown.clear();
         refreshOutput();
         settleSdl();
         if (SDL_RenderGetWindow(target) == nullptr) {
@@ -217,6 +262,8 @@ struct Painter::State {
     // Clears `area` to the margins: the head's colour above the canvas, the foot's below it, and
     // beside it the blend of the two at that height, as the background goes on into them.
     void clearArea(const PixelRect& area, const WindowMargins& margins) {
+        // The shapes still waiting belong to the last area, and to its clip rectangle.
+        flush();
         const PixelRect inside = area.intersected({0, 0, outputWidth, outputHeight});
         changed.push_back(inside);
         const PixelRect canvas = canvasRect();
@@ -483,10 +530,200 @@ struct Painter::State {
         SDL_SetTextureAlphaMod(texture, tint.a);
         copyTurned(texture, centre, width, height, draw.rotation);
     }
+
+    // Where a call may put pixels, wherever it lies (not cut to the canvas).
+    PixelRect reachAnywhere(const ImageDraw& image) const {
+        const float halfWidth = std::abs(image.size.x) * 0.5f * fit.scale;
+        const float halfHeight = std::abs(image.size.y) * 0.5f * fit.scale;
+        if (halfWidth <= 0 || halfHeight <= 0) {
+            return {};
+        }
+        return turnedBoxReach(canvasToOutput(fit, image.centre), halfWidth, halfHeight,
+                              image.rotation, kReachPad);
+    }
+
+    PixelRect reachAnywhere(const TextDraw& text) {
+        const TextKey key = labelKey(text, fit.scale);
+        if (key.text.empty()) {
+            return {};
+        }
+        const LabelBitmap* bitmap = labels.label(key);
+        if (bitmap == nullptr) {
+            return {};
+        }
+        const float width = static_cast<float>(bitmap->width);
+        const float height = static_cast<float>(bitmap->height);
+        const Vec2 middle = canvasToOutput(fit, labelMiddle(text, width, fit.scale));
+        return turnedBoxReach(middle, width * 0.5f, height * 0.5f, text.rotation, kReachPad);
+    }
+
+    // Draws the calls collected for a layer into its slot's texture, in the picture's own
+    // pixels: the origin lands where it lands within a pixel at the layer's place (on a corner,
+    // for a layer placed on whole pixels), so the picture laid at a whole pixel is the layer
+    // drawn in place. Answers whether the picture was kept.
+    bool drawPicture() {
+        const Fit placed = fit;
+        const Vec2 at = canvasToOutput(fit, collectingPlace);
+        const Vec2 within{at.x - std::round(at.x), at.y - std::round(at.y)};
+        fit.offsetX = within.x;
+        fit.offsetY = within.y - fit.canvasHeight * fit.scale;
+        PixelRect bounds;
+        for (const LayerCall& call : collected) {
+            bounds =
+                bounds.united(call.isText ? reachAnywhere(call.text) : reachAnywhere(call.image));
+        }
+        // A layer far larger than the output is not worth a texture of its own.
+        const long long most = 2LL * std::max(outputWidth, 1) * std::max(outputHeight, 1);
+        if (bounds.area() > most) {
+            fit = placed;
+            return false;
+        }
+        if (pictures.size() <= collectingSlot) {
+            pictures.resize(collectingSlot + 1);
+        }
+        Picture& picture = pictures[collectingSlot];
+        picture.kept = false;
+        const int width = std::max(bounds.right - bounds.left, 1);
+        const int height = std::max(bounds.bottom - bounds.top, 1);
+        if (!picture.drawn || picture.width != width || picture.height != height) {
+            picture.drawn.reset(SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_TARGET, width, height));
+            picture.straight.reset();
+            picture.width = width;
+            picture.height = height;
+            if (!picture.drawn) {
+                logError(std::string("could not make a layer's texture: ") + SDL_GetError());
+                fit = placed;
+                return false;
+            }
+            SDL_SetTextureScaleMode(picture.drawn.get(), SDL_ScaleModeNearest);
+        }
+        picture.originX = -bounds.left;
+        picture.originY = -bounds.top;
+        fit.offsetX = static_cast<float>(picture.originX) + within.x;
+        fit.offsetY = static_cast<float>(picture.originY) + within.y - fit.canvasHeight * fit.scale;
+        flush();
+        settleSdl();
+        const bool ok = SDL_SetRenderTarget(target, picture.drawn.get()) == 0;
+        if (ok) {
+            SDL_RenderSetClipRect(target, nullptr);
+            SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(target, 0, 0, 0, 0);
+            SDL_RenderClear(target);
+            const SDL_Rect all{0, 0, width, height};
+            SDL_RenderSetClipRect(target, &all);
+            // Blended onto transparent black, each call leaves premultiplied colour.
+            SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
+            for (const LayerCall& call : collected) {
+                if (call.isText) {
+                    drawText(call.text);
+                } else if (call.image.shape == Shape::Sprite) {
+                    drawSprite(call.image);
+                } else {
+                    drawShape(call.image);
+                }
+            }
+            flush();
+            settleSdl();
+            picture.kept = showPremultiplied(picture);
+        }
+        SDL_SetRenderTarget(target, framing ? canvasTexture.get() : nullptr);
+        fit = placed;
+        picture.outputWidth = outputWidth;
+        picture.outputHeight = outputHeight;
+        return picture.kept;
+    }
+
+    // Lays a premultiplied picture over the canvas: with a blend that takes it as it is where
+    // the renderer has one (every GPU renderer), else from straight colour made of it, read
+    // back while the picture is the renderer's target.
+    bool showPremultiplied(Picture& picture) {
+        if (!picture.straight &&
+            SDL_SetTextureBlendMode(picture.drawn.get(), premultipliedBlend()) == 0) {
+            return true;
+        }
+        readBack.resize(static_cast<std::size_t>(picture.width) * picture.height);
+        if (SDL_RenderReadPixels(target, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack.data(),
+                                 picture.width * 4) != 0) {
+            logError(std::string("could not read a layer's picture: ") + SDL_GetError());
+            return false;
+        }
+        for (Uint32& pixel : readBack) {
+            const Uint32 a = pixel >> 24;
+            Uint32 out = pixel & 0xFF000000u;
+            for (int shift = 0; shift < 24 && a > 0; shift += 8) {
+                const Uint32 channel = (((pixel >> shift) & 0xFF) * 255 + a / 2) / a;
+                out |= std::min<Uint32>(channel, 255) << shift;
+            }
+            pixel = out;
+        }
+        if (!picture.straight) {
+            picture.straight.reset(SDL_CreateTexture(target, SDL_PIXELFORMAT_ARGB8888,
+                                                     SDL_TEXTUREACCESS_STATIC, picture.width,
+                                                     picture.height));
+            if (!picture.straight) {
+                logError(std::string("could not make a layer's texture: ") + SDL_GetError());
+                return false;
+            }
+            SDL_SetTextureBlendMode(picture.straight.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(picture.straight.get(), SDL_ScaleModeNearest);
+        }
+        return SDL_UpdateTexture(picture.straight.get(), nullptr, readBack.data(),
+                                 picture.width * 4) == 0;
+    }
+
+    static SDL_BlendMode premultipliedBlend() {
+        return SDL_ComposeCustomBlendMode(
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    }
+
+    // What the window shows, put on `into` (the window's own target when null): the picture,
+    // then the veil or the overlays over it.
+    void compose(SDL_Texture* into) {
+        flush();
+        settleSdl();
+        SDL_SetRenderTarget(target, into);
+        SDL_RenderSetClipRect(target, nullptr);
+        if (canvasTexture) {
+            SDL_RenderCopy(target, canvasTexture.get(), nullptr, nullptr);
+        }
+        const SDL_Rect canvas = toSdlRect(canvasRect());
+        const SDL_Rect whole{0, 0, outputWidth, outputHeight};
+        const auto lay = [this](const SDL_Color& colour, const SDL_Rect& area) {
+            SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(target, colour.r, colour.g, colour.b, colour.a);
+            SDL_RenderFillRect(target, &area);
+        };
+        if (veil.a > 0) {
+            // The veil (a fade) is blended over the canvas by the GPU as the picture goes out.
+            lay(toSdl(veil), canvas);
+        }
+        for (const Shown& overlay : shown) {
+            if (!overlay.picture) {
+                if (overlay.color.a > 0) {
+                    lay(overlay.color, overlay.dimsWindow ? whole : canvas);
+                }
+                continue;
+            }
+            const Picture& picture = pictures[overlay.slot];
+            const SDL_Rect place{overlay.left, overlay.top, picture.width, picture.height};
+            SDL_RenderSetClipRect(target, &canvas);
+            SDL_RenderCopy(target, picture.shown(), nullptr, &place);
+            SDL_RenderSetClipRect(target, nullptr);
+        }
+    }
+
+    // Whether anything is laid over the picture as it goes out.
+    bool overlaid() const { return veil.a > 0 || !shown.empty(); }
 };
 
 Painter::Painter(SDL_Renderer* target, std::string assetsDir)
-    : state_(std::make_unique<State>(target, std::move(assetsDir))) {}
+    : state_(std::make_unique<State>(target, std::move(assetsDir))) {
+    setOverlaysApart(true);
+    // Where calls reach is asked before the first frame begins.
+    state_->refreshOutput();
+}
 
 Painter::~Painter() = default;
 
@@ -543,6 +780,7 @@ bool Painter::hasBackdrop() const {
 void Painter::beginBackdropArea(const PixelRect& area) {
     State& s = *state_;
     s.startFrame();
+    s.flush();
     const PixelRect inside = area.intersected({0, 0, s.outputWidth, s.outputHeight});
     s.changed.push_back(inside);
     const PixelRect drawn = inside.intersected(s.canvasRect());
@@ -582,38 +820,12 @@ PixelRect Painter::outputArea() {
     return {0, 0, s.outputWidth, s.outputHeight};
 }
 
-namespace {
-// Beyond a shape's own box: its soft edge, a texture's filtering and rounding, and a pixel spare.
-constexpr float kReachPad = 2.0f;
-}  // namespace
-
 PixelRect Painter::reach(const ImageDraw& image) {
-    const State& s = *state_;
-    const float halfWidth = std::abs(image.size.x) * 0.5f * s.fit.scale;
-    const float halfHeight = std::abs(image.size.y) * 0.5f * s.fit.scale;
-    if (halfWidth <= 0 || halfHeight <= 0) {
-        return {};
-    }
-    return turnedBoxReach(canvasToOutput(s.fit, image.centre), halfWidth, halfHeight,
-                          image.rotation, kReachPad)
-        .intersected(s.canvasRect());
+    return state_->reachAnywhere(image).intersected(state_->canvasRect());
 }
 
 PixelRect Painter::reach(const TextDraw& text) {
-    State& s = *state_;
-    const TextKey key = labelKey(text, s.fit.scale);
-    if (key.text.empty()) {
-        return {};
-    }
-    const LabelBitmap* bitmap = s.labels.label(key);
-    if (bitmap == nullptr) {
-        return {};
-    }
-    const float width = static_cast<float>(bitmap->width);
-    const float height = static_cast<float>(bitmap->height);
-    const Vec2 middle = canvasToOutput(s.fit, labelMiddle(text, width, s.fit.scale));
-    return turnedBoxReach(middle, width * 0.5f, height * 0.5f, text.rotation, kReachPad)
-        .intersected(s.canvasRect());
+    return state_->reachAnywhere(text).intersected(state_->canvasRect());
 }
 
 bool Painter::showVeil(const Color& color) {
@@ -623,35 +835,104 @@ bool Painter::showVeil(const Color& color) {
     return SDL_RenderGetWindow(s.target) != nullptr;
 }
 
+bool Painter::showsOverlays() const {
+    return state_->overlaysShown;
+}
+
+void Painter::setOverlaysApart(bool apart) {
+    State& s = *state_;
+    s.overlaysShown = apart && SDL_RenderGetWindow(s.target) != nullptr &&
+                      SDL_RenderTargetSupported(s.target) == SDL_TRUE;
+    s.shown.clear();
+}
+
+Vec2 Painter::layerPlace(Vec2 origin) {
+    const State& s = *state_;
+    if (s.fit.scale <= 0) {
+        return origin;
+    }
+    const Vec2 at = canvasToOutput(s.fit, origin);
+    return outputToCanvas(s.fit, {std::round(at.x), std::round(at.y)});
+}
+
+void Painter::beginOverlayPicture(std::size_t slot, Vec2 place) {
+    State& s = *state_;
+    s.collecting = true;
+    s.collectingSlot = slot;
+    s.collectingPlace = place;
+    s.collected.clear();
+}
+
+bool Painter::endOverlayPicture() {
+    State& s = *state_;
+    s.collecting = false;
+    const bool kept = s.overlaysShown && s.fit.scale > 0 && s.drawPicture();
+    s.collected.clear();
+    return kept;
+}
+
+bool Painter::hasOverlayPicture(std::size_t slot) const {
+    const State& s = *state_;
+    return slot < s.pictures.size() && s.pictures[slot].kept &&
+           s.pictures[slot].outputWidth == s.outputWidth &&
+           s.pictures[slot].outputHeight == s.outputHeight;
+}
+
+void Painter::showOverlays(const std::vector<Overlay>& overlays) {
+    State& s = *state_;
+    s.shown.clear();
+    for (const Overlay& overlay : overlays) {
+        State::Shown shown;
+        shown.picture = overlay.picture;
+        shown.color = toSdl(overlay.color);
+        shown.dimsWindow = overlay.dimsWindow;
+        if (overlay.picture) {
+            if (!hasOverlayPicture(overlay.slot)) {
+                continue;
+            }
+            const State::Picture& picture = s.pictures[overlay.slot];
+            const Vec2 at = canvasToOutput(s.fit, overlay.origin);
+            shown.slot = overlay.slot;
+            shown.left = static_cast<int>(std::lround(at.x)) - picture.originX;
+            shown.top = static_cast<int>(std::lround(at.y)) - picture.originY;
+        }
+        s.shown.push_back(shown);
+    }
+}
+
+void Painter::texturesLost() {
+    State& s = *state_;
+    s.pictureKept = false;
+    s.backdropTexture.reset();
+    for (State::Picture& picture : s.pictures) {
+        picture.kept = false;
+    }
+}
+
 void Painter::present() {
     State& s = *state_;
-    s.flush();
-    s.settleSdl();
-    SDL_RenderSetClipRect(s.target, nullptr);
-    if (s.canvasTexture) {
-        SDL_RenderCopy(s.target, s.canvasTexture.get(), nullptr, nullptr);
-    }
-    if (s.veil.a > 0) {
-        // The veil (a fade) is blended over the canvas by the GPU as the picture goes out.
-        const SDL_Color veil = toSdl(s.veil);
-        const SDL_Rect canvas = State::toSdlRect(s.canvasRect());
-        SDL_SetRenderDrawBlendMode(s.target, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(s.target, veil.r, veil.g, veil.b, veil.a);
-        SDL_RenderFillRect(s.target, &canvas);
-    }
+    s.compose(nullptr);
     SDL_RenderPresent(s.target);
 }
 
 void Painter::drawImage(const ImageDraw& image) {
-    if (image.shape == Shape::Sprite) {
-        state_->drawSprite(image);
+    State& s = *state_;
+    if (s.collecting) {
+        s.collected.push_back({false, image, {}});
+    } else if (image.shape == Shape::Sprite) {
+        s.drawSprite(image);
     } else {
-        state_->drawShape(image);
+        s.drawShape(image);
     }
 }
 
 void Painter::drawText(const TextDraw& text) {
-    state_->drawText(text);
+    State& s = *state_;
+    if (s.collecting) {
+        s.collected.push_back({true, {}, text});
+    } else {
+        s.drawText(text);
+    }
 }
 
 void Painter::endFrame() {
@@ -682,6 +963,72 @@ std::string Painter::screenshotWhole(const std::string& path) {
                         s.outputHeight);
 }
 
+std::string Painter::shownPixels(std::vector<std::uint32_t>& pixels) {
+    State& s = *state_;
+    pixels.assign(static_cast<std::size_t>(std::max(s.outputWidth, 0)) *
+                      static_cast<std::size_t>(std::max(s.outputHeight, 0)),
+                  0);
+    if (pixels.empty()) {
+        return "nothing has been drawn yet";
+    }
+    return readShown(SDL_Rect{0, 0, s.outputWidth, s.outputHeight}, pixels.data(),
+                     s.outputWidth * 4);
+}
+
+std::string Painter::readShown(const SDL_Rect& area, void* pixels, int pitch) {
+    State& s = *state_;
+    s.flush();
+    s.settleSdl();
+    // On a GPU the picture is in the canvas texture; the back buffer may hold anything by now.
+    // What is laid over it is laid on a copy, as present() lays it on the window.
+    SDL_Texture* from = s.canvasTexture.get();
+    if (from != nullptr && s.overlaid()) {
+        int width = 0;
+        int height = 0;
+        if (!s.composed ||
+            SDL_QueryTexture(s.composed.get(), nullptr, nullptr, &width, &height) != 0 ||
+            width != s.textureWidth || height != s.textureHeight) {
+            s.composed.reset(SDL_CreateTexture(s.target, SDL_PIXELFORMAT_ARGB8888,
+                                               SDL_TEXTUREACCESS_TARGET, s.textureWidth,
+                                               s.textureHeight));
+        }
+        if (s.composed) {
+            s.compose(s.composed.get());
+            from = s.composed.get();
+        }
+    }
+    if (from != nullptr) {
+        SDL_SetRenderTarget(s.target, from);
+    }
+    const int readResult =
+        SDL_RenderReadPixels(s.target, &area, SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+    if (from != nullptr) {
+        SDL_SetRenderTarget(s.target, nullptr);
+    }
+    if (readResult != 0) {
+        return SDL_GetError();
+    }
+    if (from != s.canvasTexture.get() || s.veil.a <= 0) {
+        return "";
+    }
+    // Read from the picture itself: the veil is laid on it here.
+    const SDL_Color veil = toSdl(s.veil);
+    const PixelRect canvas = s.canvasRect();
+    for (int y = std::max(area.y, canvas.top); y < std::min(area.y + area.h, canvas.bottom); ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + (y - area.y) * pitch);
+        for (int x = std::max(area.x, canvas.left); x < std::min(area.x + area.w, canvas.right);
+             ++x) {
+            Uint32& pixel = row[x - area.x];
+            const auto mix = [&](int shift, Uint8 over) {
+                const Uint32 under = (pixel >> shift) & 0xFF;
+                return ((over * veil.a + under * (255u - veil.a) + 127u) / 255u) << shift;
+            };
+            pixel = 0xFF000000u | mix(16, veil.r) | mix(8, veil.g) | mix(0, veil.b);
+        }
+    }
+    return "";
+}
+
 std::string Painter::writePicture(const std::string& path, const SDL_Rect& area, int width,
                                   int height) {
     State& s = *state_;
@@ -694,34 +1041,9 @@ std::string Painter::writePicture(const std::string& path, const SDL_Rect& area,
     if (!read) {
         return SDL_GetError();
     }
-    // On a GPU the picture is in the canvas texture; the back buffer may hold anything by now.
-    if (s.canvasTexture) {
-        SDL_SetRenderTarget(s.target, s.canvasTexture.get());
-    }
-    const int readResult =
-        SDL_RenderReadPixels(s.target, &area, SDL_PIXELFORMAT_ARGB8888, read->pixels, read->pitch);
-    if (s.canvasTexture) {
-        SDL_SetRenderTarget(s.target, nullptr);
-    }
-    if (readResult != 0) {
-        return SDL_GetError();
-    }
-    // The veil is in the picture a player sees.
-    const SDL_Color veil = toSdl(s.veil);
-    const PixelRect canvas = s.canvasRect();
-    for (int y = std::max(area.y, canvas.top);
-         veil.a > 0 && y < std::min(area.y + area.h, canvas.bottom); ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(read->pixels) +
-                                              (y - area.y) * read->pitch);
-        for (int x = std::max(area.x, canvas.left); x < std::min(area.x + area.w, canvas.right);
-             ++x) {
-            Uint32& pixel = row[x - area.x];
-            const auto mix = [&](int shift, Uint8 over) {
-                const Uint32 under = (pixel >> shift) & 0xFF;
-                return ((over * veil.a + under * (255u - veil.a) + 127u) / 255u) << shift;
-            };
-            pixel = 0xFF000000u | mix(16, veil.r) | mix(8, veil.g) | mix(0, veil.b);
-        }
+    const std::string error = readShown(area, read->pixels, read->pitch);
+    if (!error.empty()) {
+        return error;
     }
     if (area.w != width || area.h != height) {
         SurfacePtr scaled(

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render.h"
 #include "platform/canvas_fit.h"
@@ -33,6 +35,9 @@ class Painter final : public Renderer {
     // The whole output as it is, margins and all, at its own size: what a window of that size
     // shows.
     std::string screenshotWhole(const std::string& path);
+    // The whole output as a window of its size shows it, overlays and all, as 0xAARRGGBB row
+    // after row; answers an error text, empty on success.
+    std::string shownPixels(std::vector<std::uint32_t>& pixels);
 
     // The picture stays between frames (a target texture on a GPU), so
     // a frame may redraw only the rectangles that changed.
@@ -48,13 +53,33 @@ class Painter final : public Renderer {
 
     // A window's painter takes a veil (a fade) and lays it over the canvas in present().
     bool showVeil(const Color& color) override;
-    // Puts the last frame, the whole target texture, on the window.
+
+    // In a window whose renderer draws into textures, the top of a frame that moves or fades is
+    // shown apart from the picture: each moving layer's picture is drawn once into a texture of
+    // its own (again only when its content changes) and moved by whole pixels, and each veil is
+    // a blended rectangle; present() lays them over the picture, which does not change meanwhile.
+    bool showsOverlays() const override;
+    // Overlays are shown apart wherever the renderer can (a window's, drawing into textures);
+    // turned off, every call is drawn into the texture, as on a renderer without a window.
+    void setOverlaysApart(bool apart);
+    Vec2 layerPlace(Vec2 origin) override;
+    void beginOverlayPicture(std::size_t slot, Vec2 place) override;
+    bool endOverlayPicture() override;
+    bool hasOverlayPicture(std::size_t slot) const override;
+    void showOverlays(const std::vector<Overlay>& overlays) override;
+
+    // The renderer's textures lost their pictures (SDL_RENDER_TARGETS_RESET): the next frame
+    // draws everything, and each layer's picture, again.
+    void texturesLost();
+    // Puts the last frame on the window: the whole target texture, then the overlays over it.
     void present();
 
     // Where the canvas sat in the output during the last frame.
     const Fit& fit() const;
 
   private:
+    // Reads `area` of the output as the window shows it into rows of ARGB8888 pixels.
+    std::string readShown(const SDL_Rect& area, void* pixels, int pitch);
     // Reads `area` of the output, scaled to width x height, and writes it as a PNG.
     std::string writePicture(const std::string& path, const SDL_Rect& area, int width, int height);
 

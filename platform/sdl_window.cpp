@@ -298,7 +298,10 @@ class SdlWindow final : public Window {
                 return handleWindowEvent(event.window, runtime);
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
-                // The kept picture is gone with the textures.
+                // The kept picture is gone with the textures, and so are the layers' pictures.
+                if (gpu_) {
+                    gpu_->texturesLost();
+                }
                 runtime.requestRedraw();
                 return true;
             case SDL_MOUSEBUTTONDOWN:

@@ -3,7 +3,10 @@
 // the changed scene whole, and every pixel must be the same. The software painter is checked on
 // both its buffers (a window's surface, red in the high byte, as on the desktop; its own, red in
 // the low byte, as the browser's canvas takes it), at an output of another shape than the canvas
-// so that margins and a fractional scale take part; and both buffers hold the same picture.
+// so that margins and a fractional scale take part; and both buffers hold the same picture. The
+// painter of SDL's renderers is checked on a surface of its own and in a window, where it keeps
+// its picture in a texture and lays what moves or fades over it (with SDL's software renderer,
+// which draws the same pixels everywhere).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -20,7 +23,12 @@
 #include "engine/ui.h"
 #include "picture.h"
 #include "platform/canvas_fit.h"
+#include "platform/sdl_painter.h"
 #include "platform/soft_painter.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -84,6 +92,103 @@ class SurfaceTarget final : public Target {
     };
     std::unique_ptr<SDL_Surface, FreeSurface> surface_;
     sw::platform::SoftPainter painter_;
+};
+
+struct FreeSurface {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct FreeRenderer {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct FreeWindow {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+
+// The painter of SDL's renderers drawing on a surface of the caller's, with SDL's software
+// renderer: no window, so everything is drawn in place.
+class SdlSurfaceTarget final : public Target {
+  public:
+    SdlSurfaceTarget()
+        : surface_(
+              SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888)),
+          target_(SDL_CreateSoftwareRenderer(surface_.get())),
+          painter_(target_.get(), kAssets) {}
+    sw::Renderer& renderer() override { return painter_; }
+    std::uint32_t pixel(int x, int y) const override {
+        SDL_RenderFlush(target_.get());
+        const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
+        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
+    }
+
+  private:
+    std::unique_ptr<SDL_Surface, FreeSurface> surface_;
+    std::unique_ptr<SDL_Renderer, FreeRenderer> target_;
+    sw::platform::Painter painter_;
+};
+
+// The same painter in a window: the picture is kept in a texture, and what moves or fades goes
+// over it as the window shows it (unless told to draw everything into the texture). On SDL's
+// dummy display with its software renderer, or on its offscreen display with GL where Mesa gives
+// one (on the processor, as a GPU draws). Its pixels are what the window shows, read again
+// whenever the painter may have drawn since (whoever asks for the renderer may).
+class WindowTarget final : public Target {
+  public:
+    enum class Display { Software, Gl };
+    explicit WindowTarget(Display display = Display::Software, bool overlays = true) {
+        const bool gl = display == Display::Gl;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, gl ? "offscreen" : "dummy");
+        video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        window_.reset(SDL_CreateWindow("layers", 0, 0, kWidth, kHeight,
+                                       SDL_WINDOW_HIDDEN | (gl ? SDL_WINDOW_OPENGL : 0)));
+        target_.reset(
+            window_ ? SDL_CreateRenderer(window_.get(), -1,
+                                         gl ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE)
+                    : nullptr);
+        SDL_RendererInfo info;
+        if (target_ && gl &&
+            (SDL_GetRendererInfo(target_.get(), &info) != 0 ||
+             std::string(info.name).rfind("opengl", 0) != 0)) {
+            target_.reset();
+        }
+        if (target_) {
+            painter_ = std::make_unique<sw::platform::Painter>(target_.get(), kAssets);
+            painter_->setOverlaysApart(overlays);
+        }
+    }
+    ~WindowTarget() override {
+        painter_.reset();
+        target_.reset();
+        window_.reset();
+        if (video_) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+    WindowTarget(const WindowTarget&) = delete;
+    WindowTarget& operator=(const WindowTarget&) = delete;
+
+    bool ready() const { return painter_ != nullptr; }
+    sw::platform::Painter& painter() { return *painter_; }
+    sw::Renderer& renderer() override {
+        stale_ = true;
+        return *painter_;
+    }
+    std::uint32_t pixel(int x, int y) const override {
+        if (stale_) {
+            stale_ = false;
+            const std::string error = painter_->shownPixels(shown_);
+            EXPECT_EQ(error, "");
+            shown_.resize(static_cast<std::size_t>(kWidth) * kHeight);
+        }
+        return shown_[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFFu;
+    }
+
+  private:
+    bool video_ = false;
+    std::unique_ptr<SDL_Window, FreeWindow> window_;
+    std::unique_ptr<SDL_Renderer, FreeRenderer> target_;
+    std::unique_ptr<sw::platform::Painter> painter_;
+    mutable bool stale_ = true;
+    mutable std::vector<std::uint32_t> shown_;
 };
 
 // A screen's worth of things: a gradient background, bars (one turned, one dashed), outlined
@@ -261,6 +366,17 @@ TEST(ChangedAreas, TheBrowserPainterRedrawsChangesToExactlyTheWholePicture) {
     checkEveryChange<SoftTarget>();
 }
 
+TEST(ChangedAreas, TheSdlPainterRedrawsChangesToExactlyTheWholePicture) {
+    checkEveryChange<SdlSurfaceTarget>();
+}
+
+TEST(ChangedAreas, TheSdlPainterInAWindowRedrawsChangesToExactlyTheWholePicture) {
+    if (!WindowTarget().ready()) {
+        GTEST_SKIP() << "no dummy display here: " << SDL_GetError();
+    }
+    checkEveryChange<WindowTarget>();
+}
+
 // The desktop's picture and the browser's are the same pixels, each frame, whatever changed.
 TEST(ChangedAreas, TheDesktopAndTheBrowserDrawTheSamePixels) {
     for (const Change& change : kChanges) {
@@ -311,6 +427,18 @@ class Watching final : public sw::Renderer {
         inner_.beginBackdropArea(area);
     }
     bool showVeil(const Color& color) override { return inner_.showVeil(color); }
+    bool showsOverlays() const override { return inner_.showsOverlays(); }
+    sw::Vec2 layerPlace(sw::Vec2 origin) override { return inner_.layerPlace(origin); }
+    void beginOverlayPicture(std::size_t slot, sw::Vec2 place) override {
+        inner_.beginOverlayPicture(slot, place);
+    }
+    bool endOverlayPicture() override { return inner_.endOverlayPicture(); }
+    bool hasOverlayPicture(std::size_t slot) const override {
+        return inner_.hasOverlayPicture(slot);
+    }
+    void showOverlays(const std::vector<sw::Overlay>& overlays) override {
+        inner_.showOverlays(overlays);
+    }
 
   private:
     sw::Renderer& inner_;
@@ -471,15 +599,20 @@ struct SlidingPanel {
 };
 
 // The largest difference of a red, green or blue byte between two painters' pictures, leaving
-// out the outermost rows and columns of `canvas` when it is given: the canvas covers them only
-// in part, so a dim drawn in place covers its share of them, and a veil over the buffer all.
+// out the outermost `edge` rows and columns of `canvas` when it is given: the canvas covers the
+// outermost only in part, so a dim drawn in place covers its share of them, and a veil over the
+// buffer all. (SDL's software renderer puts a triangle's corners on half pixels, so a shape
+// drawn in place up to the canvas's edge may leave one more row or column partly uncovered.)
 int worstDifference(const std::function<std::uint32_t(int, int)>& a, const Target& b,
-                    const PixelRect& canvas = {}) {
+                    const PixelRect& canvas = {}, int edge = 1) {
     int worst = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            if (!canvas.empty() && (x == canvas.left || x == canvas.right - 1 || y == canvas.top ||
-                                    y == canvas.bottom - 1)) {
+            const auto nearEdge = [edge](int at, int low, int high) {
+                return (at >= low && at < low + edge) || (at >= high - edge && at < high);
+            };
+            if (!canvas.empty() && (nearEdge(x, canvas.left, canvas.right) ||
+                                    nearEdge(y, canvas.top, canvas.bottom))) {
                 continue;
             }
             const std::uint32_t p = a(x, y);
@@ -610,6 +743,138 @@ TEST(ChangedAreas, AFadeUnderANoteLeavesTheCanvasStillInTheBrowser) {
         }
         version = now;
         EXPECT_LE(worstDifference(shown, desktop, canvas), 2);
+    }
+}
+
+// In a window, the sliding panel and the dim under it go over the kept picture as the window
+// shows it: the panel's picture is drawn into a texture of its own once, and again only when its
+// own content changes (the star lighting up), and no pixel of the kept picture changes
+// meanwhile. The window shows the same painter's picture drawn whole with the panel at the same
+// place, to a few steps of rounding (SDL's software renderer blends a picture's straight colour,
+// so its picture is made straight from premultiplied colour and blended again: each of the two
+// roundings of a channel at a soft edge's low alpha is worth a step or two in the end); at rest,
+// exactly. It is compared once the star is wholly on the screen (frame 5): drawn in place, a
+// shape that crosses the output's top edge is cut there by SDL's software renderer, whose
+// rasteriser then puts its sloping edges up to a pixel from where the same shape drawn whole
+// puts them, which a point of the star shows.
+TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureInAWindow) {
+    WindowTarget window;
+    if (!window.ready()) {
+        GTEST_SKIP() << "no dummy display here: " << SDL_GetError();
+    }
+    SdlSurfaceTarget inPlace;
+    Scene scene;
+    SlidingPanel slide(scene);
+    sw::FrameDrawer shown;
+    sw::FrameDrawer drawn;
+    const auto onScreen = [&window](int x, int y) { return window.pixel(x, y); };
+    const PixelRect canvas = sw::platform::canvasPixels(window.painter().fit(), kWidth, kHeight);
+    int worst = 0;
+    for (int frame = 0; frame <= 13; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        slide.place(frame);
+        Watching watching(window.renderer());
+        ASSERT_TRUE(shown.draw(scene.runtime, watching, false));
+        ASSERT_TRUE(drawn.draw(scene.runtime, inPlace.renderer(), true));
+        if (frame >= 1 && frame <= 12) {
+            EXPECT_TRUE(shown.lastAreas().empty()) << "no pixel of the kept picture changes";
+            EXPECT_EQ(watching.shapes > 0, frame == 1 || frame == 6)
+                << "the panel is drawn again only when it changed";
+            if (frame >= 5) {
+                worst = std::max(worst, worstDifference(onScreen, inPlace, canvas, 2));
+            }
+            if (frame == 12) {
+                // A screenshot draws the scene whole, in place, first: nothing that lay over the
+                // last frame is laid over it.
+                SdlSurfaceTarget screenshot;
+                sw::drawScene(scene.runtime, window.renderer());
+                sw::drawScene(scene.runtime, screenshot.renderer());
+                EXPECT_EQ(firstDifference(window, screenshot), "");
+                shown.forget();
+            }
+        } else {
+            EXPECT_EQ(firstDifference(window, inPlace), "");
+        }
+    }
+    EXPECT_LE(worst, 4);
+}
+
+// The same slide on GL, whose blending takes a layer's premultiplied picture as it is: the window
+// shows the painter's picture drawn whole into its texture, with the panel at the same place, to
+// two steps of rounding in a channel (one for the dim's blend, one for the picture's), at every
+// frame; at rest, exactly.
+TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureOnGl) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's driver keeps a few allocations it never frees; this painter's own are checked for
+    // leaks on SDL's software renderer above.
+    const __lsan::ScopedDisabler mesaKeepsSome;
+#endif
+    WindowTarget window(WindowTarget::Display::Gl);
+    if (!window.ready()) {
+        GTEST_SKIP() << "no GL on an offscreen display here: " << SDL_GetError();
+    }
+    WindowTarget inPlace(WindowTarget::Display::Gl, false);
+    ASSERT_TRUE(inPlace.ready());
+    Scene scene;
+    SlidingPanel slide(scene);
+    sw::FrameDrawer shown;
+    sw::FrameDrawer drawn;
+    const auto onScreen = [&window](int x, int y) { return window.pixel(x, y); };
+    const PixelRect canvas = sw::platform::canvasPixels(window.painter().fit(), kWidth, kHeight);
+    int worst = 0;
+    for (int frame = 0; frame <= 13; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        slide.place(frame);
+        Watching watching(window.renderer());
+        ASSERT_TRUE(shown.draw(scene.runtime, watching, false));
+        ASSERT_TRUE(drawn.draw(scene.runtime, inPlace.renderer(), true));
+        if (frame >= 1 && frame <= 12) {
+            EXPECT_TRUE(shown.lastAreas().empty()) << "no pixel of the kept picture changes";
+            EXPECT_EQ(watching.shapes > 0, frame == 1 || frame == 6)
+                << "the panel is drawn again only when it changed";
+            worst = std::max(worst, worstDifference(onScreen, inPlace, canvas));
+        } else {
+            EXPECT_EQ(firstDifference(window, inPlace), "");
+        }
+    }
+    EXPECT_LE(worst, 2);
+}
+
+// A screen's opening fade under a note, in a window: the fade is a blended rectangle and the note
+// above it a small picture drawn once, over a kept picture that does not change while the fade
+// runs; once it is over, the window shows the note in the picture, exactly as drawn whole.
+TEST(ChangedAreas, AFadeUnderANoteGoesOverTheKeptPictureInAWindow) {
+    WindowTarget window;
+    if (!window.ready()) {
+        GTEST_SKIP() << "no dummy display here: " << SDL_GetError();
+    }
+    SdlSurfaceTarget inPlace;
+    Scene scene;
+    sw::GameObject& mask =
+        scene.image("mask", Shape::Rect, {360, 640, 0}, {720, 1280}, {0, 0, 0, 1});
+    sw::GameObject& note = scene.image("note", Shape::RoundedRect, {360, 1100, 0}, {600, 60},
+                                       {0.1f, 0.12f, 0.25f, 0.9f});
+    scene.label("noteText", "Signed in", {0, 0, 0}, 30, &note);
+    sw::FrameDrawer shown;
+    sw::FrameDrawer drawn;
+    const auto onScreen = [&window](int x, int y) { return window.pixel(x, y); };
+    const PixelRect canvas = sw::platform::canvasPixels(window.painter().fit(), kWidth, kHeight);
+    for (int frame = 0; frame <= 8; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        mask.getComponent<sw::Image>()->color.a = 1 - static_cast<float>(frame) / 8;
+        mask.setActive(frame < 8);
+        Watching watching(window.renderer());
+        ASSERT_TRUE(shown.draw(scene.runtime, watching, false));
+        ASSERT_TRUE(drawn.draw(scene.runtime, inPlace.renderer(), true));
+        if (frame == 8) {
+            EXPECT_EQ(firstDifference(window, inPlace), "");
+            continue;
+        }
+        if (frame > 0) {
+            EXPECT_TRUE(shown.lastAreas().empty()) << "no pixel of the kept picture changes";
+            EXPECT_EQ(watching.shapes, 0) << "the note is drawn once";
+        }
+        EXPECT_LE(worstDifference(onScreen, inPlace, canvas, 2), 4);
     }
 }
 
