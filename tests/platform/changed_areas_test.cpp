@@ -746,23 +746,21 @@ TEST(ChangedAreas, AFadeUnderANoteLeavesTheCanvasStillInTheBrowser) {
     }
 }
 
+// How a window's painter is held to the picture drawn whole while the panel slides over its
+// kept picture.
+struct SlideCheck {
+    int firstCompared = 1;  // the first frame of the slide whose pixels are compared
+    int edge = 1;           // rows and columns at the canvas's edge left out (see worstDifference)
+    int tolerance = 0;      // steps of a channel the two may differ by while the panel moves
+    bool screenshot = false;  // also take a screenshot mid-slide, which draws the scene whole
+};
+
 // In a window, the sliding panel and the dim under it go over the kept picture as the window
 // shows it: the panel's picture is drawn into a texture of its own once, and again only when its
-// own content changes (the star lighting up), and no pixel of the kept picture changes
-// meanwhile. The window shows the same painter's picture drawn whole with the panel at the same
-// place, to a few steps of rounding (SDL's software renderer blends a picture's straight colour,
-// so its picture is made straight from premultiplied colour and blended again: each of the two
-// roundings of a channel at a soft edge's low alpha is worth a step or two in the end); at rest,
-// exactly. It is compared once the star is wholly on the screen (frame 5): drawn in place, a
-// shape that crosses the output's top edge is cut there by SDL's software renderer, whose
-// rasteriser then puts its sloping edges up to a pixel from where the same shape drawn whole
-// puts them, which a point of the star shows.
-TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureInAWindow) {
-    WindowTarget window;
-    if (!window.ready()) {
-        GTEST_SKIP() << "no dummy display here: " << SDL_GetError();
-    }
-    SdlSurfaceTarget inPlace;
+// own content changes (the star lighting up, frame 6), and no pixel of the kept picture changes
+// meanwhile. The window shows the scene drawn whole into `inPlace` with the panel at the same
+// place, to the check's tolerance while the panel moves; at rest, exactly.
+void slideOverTheKeptPicture(WindowTarget& window, Target& inPlace, const SlideCheck& check) {
     Scene scene;
     SlidingPanel slide(scene);
     sw::FrameDrawer shown;
@@ -780,10 +778,10 @@ TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureInAWindow) {
             EXPECT_TRUE(shown.lastAreas().empty()) << "no pixel of the kept picture changes";
             EXPECT_EQ(watching.shapes > 0, frame == 1 || frame == 6)
                 << "the panel is drawn again only when it changed";
-            if (frame >= 5) {
-                worst = std::max(worst, worstDifference(onScreen, inPlace, canvas, 2));
+            if (frame >= check.firstCompared) {
+                worst = std::max(worst, worstDifference(onScreen, inPlace, canvas, check.edge));
             }
-            if (frame == 12) {
+            if (check.screenshot && frame == 12) {
                 // A screenshot draws the scene whole, in place, first: nothing that lay over the
                 // last frame is laid over it.
                 SdlSurfaceTarget screenshot;
@@ -796,13 +794,30 @@ TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureInAWindow) {
             EXPECT_EQ(firstDifference(window, inPlace), "");
         }
     }
-    EXPECT_LE(worst, 4);
+    EXPECT_LE(worst, check.tolerance);
 }
 
-// The same slide on GL, whose blending takes a layer's premultiplied picture as it is: the window
-// shows the painter's picture drawn whole into its texture, with the panel at the same place, to
-// two steps of rounding in a channel (one for the dim's blend, one for the picture's), at every
-// frame; at rest, exactly.
+// On SDL's software renderer, to four steps: it blends a picture's straight colour, so the
+// panel's picture is made straight from premultiplied colour and blended again, and each of the
+// two roundings of a channel at a soft edge's low alpha is worth a step or two in the end. It is
+// compared once the star is wholly on the screen (frame 5): drawn in place, a shape that crosses
+// the output's top edge is cut there by that renderer, whose rasteriser then puts its sloping
+// edges up to a pixel from where the same shape drawn whole puts them, which a point of the star
+// shows; and it leaves out two rows and columns at the canvas's edge, since that renderer puts a
+// triangle's corners on half pixels.
+TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureInAWindow) {
+    WindowTarget window;
+    if (!window.ready()) {
+        GTEST_SKIP() << "no dummy display here: " << SDL_GetError();
+    }
+    SdlSurfaceTarget inPlace;
+    slideOverTheKeptPicture(window, inPlace,
+                            {.firstCompared = 5, .edge = 2, .tolerance = 4, .screenshot = true});
+}
+
+// The same slide on GL, whose blending takes a layer's premultiplied picture as it is, beside
+// the same painter drawing everything into its texture: to two steps of rounding in a channel
+// (one for the dim's blend, one for the picture's), at every frame.
 TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureOnGl) {
 #if defined(__SANITIZE_ADDRESS__)
     // Mesa's driver keeps a few allocations it never frees; this painter's own are checked for
@@ -815,29 +830,7 @@ TEST(ChangedAreas, ASlidingPanelGoesOverTheKeptPictureOnGl) {
     }
     WindowTarget inPlace(WindowTarget::Display::Gl, false);
     ASSERT_TRUE(inPlace.ready());
-    Scene scene;
-    SlidingPanel slide(scene);
-    sw::FrameDrawer shown;
-    sw::FrameDrawer drawn;
-    const auto onScreen = [&window](int x, int y) { return window.pixel(x, y); };
-    const PixelRect canvas = sw::platform::canvasPixels(window.painter().fit(), kWidth, kHeight);
-    int worst = 0;
-    for (int frame = 0; frame <= 13; ++frame) {
-        SCOPED_TRACE("frame " + std::to_string(frame));
-        slide.place(frame);
-        Watching watching(window.renderer());
-        ASSERT_TRUE(shown.draw(scene.runtime, watching, false));
-        ASSERT_TRUE(drawn.draw(scene.runtime, inPlace.renderer(), true));
-        if (frame >= 1 && frame <= 12) {
-            EXPECT_TRUE(shown.lastAreas().empty()) << "no pixel of the kept picture changes";
-            EXPECT_EQ(watching.shapes > 0, frame == 1 || frame == 6)
-                << "the panel is drawn again only when it changed";
-            worst = std::max(worst, worstDifference(onScreen, inPlace, canvas));
-        } else {
-            EXPECT_EQ(firstDifference(window, inPlace), "");
-        }
-    }
-    EXPECT_LE(worst, 2);
+    slideOverTheKeptPicture(window, inPlace, {.firstCompared = 1, .edge = 1, .tolerance = 2});
 }
 
 // A screen's opening fade under a note, in a window: the fade is a blended rectangle and the note
