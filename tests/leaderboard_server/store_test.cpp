@@ -1302,50 +1302,48 @@ TYPED_TEST(CheckedScoresTest, ASecretChangedElsewhereIsTheOnlyOneTakenEvenWhileA
 // PostgreSQL sends a batch's statements in groups; a statement that fails in any group (here a
 // trigger that refuses one score) leaves nothing of the batch, which is redone one write at a
 // time: the failing write is answered 500, each other one as if alone, and the counts agree.
-TYPED_TEST(CheckedScoresTest, AStatementThatFailsInABatchIsRedoneOneWriteAtATime) {
-    if constexpr (!std::is_same_v<TypeParam, PostgresBackend>) {
-        GTEST_SKIP() << "the statements sent together are PostgreSQL's";
-    } else {
-        const std::vector<std::pair<const char*, const char*>> tables = {
-            {"scores", "the scores statement"},
-            {"score_counts", "the count changes sent with the commit"},
-            {"level_ranks", "the rank rows sent with the commit"},
-        };
-        int level = 10;
-        for (const auto& [table, what] : tables) {
-            SCOPED_TRACE(what);
-            ++level;
-            this->backend_.sql(
-                std::string("CREATE OR REPLACE FUNCTION refuse_level() RETURNS trigger ") +
-                "LANGUAGE plpgsql AS $$ BEGIN IF NEW.level = " + std::to_string(level) +
-                " THEN RAISE EXCEPTION 'level refused'; END IF; RETURN NEW; END $$;" +
-                "DROP TRIGGER IF EXISTS refuse ON " + table + ";" + "CREATE TRIGGER refuse " +
-                "BEFORE INSERT OR UPDATE ON " + table +
-                " FOR EACH ROW EXECUTE FUNCTION refuse_level()");
-            const int ada = this->player(std::string("ada-") + table);
-            const int bo = this->player(std::string("bo-") + table);
-            const std::size_t before = this->logged().size();
-            this->hold();
-            const std::size_t good = this->send(ada, level + 100, 30, {hashOf('a'), nullptr});
-            const std::size_t bad = this->send(bo, level, 30, {hashOf('a'), nullptr});
-            const std::size_t wrong = this->send(bo, level + 100, 30, {hashOf('b'), nullptr});
-            this->release();
-            const auto got = this->answers();
-            EXPECT_EQ(got.at(good).status, 200) << got.at(good).body;
-            EXPECT_EQ(got.at(good).body, "OK");
-            EXPECT_EQ(got.at(bad).status, 500) << got.at(bad).body;
-            EXPECT_NE(got.at(bad).body.find("level refused"), std::string::npos);
-            EXPECT_EQ(got.at(wrong).status, 401) << got.at(wrong).body;
-            EXPECT_EQ(this->bestOf(ada, level + 100), "30");
-            EXPECT_EQ(this->bestOf(bo, level), "none");
-            EXPECT_EQ(this->bestOf(bo, level + 100), "none");
-            this->expectRankRowsInStep();
-            const auto logged = this->logged();
-            ASSERT_GT(logged.size(), before);
-            EXPECT_NE(logged[before].find("a batch of 3 writes failed"), std::string::npos)
-                << logged[before];
-            this->backend_.sql(std::string("DROP TRIGGER refuse ON ") + table);
-        }
+using PostgresCheckedScoresTest = CheckedScoresTest<PostgresBackend>;
+
+TEST_F(PostgresCheckedScoresTest, AStatementThatFailsInABatchIsRedoneOneWriteAtATime) {
+    const std::vector<std::pair<const char*, const char*>> tables = {
+        {"scores", "the scores statement"},
+        {"score_counts", "the count changes sent with the commit"},
+        {"level_ranks", "the rank rows sent with the commit"},
+    };
+    int level = 10;
+    for (const auto& [table, what] : tables) {
+        SCOPED_TRACE(what);
+        ++level;
+        this->backend_.sql(
+            std::string("CREATE OR REPLACE FUNCTION refuse_level() RETURNS trigger ") +
+            "LANGUAGE plpgsql AS $$ BEGIN IF NEW.level = " + std::to_string(level) +
+            " THEN RAISE EXCEPTION 'level refused'; END IF; RETURN NEW; END $$;" +
+            "DROP TRIGGER IF EXISTS refuse ON " + table + ";" + "CREATE TRIGGER refuse " +
+            "BEFORE INSERT OR UPDATE ON " + table +
+            " FOR EACH ROW EXECUTE FUNCTION refuse_level()");
+        const int ada = this->player(std::string("ada-") + table);
+        const int bo = this->player(std::string("bo-") + table);
+        const std::size_t before = this->logged().size();
+        this->hold();
+        const std::size_t good = this->send(ada, level + 100, 30, {hashOf('a'), nullptr});
+        const std::size_t bad = this->send(bo, level, 30, {hashOf('a'), nullptr});
+        const std::size_t wrong = this->send(bo, level + 100, 30, {hashOf('b'), nullptr});
+        this->release();
+        const auto got = this->answers();
+        EXPECT_EQ(got.at(good).status, 200) << got.at(good).body;
+        EXPECT_EQ(got.at(good).body, "OK");
+        EXPECT_EQ(got.at(bad).status, 500) << got.at(bad).body;
+        EXPECT_NE(got.at(bad).body.find("level refused"), std::string::npos);
+        EXPECT_EQ(got.at(wrong).status, 401) << got.at(wrong).body;
+        EXPECT_EQ(this->bestOf(ada, level + 100), "30");
+        EXPECT_EQ(this->bestOf(bo, level), "none");
+        EXPECT_EQ(this->bestOf(bo, level + 100), "none");
+        this->expectRankRowsInStep();
+        const auto logged = this->logged();
+        ASSERT_GT(logged.size(), before);
+        EXPECT_NE(logged[before].find("a batch of 3 writes failed"), std::string::npos)
+            << logged[before];
+        this->backend_.sql(std::string("DROP TRIGGER refuse ON ") + table);
     }
 }
 
