@@ -28,6 +28,7 @@ const std::vector<Family>& pictureFamilies() {
         addPlantFamilies(all);
         addFaceFamilies(all);
         addShowpieceFamilies(all);
+        addToolFamilies(all);
         return all;
     }();
     return families;

@@ -254,7 +254,7 @@ const std::vector<PackTheme>& packThemes() {
           "building mosaic"},
          1.4},
         {{"spanner", "paint roller", "mallet", "key", "toolbox", "paint brush", "padlock",
-          "garden fork", "hammer", "ladder", "axe", "spade"},
+          "garden fork", "pliers", "workbench", "hammer", "ladder", "axe", "spade", "tool mosaic"},
          1.8,
          3},
         {{"signpost", "road sign", "traffic light", "stop sign post", "block letter", "digit",

@@ -78,11 +78,11 @@ Design withDetails(const Sketch& outline, const std::vector<Detail>& details, Ra
             continue;
         }
         const int miss = std::abs(bars - target);
-        if (miss < bestMiss - 1) {
+        if (miss < bestMiss - 3) {
             nearest.clear();
             bestMiss = miss;
         }
-        if (miss <= bestMiss + 1) {
+        if (miss <= bestMiss + 3) {
             nearest.push_back(set);
         }
     }
@@ -142,44 +142,86 @@ Detail pair(Point a, Point b, Point c, Point d) {
     };
 }
 
-// A spanner with an open jaw at each end and a braced handle between them.
+// A spanner on a thin shaft that may carry a grip: an open jaw at the top, and at the bottom
+// another or a ring with a hole.
 Design spanner(Random& random, int target) {
     return closestTo(target, random, 12, [target](Random& r) {
         Sketch s;
-        s.chain(
-            {{2, 7}, {0, 9}, {0, 10}, {2, 10}, {2, 8}, {4, 8}, {4, 10}, {6, 10}, {6, 9}, {4, 7},
-             {4, 3}, {6, 1}, {6, 0},  {4, 0},  {4, 2}, {2, 2}, {2, 0},  {0, 0},  {0, 1}, {2, 3}},
-            true);
+        const bool ring = r.chance(50);
+        const int low = ring ? 4 : r.between(2, 3);  // the top of the lower end
+        s.chain({{3, 7},
+                 {2, 7},
+                 {0, 9},
+                 {0, 10},
+                 {2, 10},
+                 {2, 8},
+                 {4, 8},
+                 {4, 10},
+                 {6, 10},
+                 {6, 9},
+                 {4, 7}},
+                true);
         std::vector<Detail> details = {
-            bar({2, 3}, {4, 3}),
-            bar({2, 5}, {4, 5}),
-            bar({2, 7}, {4, 7}),
-            crossed(2, 3, 4, 5),
-            crossed(2, 5, 4, 7),
             pair({0, 9}, {2, 9}, {4, 9}, {6, 9}),
-            pair({0, 1}, {2, 1}, {4, 1}, {6, 1}),
+            pair({2, 7}, {2, 8}, {4, 7}, {4, 8}),
             bar({3, 7}, {3, 8}),
-            bar({3, 2}, {3, 3}),
         };
+        if (ring) {
+            s.chain({{3, 4}, {1, 4}, {0, 3}, {0, 1}, {1, 0}, {5, 0}, {6, 1}, {6, 3}, {5, 4}}, true);
+            details.push_back(diamond(3, 2));  // the hole, touching the ring's top and bottom
+            details.push_back(pair({0, 2}, {2, 2}, {4, 2}, {6, 2}));
+            details.push_back(pair({1, 4}, {1, 0}, {5, 4}, {5, 0}));
+        } else {
+            s.chain({{3, low},
+                     {2, low},
+                     {0, low - 2},
+                     {0, 0},
+                     {2, 0},
+                     {2, low - 1},
+                     {4, low - 1},
+                     {4, 0},
+                     {6, 0},
+                     {6, low - 2},
+                     {4, low}},
+                    true);
+            details.push_back(bar({3, low}, {3, low - 1}));
+            details.push_back(pair({2, low}, {2, low - 1}, {4, low}, {4, low - 1}));
+        }
+        s.line({3, low}, {3, 7});
+        details.push_back(diamond(3, (low + 7) / 2));  // a grip on the shaft
         return withDetails(s, details, r, "spanner", target);
     });
 }
 
-// A paint brush: a block of bristles, a banded metal ferrule narrowing into a handle with a
-// rounded end.
+// A paint brush: a block of bristles in a banded metal ferrule, and a handle with a rounded end
+// tapering into it.
 Design paintBrush(Random& random, int target) {
     return closestTo(target, random, 12, [target](Random& r) {
         Sketch s;
-        box(s, 0, 0, 6, 4);
-        s.chain({{1, 4}, {1, 6}, {2, 7}, {2, 9}, {3, 10}, {4, 9}, {4, 7}, {5, 6}, {5, 4}});
+        const int b = r.between(3, 4);  // how long the bristles are
+        box(s, 0, 0, 6, b + 2);
+        s.chain({{3, b + 2}, {2, b + 3}, {2, 9}, {3, 10}, {4, 9}, {4, b + 3}}, true);
         std::vector<Detail> details = {
-            bar({0, 2}, {6, 2}), bar({2, 0}, {2, 4}),
-            bar({4, 0}, {4, 4}), pair({1, 0}, {1, 4}, {5, 0}, {5, 4}),
-            crossed(0, 0, 2, 2), crossed(2, 0, 4, 2),
-            crossed(4, 0, 6, 2), bar({1, 6}, {5, 6}),
-            crossed(1, 4, 3, 6), crossed(3, 4, 5, 6),
-            bar({3, 4}, {3, 6}), bar({2, 7}, {4, 7}),
-            bar({2, 9}, {4, 9}), bar({3, 6}, {3, 10}),
+            bar({0, b}, {6, b}),
+            bar({0, 2}, {6, 2}),
+            bar({2, 0}, {2, b}),
+            bar({4, 0}, {4, b}),
+            pair({1, 0}, {1, b}, {5, 0}, {5, b}),
+            [b](Sketch& sk) {  // a ferrule stamped with a pattern
+                sk.chain({{1, b + 1},
+                          {2, b},
+                          {3, b + 1},
+                          {4, b},
+                          {5, b + 1},
+                          {4, b + 2},
+                          {3, b + 1},
+                          {2, b + 2}},
+                         true);
+            },
+            bar({3, b}, {3, b + 2}),
+            bar({2, 8}, {4, 8}),
+            bar({2, b + 3}, {4, b + 3}),
+            bar({3, b + 3}, {3, 10}),
         };
         return withDetails(s, details, r, "paint brush", target);
     });
@@ -212,64 +254,98 @@ Design paintRoller(Random& random, int target) {
 Design padlock(Random& random, int target) {
     return closestTo(target, random, 12, [target](Random& r) {
         Sketch s;
-        box(s, 0, 0, 6, 5);
-        s.chain({{1, 5}, {1, 8}, {2, 9}, {4, 9}, {5, 8}, {5, 5}});
+        const int top = r.between(4, 5);  // the top of the body, where the shackle goes in
+        box(s, 0, 0, 6, top);
+        s.chain({{1, top}, {1, top + 3}, {2, top + 4}, {4, top + 4}, {5, top + 3}, {5, top}});
         std::vector<Detail> details = {
-            path({{2, 5}, {2, 7}, {4, 7}, {4, 5}}),
-            diamond(3, 4),  // the keyhole: a round top (hanging from the body's top) and a slot
-            diamond(3, 2),
-            pair({1, 5}, {1, 0}, {5, 5}, {5, 0}),
-            pair({2, 5}, {2, 0}, {4, 5}, {4, 0}),
+            path({{2, top}, {2, top + 2}, {4, top + 2}, {4, top}}),
+            diamond(3, top - 1),  // the keyhole: a round top hanging from the body's top...
+            diamond(3, top - 3),  // ...and its slot
+            pair({1, top}, {1, 0}, {5, top}, {5, 0}),
+            pair({2, top}, {2, 0}, {4, top}, {4, 0}),
             bar({0, 1}, {6, 1}),
-            pair({1, 7}, {2, 7}, {4, 7}, {5, 7}),
-            bar({1, 8}, {5, 8}),
+            pair({1, top + 2}, {2, top + 2}, {4, top + 2}, {5, top + 2}),
+            bar({1, top + 3}, {5, top + 3}),
         };
         return withDetails(s, details, r, "padlock", target);
     });
 }
 
-// A mallet: a wide head with banded striking faces on a braced two-railed handle.
+// A mallet: a wide head with banded striking faces on a handle, two-railed and braced, or a
+// thin one with a knob at its end.
 Design mallet(Random& random, int target) {
     return closestTo(target, random, 12, [target](Random& r) {
         Sketch s;
-        box(s, 0, 6, 6, 10);
-        s.chain({{2, 6}, {2, 0}, {4, 0}, {4, 6}});
+        const int top = r.between(9, 10);  // the head's top: a deep head or a slimmer one
+        const bool thin = r.chance(50);
+        box(s, 0, 6, 6, top);
         std::vector<Detail> details = {
-            bar({2, 6}, {2, 10}), bar({4, 6}, {4, 10}), bar({0, 8}, {6, 8}),  bar({2, 2}, {4, 2}),
-            bar({2, 4}, {4, 4}),  crossed(2, 0, 4, 2),  crossed(2, 2, 4, 4),  crossed(2, 4, 4, 6),
-            crossed(0, 6, 2, 8),  crossed(4, 6, 6, 8),  crossed(0, 8, 2, 10), crossed(4, 8, 6, 10),
+            bar({2, 6}, {2, top}),
+            bar({4, 6}, {4, top}),
+            crossed(0, 6, 2, 8),
+            crossed(4, 6, 6, 8),
         };
+        if (thin) {
+            s.line({3, 6}, {3, 2});
+            s.chain({{3, 0}, {4, 1}, {3, 2}, {2, 1}}, true);
+            details.push_back(bar({3, 6}, {3, top}));
+            details.push_back(bar({2, 1}, {4, 1}));
+        } else {
+            s.chain({{2, 6}, {2, 0}, {4, 0}, {4, 6}});
+            details.push_back(bar({2, 2}, {4, 2}));
+            details.push_back(bar({2, 4}, {4, 4}));
+            details.push_back(crossed(2, 0, 4, 2));
+            details.push_back(crossed(2, 2, 4, 4));
+            details.push_back(crossed(2, 4, 4, 6));
+        }
+        if (top == 10) {
+            details.push_back(bar({0, 8}, {6, 8}));
+            details.push_back(crossed(0, 8, 2, 10));
+            details.push_back(crossed(4, 8, 6, 10));
+        }
         return withDetails(s, details, r, "mallet", target);
     });
 }
 
-// A key standing on its bit: a ring bow with a hole, a two-railed shank and teeth on both sides,
-// the same on the left as on the right.
+// A key standing on its bit: a ring bow with a hole, a thin shank and a bit with wards, the
+// same on the left as on the right.
 Design key(Random& random, int target) {
     return closestTo(target, random, 12, [target](Random& r) {
         Sketch s;
-        const int shank = r.between(5, 6);  // where the bow begins
-        mirroredChain(s, {{0, 10}, {-1, 10}, {-2, 9}, {-2, shank + 1}, {-1, shank}, {0, shank}});
-        s.chain({{-1, shank}, {-1, 0}, {1, 0}, {1, shank}});
-        std::vector<Detail> details;
-        // The hole in the bow, hung from the bow's foot.
-        details.push_back([shank](Sketch& sk) {
-            box(sk, -1, shank + 1, 1, shank + 3);
-            sk.line({-1, shank + 1}, {-1, shank});
-            sk.line({1, shank + 1}, {1, shank});
-        });
-        // Teeth, each pair both sides of the shank with a ward across it.
-        const int low = r.between(0, 1);
-        for (int y : {low, low + 2}) {
-            if (y + 1 < shank) {
-                details.push_back([y](Sketch& sk) {
-                    mirroredChain(sk, {{-1, y}, {-2, y}, {-2, y + 1}, {-1, y + 1}});
-                    sk.line({-1, y}, {1, y});
-                    sk.line({-1, y + 1}, {1, y + 1});
-                });
-            }
+        const int bow = r.between(5, 6);    // where the bow begins
+        const int bit = r.between(2, 3);    // the top of the bit
+        const bool pointed = r.chance(40);  // a bow with a pointed top, or a round one
+        if (pointed) {
+            mirroredChain(s, {{0, 10}, {-2, 8}, {-2, bow + 1}, {-1, bow}, {0, bow}});
+        } else {
+            mirroredChain(s, {{0, 10}, {-1, 10}, {-2, 9}, {-2, bow + 1}, {-1, bow}, {0, bow}});
         }
-        details.push_back(bar({0, shank}, {0, 10}));
+        box(s, -2, 0, 2, bit);
+        s.line({0, bit}, {0, bow});
+        std::vector<Detail> details;
+        const int hole = bow + 1;
+        // The hole in the bow, hung from the bow's foot, perhaps crossed: a square in a round
+        // bow, a diamond in a pointed one.
+        if (pointed) {
+            details.push_back(diamond(0, hole + 1));
+            details.push_back(bar({-2, hole + 1}, {2, hole + 1}));
+        } else {
+            details.push_back([bow, hole](Sketch& sk) {
+                box(sk, -1, hole, 1, hole + 2);
+                sk.line({-1, hole}, {-1, bow});
+                sk.line({1, hole}, {1, bow});
+            });
+            details.push_back(crossed(-1, hole, 1, hole + 2));
+        }
+        details.push_back(pair({-2, hole}, {-1, hole}, {1, hole}, {2, hole}));
+        details.push_back(bar({0, bow}, {0, 10}));
+        // The wards: a pair of diamonds in the bit, and the bit's middle.
+        details.push_back([bit](Sketch& sk) {
+            sk.chain({{-1, 0}, {0, bit / 2 + bit % 2}, {-1, bit}, {-2, bit / 2 + bit % 2}}, true);
+            sk.chain({{1, 0}, {2, bit / 2 + bit % 2}, {1, bit}, {0, bit / 2 + bit % 2}}, true);
+        });
+        details.push_back(bar({0, 0}, {0, bit}));
+        details.push_back(bar({-2, 1}, {2, 1}));
         Design design = withDetails(s, details, r, "key", target);
         design.mayMirror = false;
         return design;
@@ -317,22 +393,78 @@ Design gardenFork(Random& random, int target) {
             crossed(2, head - 2, 4, head),
             bar({2, head - 2}, {4, head - 2}),
             bar({3, 0}, {3, 1}),
+            diamond(3, 3),
+            diamond(1, head + 2),
+            diamond(5, head + 2),
         };
         return withDetails(s, details, r, "garden fork", target);
+    });
+}
+
+// Pliers: pointed jaws above a pivot, two handles spreading from it with grips.
+Design pliers(Random& random, int target) {
+    return closestTo(target, random, 12, [target](Random& r) {
+        Sketch s;
+        const int pivot = r.between(5, 6);  // the bottom of the jaws, where the handles leave
+        s.chain({{2, pivot}, {2, 9}, {3, 10}, {4, 9}, {4, pivot}}, true);
+        const int bend = pivot - 2;
+        // Each handle: an outer rail from the pivot's corner, an inner one to its middle.
+        mirroredChain(s, {{2, pivot}, {0, bend}, {0, 0}, {1, 0}, {1, bend}, {3, pivot}}, false, 3);
+        std::vector<Detail> details = {
+            diamond(3, pivot + 2),
+            bar({3, pivot + 3}, {3, 10}),
+            bar({2, pivot + 2}, {4, pivot + 2}),
+            pair({0, 1}, {1, 1}, {5, 1}, {6, 1}),
+            pair({0, 2}, {1, 2}, {5, 2}, {6, 2}),
+            pair({0, bend}, {1, bend}, {5, bend}, {6, bend}),
+            bar({3, pivot}, {3, pivot + 1}),
+        };
+        return withDetails(s, details, r, "pliers", target);
+    });
+}
+
+// A workbench: a thick top on two legs, a shelf and a cross brace between them, and a vice on
+// its screw at one end of the top.
+Design workbench(Random& random, int target) {
+    return closestTo(target, random, 12, [target](Random& r) {
+        Sketch s;
+        const int top = r.between(7, 8);  // the bench top, one or two squares thick
+        s.chain({{0, top}, {6, top}, {6, 0}, {5, 0}, {5, 6}, {1, 6}, {1, 0}, {0, 0}}, true);
+        // The vice stands on its screw.
+        s.line({1, top}, {1, top + 1});
+        s.chain({{0, top + 1}, {2, top + 1}, {2, top + 2}, {0, top + 2}}, true);
+        std::vector<Detail> details = {
+            bar({1, 2}, {5, 2}),
+            [](Sketch& sk) {  // a brace from corner to corner, crossing at a dot
+                sk.dot({3, 4});
+                sk.line({1, 2}, {5, 6});
+                sk.line({5, 2}, {1, 6});
+            },
+            pair({0, 6}, {1, 6}, {5, 6}, {6, 6}),
+            bar({1, top + 1}, {1, top + 2}),
+            bar({3, 6}, {3, top}),
+        };
+        if (top == 8) {
+            details.push_back(bar({0, 7}, {6, 7}));
+            details.push_back(diamond(3, 7));
+        }
+        return withDetails(s, details, r, "workbench", target);
     });
 }
 
 }  // namespace
 
 void addToolFamilies(std::vector<Family>& families) {
-    families.push_back({"spanner", 16, 32, spanner});
-    families.push_back({"paint brush", 16, 32, paintBrush});
-    families.push_back({"paint roller", 14, 30, paintRoller});
-    families.push_back({"padlock", 14, 32, padlock});
-    families.push_back({"mallet", 12, 30, mallet});
+    families.push_back({"spanner", 18, 32, spanner});
+    families.push_back({"paint brush", 18, 34, paintBrush});
+    families.push_back({"paint roller", 16, 32, paintRoller});
+    families.push_back({"padlock", 18, 28, padlock});
+    families.push_back({"mallet", 18, 30, mallet});
     families.push_back({"key", 16, 34, key});
     families.push_back({"toolbox", 16, 32, toolbox});
-    families.push_back({"garden fork", 16, 32, gardenFork});
+    families.push_back({"garden fork", 18, 32, gardenFork});
+    families.push_back({"pliers", 14, 28, pliers});
+    families.push_back({"workbench", 12, 28, workbench});
 }
 
 }  // namespace strokewise::levels
