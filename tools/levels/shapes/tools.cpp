@@ -1,8 +1,8 @@
-// The workshop and the garden shed: spanners, paint brushes and rollers, buckets, padlocks,
-// mallets, keys and toolboxes. Each is drawn on squares a finger's gap across, at most seven wide
-// and ten high, with every bar straight, across, up or at 45 degrees. A picture is never mended
-// by a stray bar: its details (ribs, bands, teeth, a hole) are chosen together so that the whole
-// is one stroke as drawn.
+// The workshop and the garden shed: spanners, paint brushes and rollers, padlocks, mallets, keys,
+// toolboxes, garden forks, pliers and a workbench. Each is drawn on squares a finger's gap across,
+// at most seven wide and ten high, with every bar straight, across, up or at 45 degrees. A picture
+// is never mended by a stray bar: its details (ribs, bands, teeth, a hole) are chosen together so
+// that the whole is one stroke as drawn.
 #include <algorithm>
 #include <bit>
 #include <bitset>
@@ -49,7 +49,9 @@ Parity parityOf(const Sketch& sketch, std::vector<Point>& dots) {
 // The outline with the set of its details that leaves one stroke: at most two odd dots. Each
 // detail turns the dots it ends on odd or even again, whatever else is drawn (a bar ending on
 // another bar splits it, which adds two), so the sets can be weighed without drawing them. Of
-// the sets that leave one stroke, one of those nearest the wanted number of bars is drawn.
+// the sets that leave one stroke, one of those nearest the wanted number of bars (each detail's
+// bars counted as drawn alone, near enough to choose by) is drawn. A picture on the squares has
+// at most 8 x 11 dots, well inside the bits kept for them.
 Design withDetails(const Sketch& outline, const std::vector<Detail>& details, Random& r,
                    std::string_view title, int target) {
     std::vector<Point> dots;
@@ -60,7 +62,8 @@ Design withDetails(const Sketch& outline, const std::vector<Detail>& details, Ra
         detail(alone);
         parts.push_back(parityOf(alone, dots));
     }
-    // Every set of details, walked in Gray-code order so each step adds or takes away one.
+    // Every set of the first 14 details (no picture has more), walked in Gray-code order so each
+    // step adds or takes away one.
     const std::size_t count = std::min<std::size_t>(details.size(), 14);
     std::vector<std::uint32_t> nearest;
     int bestMiss = 1 << 20;
