@@ -72,6 +72,18 @@ TEST(ToolPictures, AreOneStrokeAsDrawnOnSevenByTenSquares) {
     }
 }
 
+TEST(ToolPictures, DrawTheSameFigureFromTheSameSeed) {
+    for (const Family& family : toolFamilies()) {
+        for (int target : {family.minLinks, family.maxLinks}) {
+            Random first(7), second(7);
+            const Design a = family.make(first, target);
+            const Design b = family.make(second, target);
+            EXPECT_EQ(a.figure.points, b.figure.points) << family.name;
+            EXPECT_EQ(a.figure.links, b.figure.links) << family.name;
+        }
+    }
+}
+
 TEST(ToolPictures, KeysAreTheSameLeftAndRight) {
     const Family* key = familyNamed("key");
     ASSERT_NE(key, nullptr);
