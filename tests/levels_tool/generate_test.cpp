@@ -108,6 +108,18 @@ TEST(Generate, AfterTheKeptLevelsEveryLevelIsDesignedForAFinger) {
     EXPECT_GT(changed, kShortGame / 2);
 }
 
+// Designing only the first levels gives those levels exactly as the whole game has them, so a
+// pack can be tried on its own.
+TEST(Generate, TheFirstLevelsAloneAreTheWholeGamesFirstLevels) {
+    const auto whole = generateLevels(99, kShortGame, kKept);
+    const auto first = generateLevels(99, kShortGame, kKept, 12);
+    ASSERT_EQ(first.size(), 12u);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(formatLevel(first[i].level), formatLevel(whole[i].level)) << "level " << i + 1;
+        EXPECT_EQ(first[i].name, whole[i].name) << "level " << i + 1;
+    }
+}
+
 // Each pack's levels have at least its floor of traps, and the floors rise from pack to pack.
 TEST(Generate, PackLevelsHaveTheirPacksTraps) {
     const auto levels = generateLevels(99, kShortGame, kKept);

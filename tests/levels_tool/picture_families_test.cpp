@@ -21,7 +21,9 @@
 namespace strokewise::levels {
 namespace {
 
-const std::vector<Family>& pictureFamilies() {
+// The families of the packs from letters and signs on, which every one of those packs' levels
+// may come from.
+const std::vector<Family>& latePackFamilies() {
     static const std::vector<Family> families = [] {
         std::vector<Family> all;
         addSignFamilies(all);
@@ -33,16 +35,26 @@ const std::vector<Family>& pictureFamilies() {
     return families;
 }
 
+// Those and the tools (tool_pictures_test.cpp holds the tools to their own rules).
+const std::vector<Family>& pictureFamilies() {
+    static const std::vector<Family> families = [] {
+        std::vector<Family> all = latePackFamilies();
+        addToolFamilies(all);
+        return all;
+    }();
+    return families;
+}
+
 std::vector<std::string> familyNames() {
     std::vector<std::string> names;
-    for (const Family& family : pictureFamilies()) {
+    for (const Family& family : latePackFamilies()) {
         names.emplace_back(family.name);
     }
     return names;
 }
 
 const Family& family(const std::string& name) {
-    const auto& all = pictureFamilies();
+    const auto& all = latePackFamilies();
     return *std::find_if(all.begin(), all.end(), [&](const Family& f) { return f.name == name; });
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -162,6 +163,31 @@ TEST_F(ShippedLevels, EachDesignedPackClosesOnItsLargestPicture) {
                 << "level " << i + 1 << " has more bars than its pack's showpiece, level "
                 << last + 1;
         }
+    }
+}
+
+// The tools pack shows many tools, none of them over and over.
+TEST_F(ShippedLevels, TheToolsPackShowsNinePicturesOrMoreEachAtMostThreeTimes) {
+    std::vector<Fault> faults;
+    const auto packs =
+        readPackFile(std::string(STROKEWISE_SOURCE_DIR) + "/assets/packs.json", faults);
+    ASSERT_TRUE(packs.has_value());
+    const auto tools = std::find_if(packs->begin(), packs->end(),
+                                    [](const Pack& pack) { return pack.name == "Tools"; });
+    ASSERT_NE(tools, packs->end());
+    std::string why;
+    const auto names =
+        readCatalogue(std::string(STROKEWISE_SOURCE_DIR) + "/docs/levels/names.json", why);
+    ASSERT_TRUE(names.has_value()) << why;
+    std::map<std::string, int> shown;
+    for (int number = tools->first; number <= tools->last; ++number) {
+        auto entry = names->find(number);
+        ASSERT_NE(entry, names->end()) << "level " << number;
+        ++shown[entry->second.name];
+    }
+    EXPECT_GE(shown.size(), 9u);
+    for (const auto& [name, times] : shown) {
+        EXPECT_LE(times, 3) << name;
     }
 }
 

@@ -72,10 +72,12 @@ void printHelp(std::ostream& out) {
            "      may be empty or left out) and writes the file back, or to OUT. Writes nothing\n"
            "      when any level has no one-stroke answer.\n"
            "  strokewise-levels generate --seed S [--output FILE] [--names NAMES] [--stats]\n"
+           "                            [--through N]\n"
            "      Designs the game's 260 levels from the seed S (a whole number); the same seed\n"
            "      always gives the same file. Writes to standard output unless --output is given;\n"
            "      --names writes what each level draws and its family. --stats prints links per\n"
-           "      band, levels per shape family and per pack.\n"
+           "      band, levels per shape family and per pack. --through N designs levels 1 to N\n"
+           "      only, as they come in the whole game (to try one pack without the rest).\n"
            "  strokewise-levels --help\n"
            "\n"
            "The shipped assets/levels.json is `generate --seed "
@@ -417,8 +419,24 @@ int generateCommand(const Options& options, std::ostream& out, std::ostream& err
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
         return usage(err, "--seed needs a whole number, not '" + text + "'");
     }
-    std::vector<GeneratedLevel> levels = generateLevels(seed, static_cast<int>(kTotalLevels));
-    if (levels.size() < kTotalLevels) {
+    // --through N designs only levels 1 to N (as they come in the whole game), to try a pack.
+    std::size_t wanted = kTotalLevels;
+    if (auto through = options.values.find("--through"); through != options.values.end()) {
+        const std::string& last = through->second;
+        auto [at, bad] = std::from_chars(last.data(), last.data() + last.size(), wanted);
+        if (bad != std::errc() || at != last.data() + last.size() || wanted < 1 ||
+            wanted > kTotalLevels) {
+            return usage(err, "--through needs a level from 1 to " + std::to_string(kTotalLevels) +
+                                  ", not '" + last + "'");
+        }
+    }
+    std::vector<GeneratedLevel> levels =
+        generateLevels(seed, static_cast<int>(kTotalLevels), static_cast<int>(kKeptLevels),
+                       static_cast<int>(wanted));
+    if (levels.size() < wanted) {
+        if (options.flags.count("--stats")) {
+            printStats(levels, err);
+        }
         err << kTool << ": the shape families ran out of new shapes at level " << levels.size() + 1
             << "; nothing written\n";
         return 1;
@@ -508,8 +526,8 @@ int runLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
         return solveCommand(*options, out, err);
     }
     if (command == "generate") {
-        auto options =
-            parseOptions(args, {"--seed", "--output", "--names"}, {"--stats"}, err, status);
+        auto options = parseOptions(args, {"--seed", "--output", "--names", "--through"},
+                                    {"--stats"}, err, status);
         if (!options) {
             return status;
         }

@@ -33,6 +33,7 @@ const std::vector<Family>& packFamilies() {
         addPlantFamilies(all);
         addFaceFamilies(all);
         addShowpieceFamilies(all);
+        addToolFamilies(all);
         for (std::size_t i = first; i < all.size(); ++i) {
             all[i].kind = "picture";
         }

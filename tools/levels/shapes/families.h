@@ -59,6 +59,7 @@ void addSignFamilies(std::vector<Family>& families);
 void addPlantFamilies(std::vector<Family>& families);
 void addFaceFamilies(std::vector<Family>& families);
 void addShowpieceFamilies(std::vector<Family>& families);
+void addToolFamilies(std::vector<Family>& families);
 
 // Helpers shared by the families.
 

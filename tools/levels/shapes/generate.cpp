@@ -237,6 +237,9 @@ struct PackTheme {
     // The fewest traps (the solver's dead ends) a level of the pack may have; the showpiece has
     // one more. Rising from pack to pack, so each pack is harder than the one before.
     double trapFloor = 0;
+    // When set, no picture comes more often than this in the pack, however long the search:
+    // for a pack with families enough to fill it without repeats.
+    int mostOfOnePicture = 0;
 };
 
 const std::vector<PackTheme>& packThemes() {
@@ -250,7 +253,10 @@ const std::vector<PackTheme>& packThemes() {
         {{"house", "street", "tower", "windmill", "lighthouse", "church", "castle",
           "building mosaic"},
          1.4},
-        {{"hammer", "ladder", "axe", "spade", "saw", "key", "toolbox", "tool mosaic"}, 1.8},
+        {{"spanner", "paint roller", "mallet", "key", "toolbox", "paint brush", "padlock",
+          "garden fork", "pliers", "workbench", "hammer", "ladder", "axe", "spade", "tool mosaic"},
+         1.8,
+         3},
         {{"signpost", "road sign", "traffic light", "stop sign post", "block letter", "digit",
           "calendar", "feathered arrow", "chequered flag", "shop sign", "letter mosaic"},
          2.0},
@@ -282,15 +288,19 @@ constexpr double kClimbMargin = 0.1;
 // finger's rules, unlike their neighbours and every earlier design, and with the pack's traps.
 class PackDesigner {
   public:
-    PackDesigner(std::uint64_t seed, std::vector<GeneratedLevel>& levels, int count)
-        : seed_(seed), levels_(levels), count_(count), kept_(static_cast<int>(levels.size())) {
+    PackDesigner(std::uint64_t seed, std::vector<GeneratedLevel>& levels, int count, int designed)
+        : seed_(seed),
+          levels_(levels),
+          count_(count),
+          designed_(std::min(designed, count)),
+          kept_(static_cast<int>(levels.size())) {
         for (const GeneratedLevel& level : levels_) {
             remember(level.level);
         }
     }
 
     bool run() {
-        for (int index = static_cast<int>(levels_.size()); index < count_; ++index) {
+        for (int index = static_cast<int>(levels_.size()); index < designed_; ++index) {
             std::optional<GeneratedLevel> level = design(index);
             if (!level) {
                 return false;
@@ -336,8 +346,8 @@ class PackDesigner {
                                     : static_cast<int>(level->links.size()) >= below - 1)) {
                 continue;
             }
-            if (!level || overused(index, title, relaxed, lowered) || !fitsFinger(*level) ||
-                isOffCentre(*level) || shapes_.count(shapeKey(*level)) ||
+            if (!level || overused(index, title, relaxed, lowered, theme.mostOfOnePicture) ||
+                !fitsFinger(*level) || isOffCentre(*level) || shapes_.count(shapeKey(*level)) ||
                 structures_.count(structureKey(*level)) || looksLikeAnother(index, *level)) {
                 continue;
             }
@@ -378,10 +388,11 @@ class PackDesigner {
     }
 
     // A design with a title of its own (a mosaic) comes once in the game; a family's own drawings
-    // at most kTitlesPerPack times in a pack (unless the search is lowered), and never in the
-    // level before.
+    // at most kTitlesPerPack times in a pack (unless the search is lowered; a pack's own cap,
+    // when it has one, holds always), and never in the level before.
     static constexpr int kTitlesPerPack = 4;
-    bool overused(int index, const std::string& title, bool relaxed, bool lowered) const {
+    bool overused(int index, const std::string& title, bool relaxed, bool lowered,
+                  int packCap) const {
         const Family* family = familyNamed(title);
         int inPack = 0;
         for (int i = kept_; i < index; ++i) {
@@ -393,6 +404,9 @@ class PackDesigner {
                 return true;
             }
             inPack += i / kPackSize == index / kPackSize;
+        }
+        if (packCap > 0) {
+            return inPack >= packCap;
         }
         return !lowered && inPack >= kTitlesPerPack + (relaxed ? 2 : 0);
     }
@@ -472,7 +486,8 @@ class PackDesigner {
     std::uint64_t seed_;
     std::vector<GeneratedLevel>& levels_;
     int count_;
-    int kept_;  // the levels designed before, which the packs' rules leave alone
+    int designed_;  // the levels designed: count_, or fewer when only the first ones are wanted
+    int kept_;      // the levels designed before, which the packs' rules leave alone
     std::set<std::string> shapes_;
     std::set<std::string> structures_;
     std::multimap<std::string, std::size_t> byDots_;  // level index by dotsKey
@@ -515,10 +530,12 @@ int targetLinks(int index, int count) {
     return std::clamp(static_cast<int>(std::floor(base + 0.5)), 3, 42);
 }
 
-std::vector<GeneratedLevel> generateLevels(std::uint64_t seed, int count, int keptLevels) {
-    std::vector<GeneratedLevel> levels = Planner(seed, count, keptLevels).run();
-    if (static_cast<int>(levels.size()) == std::min(count, keptLevels)) {
-        PackDesigner(seed, levels, count).run();
+std::vector<GeneratedLevel> generateLevels(std::uint64_t seed, int count, int keptLevels,
+                                           int designed) {
+    designed = designed < 0 ? count : std::min(designed, count);
+    std::vector<GeneratedLevel> levels = Planner(seed, count, std::min(keptLevels, designed)).run();
+    if (static_cast<int>(levels.size()) == std::min({count, keptLevels, designed})) {
+        PackDesigner(seed, levels, count, designed).run();
     }
     return levels;
 }

@@ -36,8 +36,10 @@ double packTrapFloor(int index, int count);
 // same kind that fits its tier by bars and by the solver's dead ends. The first keptLevels are
 // designed as they always were, so the shipped ones stay exactly as players know them. The same
 // seed always gives the same levels. Fewer than count come back only if the families run out of
-// new shapes.
+// new shapes. With `designed` at or above zero only the first that many are designed, sized and
+// judged as in the whole game, so a pack can be tried without designing the ones after it.
 std::vector<GeneratedLevel> generateLevels(std::uint64_t seed, int count,
-                                           int keptLevels = static_cast<int>(kKeptLevels));
+                                           int keptLevels = static_cast<int>(kKeptLevels),
+                                           int designed = -1);
 
 }  // namespace strokewise::levels

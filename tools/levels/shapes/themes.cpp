@@ -412,60 +412,6 @@ Design saw(Random& random, int target) {
     });
 }
 
-// A key: a bow with a hole in it, a shaft and the bit's teeth.
-Design key(Random& random, int target) {
-    return closestTo(target, random, 12, [](Random& r) {
-        Sketch s;
-        box(s, 1, 6, 5, 10);
-        if (r.chance(60)) {
-            box(s, 2, 7, 4, 9);
-            if (r.chance(50)) {
-                s.line({2, 7}, {4, 9});
-            }
-        } else {
-            s.line({1, 8}, {5, 8});
-        }
-        s.chain({{2, 6}, {2, 0}, {3, 0}, {3, 6}});
-        s.chain({{3, 1}, {5, 1}, {5, 3}, {3, 3}});
-        if (r.chance(70)) {
-            s.chain({{3, 4}, {4, 4}, {4, 5}, {3, 5}});
-        }
-        if (r.chance(40)) {
-            s.line({3, 2}, {5, 2});
-        }
-        return picture(s, Mend::Either, 20);
-    });
-}
-
-// A toolbox: a chest of drawers under a lid with a carrying handle, tools standing in its tray.
-Design toolbox(Random& random, int target) {
-    return closestTo(target, random, 12, [](Random& r) {
-        Sketch s;
-        const int rows = r.between(2, 3);
-        const int top = 2 * rows;
-        cells(s, 0, 0, 6, top, r.chance(50) ? 3 : 2, rows);
-        s.chain({{2, top}, {2, top + 2}, {4, top + 2}, {4, top}});
-        if (r.chance(60)) {  // a hammer in the tray
-            s.chain({{5, top},
-                     {5, top + 3},
-                     {6, top + 3},
-                     {6, top + 4},
-                     {4, top + 4},
-                     {4, top + 3},
-                     {5, top + 3}});
-        }
-        if (r.chance(60)) {  // a screwdriver
-            s.chain({{1, top}, {1, top + 3}, {0, top + 4}, {0, top + 3}, {1, top + 3}});
-        }
-        for (int j = 0; j < rows; ++j) {
-            if (r.chance(40)) {
-                s.chain({{2, 2 * j + 1}, {3, 2 * j + 2}, {4, 2 * j + 1}});
-            }
-        }
-        return picture(s, Mend::Either, 20);
-    });
-}
-
 // --- Letters and signs -----------------------------------------------------------------------
 
 // A block capital drawn with its outline and the strokes inside it.
@@ -919,8 +865,6 @@ void addThemeFamilies(std::vector<Family>& families) {
     families.push_back({"spade", 10, 30, spade});
     families.push_back({"axe", 10, 30, axe});
     families.push_back({"saw", 10, 34, saw});
-    families.push_back({"key", 12, 32, key});
-    families.push_back({"toolbox", 18, 40, toolbox});
     families.push_back({"letter", 6, 30, letter, 3});
     families.push_back({"signpost", 12, 32, signpost});
     families.push_back({"road sign", 10, 30, roadSign});
