@@ -315,85 +315,6 @@ Design church(Random& random, int target) {
 
 // --- Tools -----------------------------------------------------------------------------------
 
-// A hammer: a head with a claw and a long handle.
-Design hammer(Random& random, int target) {
-    return closestTo(target, random, 12, [](Random& r) {
-        Sketch s;
-        int len = 2 * r.between(6, 8);
-        s.chain({{4, 0}, {6, 0}, {6, len}, {4, len}}, true);
-        s.chain({{0, len}, {10, len}, {10, len + 4}, {0, len + 4}}, true);
-        s.line({4, len}, {4, len + 4});
-        s.line({6, len}, {6, len + 4});
-        if (r.chance(60)) {
-            s.chain({{10, len + 4}, {13, len + 6}});
-            s.chain({{10, len}, {13, len - 2}});
-        }
-        if (r.chance(60)) {
-            s.line({4, 4}, {6, 4});
-            s.line({4, 8}, {6, 8});
-        }
-        return picture(s, Mend::Either, 20);
-    });
-}
-
-// A ladder: two rails and rungs, perhaps braced, standing on the ground.
-Design ladder(Random& random, int target) {
-    return closestTo(target, random, 12, [](Random& r) {
-        Sketch s;
-        int rungs = r.between(3, 5);
-        cells(s, 0, 0, 4, 2 * rungs, 1, rungs);
-        if (r.chance(60)) {
-            s.line({0, 0}, {4, 2});
-        }
-        if (r.chance(50)) {
-            s.line({4, 2 * rungs - 2}, {0, 2 * rungs});
-        }
-        if (r.chance(50)) {
-            s.line({-1, 0}, {6, 0});
-        }
-        // Its rungs leave odd dots all up the rails: braces between them keep the rails whole.
-        return picture(s, Mend::PreferAdding, 25);
-    });
-}
-
-// A spade: a pointed blade with a rib, a shaft and a grip.
-Design spade(Random& random, int target) {
-    return closestTo(target, random, 12, [](Random& r) {
-        Sketch s;
-        s.chain({{0, 4}, {0, 1}, {2, 0}, {4, 1}, {4, 4}}, true);
-        s.line({2, 0}, {2, 4});
-        if (r.chance(50)) {
-            s.line({0, 2}, {4, 2});
-        }
-        s.chain({{1, 4}, {1, 8}, {3, 8}, {3, 4}});
-        s.chain({{1, 8}, {0, 9}, {0, 10}, {4, 10}, {4, 9}, {3, 8}});
-        if (r.chance(50)) {
-            s.line({1, 6}, {3, 6});
-        }
-        return picture(s, Mend::Either, 20);
-    });
-}
-
-// An axe: a blade on a long handle.
-Design axe(Random& random, int target) {
-    return closestTo(target, random, 12, [](Random& r) {
-        Sketch s;
-        s.chain({{4, 0}, {6, 0}, {6, 20}, {4, 20}}, true);
-        s.chain({{6, 14}, {10, 12}, {12, 16}, {10, 20}, {6, 18}});
-        s.line({6, 14}, {6, 18});
-        if (r.chance(60)) {
-            s.line({10, 12}, {10, 20});
-        }
-        if (r.chance(60)) {
-            s.chain({{4, 16}, {2, 16}, {2, 18}, {4, 18}});
-        }
-        if (r.chance(50)) {
-            s.line({4, 4}, {6, 4});
-        }
-        return picture(s, Mend::Either, 20);
-    });
-}
-
 // A saw: a toothed blade and a handle with a hole.
 Design saw(Random& random, int target) {
     return closestTo(target, random, 12, [](Random& r) {
@@ -860,10 +781,6 @@ void addThemeFamilies(std::vector<Family>& families) {
     families.push_back({"lighthouse", 12, 32, lighthouse});
     families.push_back({"windmill", 12, 32, windmill});
     families.push_back({"church", 12, 32, church});
-    families.push_back({"hammer", 10, 30, hammer});
-    families.push_back({"ladder", 10, 32, ladder});
-    families.push_back({"spade", 10, 30, spade});
-    families.push_back({"axe", 10, 30, axe});
     families.push_back({"saw", 10, 34, saw});
     families.push_back({"letter", 6, 30, letter, 3});
     families.push_back({"signpost", 12, 32, signpost});

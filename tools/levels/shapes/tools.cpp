@@ -455,6 +455,93 @@ Design workbench(Random& random, int target) {
     });
 }
 
+// A ladder: two rails closed by a rung at each end, rungs between them, and brackets bolted on
+// the rails' outsides that hold each pair of rungs.
+Design ladder(Random& random, int target) {
+    return closestTo(target, random, 12, [target](Random& r) {
+        Sketch s;
+        box(s, 1, 0, 5, 10);
+        std::vector<Detail> details;
+        for (int y : {2, 4, 6, 8}) {
+            details.push_back(bar({1, y}, {5, y}));
+        }
+        for (int y : {2, 4, 6}) {
+            details.push_back([y](Sketch& sk) {
+                sk.chain({{1, y}, {0, y + 1}, {1, y + 2}});
+                sk.chain({{5, y}, {6, y + 1}, {5, y + 2}});
+            });
+        }
+        return withDetails(s, details, r, "ladder", target);
+    });
+}
+
+// An axe: a bearded blade flaring from the handle's top, a square poll behind it, and a handle
+// with a banded grip.
+Design axe(Random& random, int target) {
+    return closestTo(target, random, 12, [target](Random& r) {
+        Sketch s;
+        box(s, 1, 0, 2, 10);
+        s.chain({{2, 8}, {3, 8}, {5, 10}, {6, 10}, {6, 5}, {5, 5}, {3, 7}, {2, 7}});
+        s.chain({{1, 8}, {0, 8}, {0, 7}, {1, 7}});
+        std::vector<Detail> details = {
+            bar({1, 8}, {2, 8}),
+            bar({1, 7}, {2, 7}),
+            bar({3, 7}, {3, 8}),
+            bar({5, 5}, {5, 10}),
+            diamond(5, 7),
+            pair({1, 1}, {2, 1}, {1, 2}, {2, 2}),
+            pair({1, 3}, {2, 3}, {1, 4}, {2, 4}),
+        };
+        return withDetails(s, details, r, "axe", target);
+    });
+}
+
+// A claw hammer: a head with a striking face on one side and a claw curling down on the other,
+// on a handle with a knurled grip.
+Design hammer(Random& random, int target) {
+    return closestTo(target, random, 12, [target](Random& r) {
+        Sketch s;
+        s.chain({{0, 8}, {0, 10}, {5, 10}, {6, 9}, {6, 8}, {5, 9}, {4, 9}, {4, 8}}, true);
+        s.chain({{1, 8}, {1, 0}, {3, 0}, {3, 8}});
+        std::vector<Detail> details = {
+            pair({1, 8}, {1, 10}, {3, 8}, {3, 10}),
+            bar({2, 8}, {2, 10}),
+            bar({4, 9}, {4, 10}),
+            bar({0, 9}, {1, 9}),
+            diamond(2, 1),
+            diamond(2, 3),
+            diamond(2, 5),
+            bar({1, 7}, {3, 7}),
+        };
+        return withDetails(s, details, r, "hammer", target);
+    });
+}
+
+// A spade: a broad blade with a tread along its top, a shaft running down into a socket, and
+// a D-shaped grip.
+Design spade(Random& random, int target) {
+    return closestTo(target, random, 12, [target](Random& r) {
+        Sketch s;
+        const bool pointed = r.chance(50);
+        if (pointed) {
+            s.chain({{0, 5}, {0, 2}, {2, 0}, {4, 0}, {6, 2}, {6, 5}}, true);
+        } else {
+            s.chain({{0, 5}, {0, 1}, {1, 0}, {5, 0}, {6, 1}, {6, 5}}, true);
+        }
+        s.chain({{2, 5}, {2, 8}, {1, 9}, {1, 10}, {5, 10}, {5, 9}, {4, 8}, {4, 5}});
+        std::vector<Detail> details = {
+            path({{2, 5}, {2, 2}, {4, 2}, {4, 5}}),  // the socket
+            bar({2, 8}, {4, 8}),
+            bar({1, 9}, {5, 9}),
+            bar({0, 4}, {6, 4}),
+            bar({3, 0}, {3, 2}),
+            diamond(3, 6),
+            bar({2, 7}, {4, 7}),
+        };
+        return withDetails(s, details, r, "spade", target);
+    });
+}
+
 }  // namespace
 
 void addToolFamilies(std::vector<Family>& families) {
@@ -468,6 +555,10 @@ void addToolFamilies(std::vector<Family>& families) {
     families.push_back({"garden fork", 18, 32, gardenFork});
     families.push_back({"pliers", 14, 28, pliers});
     families.push_back({"workbench", 12, 28, workbench});
+    families.push_back({"ladder", 14, 30, ladder});
+    families.push_back({"axe", 14, 28, axe});
+    families.push_back({"hammer", 14, 28, hammer});
+    families.push_back({"spade", 14, 30, spade});
 }
 
 }  // namespace strokewise::levels
