@@ -373,6 +373,9 @@ Design toolbox(Random& random, int target) {
             crossed(0, 0, 2, 2),
             crossed(4, 0, 6, 2),
             pair({2, 0}, {2, 2}, {4, 0}, {4, 2}),
+            // Compartments inside, between the drawer and the lid.
+            pair({2, 2}, {2, top - 1}, {4, 2}, {4, top - 1}),
+            pair({1, top - 1}, {1, top}, {5, top - 1}, {5, top}),
         };
         return withDetails(s, details, r, "toolbox", target);
     });
@@ -460,15 +463,17 @@ Design workbench(Random& random, int target) {
 Design ladder(Random& random, int target) {
     return closestTo(target, random, 12, [target](Random& r) {
         Sketch s;
-        box(s, 1, 0, 5, 10);
+        const int right = r.between(4, 5);  // the right rail: a narrow ladder or a wide one
+        const int top = r.between(9, 10);
+        box(s, 1, 0, right, top);
         std::vector<Detail> details;
-        for (int y : {2, 4, 6, 8}) {
-            details.push_back(bar({1, y}, {5, y}));
+        for (int y = 2; y < top - 1; y += 2) {
+            details.push_back(bar({1, y}, {right, y}));
         }
-        for (int y : {2, 4, 6}) {
-            details.push_back([y](Sketch& sk) {
+        for (int y = 2; y + 2 < top - 1; y += 2) {
+            details.push_back([y, right](Sketch& sk) {
                 sk.chain({{1, y}, {0, y + 1}, {1, y + 2}});
-                sk.chain({{5, y}, {6, y + 1}, {5, y + 2}});
+                sk.chain({{right, y}, {right + 1, y + 1}, {right, y + 2}});
             });
         }
         return withDetails(s, details, r, "ladder", target);
@@ -480,18 +485,39 @@ Design ladder(Random& random, int target) {
 Design axe(Random& random, int target) {
     return closestTo(target, random, 12, [target](Random& r) {
         Sketch s;
-        box(s, 1, 0, 2, 10);
-        s.chain({{2, 8}, {3, 8}, {5, 10}, {6, 10}, {6, 5}, {5, 5}, {3, 7}, {2, 7}});
-        s.chain({{1, 8}, {0, 8}, {0, 7}, {1, 7}});
-        std::vector<Detail> details = {
-            bar({1, 8}, {2, 8}),
-            bar({1, 7}, {2, 7}),
-            bar({3, 7}, {3, 8}),
-            bar({5, 5}, {5, 10}),
-            diamond(5, 7),
-            pair({1, 1}, {2, 1}, {1, 2}, {2, 2}),
-            pair({1, 3}, {2, 3}, {1, 4}, {2, 4}),
-        };
+        const int top = r.between(9, 10);  // the handle's top
+        const int h = top - 2;             // the head's top where it meets the handle
+        box(s, 1, 0, 2, top);
+        std::vector<Detail> details;
+        if (r.chance(50)) {
+            details.push_back(bar({5, h - 3}, {5, h + 2}));  // the blade's ground edge
+            details.push_back(diamond(5, h - 1));
+            s.chain({{2, h},
+                     {3, h},
+                     {5, h + 2},
+                     {6, h + 2},
+                     {6, h - 3},
+                     {5, h - 3},
+                     {3, h - 1},
+                     {2, h - 1}});
+        } else {
+            details.push_back(bar({4, h - 2}, {4, h + 1}));
+            s.chain({{2, h},
+                     {3, h},
+                     {4, h + 1},
+                     {5, h + 1},
+                     {5, h - 2},
+                     {4, h - 2},
+                     {3, h - 1},
+                     {2, h - 1}});
+        }
+        s.chain({{1, h}, {0, h}, {0, h - 1}, {1, h - 1}});
+        details.push_back(bar({1, h}, {2, h}));
+        details.push_back(bar({1, h - 1}, {2, h - 1}));
+        details.push_back(bar({3, h - 1}, {3, h}));
+        details.push_back(pair({1, 1}, {2, 1}, {1, 2}, {2, 2}));
+        details.push_back(pair({1, 3}, {2, 3}, {1, 4}, {2, 4}));
+        details.push_back(bar({1, 5}, {2, 5}));
         return withDetails(s, details, r, "axe", target);
     });
 }
@@ -501,18 +527,23 @@ Design axe(Random& random, int target) {
 Design hammer(Random& random, int target) {
     return closestTo(target, random, 12, [target](Random& r) {
         Sketch s;
-        s.chain({{0, 8}, {0, 10}, {5, 10}, {6, 9}, {6, 8}, {5, 9}, {4, 9}, {4, 8}}, true);
-        s.chain({{1, 8}, {1, 0}, {3, 0}, {3, 8}});
+        const int b = r.between(6, 8);  // the head's foot, where the handle goes in
+        s.chain(
+            {{0, b}, {0, b + 2}, {5, b + 2}, {6, b + 1}, {6, b}, {5, b + 1}, {4, b + 1}, {4, b}},
+            true);
+        s.chain({{1, b}, {1, 0}, {3, 0}, {3, b}});
         std::vector<Detail> details = {
-            pair({1, 8}, {1, 10}, {3, 8}, {3, 10}),
-            bar({2, 8}, {2, 10}),
-            bar({4, 9}, {4, 10}),
-            bar({0, 9}, {1, 9}),
+            pair({1, b}, {1, b + 2}, {3, b}, {3, b + 2}),
+            bar({2, b}, {2, b + 2}),
+            bar({4, b + 1}, {4, b + 2}),
+            diamond(2, b + 1),  // the eye the handle is wedged in
             diamond(2, 1),
             diamond(2, 3),
-            diamond(2, 5),
-            bar({1, 7}, {3, 7}),
+            bar({1, b - 1}, {3, b - 1}),
         };
+        if (b >= 7) {
+            details.push_back(diamond(2, 5));
+        }
         return withDetails(s, details, r, "hammer", target);
     });
 }
@@ -522,21 +553,27 @@ Design hammer(Random& random, int target) {
 Design spade(Random& random, int target) {
     return closestTo(target, random, 12, [target](Random& r) {
         Sketch s;
-        const bool pointed = r.chance(50);
-        if (pointed) {
-            s.chain({{0, 5}, {0, 2}, {2, 0}, {4, 0}, {6, 2}, {6, 5}}, true);
+        const int t = r.between(4, 5);  // the blade's top
+        if (r.chance(50)) {
+            s.chain({{0, t}, {0, 2}, {2, 0}, {4, 0}, {6, 2}, {6, t}}, true);
         } else {
-            s.chain({{0, 5}, {0, 1}, {1, 0}, {5, 0}, {6, 1}, {6, 5}}, true);
+            s.chain({{0, t}, {0, 1}, {1, 0}, {5, 0}, {6, 1}, {6, t}}, true);
         }
-        s.chain({{2, 5}, {2, 8}, {1, 9}, {1, 10}, {5, 10}, {5, 9}, {4, 8}, {4, 5}});
+        s.chain({{2, t}, {2, 8}, {1, 9}, {1, 10}, {5, 10}, {5, 9}, {4, 8}, {4, t}});
         std::vector<Detail> details = {
-            path({{2, 5}, {2, 2}, {4, 2}, {4, 5}}),  // the socket
+            path({{2, t}, {2, 2}, {4, 2}, {4, t}}),  // the socket
             bar({2, 8}, {4, 8}),
             bar({1, 9}, {5, 9}),
-            bar({0, 4}, {6, 4}),
+            [t](Sketch& sk) {  // the tread, with dots where the socket would cross it
+                sk.dot({2, t - 1});
+                sk.dot({4, t - 1});
+                sk.line({0, t - 1}, {6, t - 1});
+            },
             bar({3, 0}, {3, 2}),
-            diamond(3, 6),
+            diamond(3, t + 1),  // grips bound round the shaft
+            diamond(3, t + 3),
             bar({2, 7}, {4, 7}),
+            pair({0, t}, {2, t + 2}, {6, t}, {4, t + 2}),  // shoulders up to the shaft
         };
         return withDetails(s, details, r, "spade", target);
     });
