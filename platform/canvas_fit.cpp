@@ -50,6 +50,15 @@ Vec2 canvasToOutput(const Fit& fit, Vec2 canvas) {
             fit.offsetY + (fit.canvasHeight - canvas.y) * fit.scale};
 }
 
+Fit layerFit(const Fit& fit, Vec2 place, int originX, int originY) {
+    const Vec2 at = canvasToOutput(fit, place);
+    const Vec2 within{at.x - std::round(at.x), at.y - std::round(at.y)};
+    Fit layer = fit;
+    layer.offsetX = static_cast<float>(originX) + within.x;
+    layer.offsetY = static_cast<float>(originY) + within.y - fit.canvasHeight * fit.scale;
+    return layer;
+}
+
 Vec2 outputToCanvas(const Fit& fit, Vec2 output) {
     return {(output.x - fit.offsetX) / fit.scale,
             fit.canvasHeight - (output.y - fit.offsetY) / fit.scale};

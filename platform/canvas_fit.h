@@ -33,6 +33,12 @@ void extendCanvasEdges(std::uint32_t* pixels, int width, int height, int pitch, 
 Vec2 canvasToOutput(const Fit& fit, Vec2 canvas);
 Vec2 outputToCanvas(const Fit& fit, Vec2 output);
 
+// The fit that draws a layer placed at `place` on the canvas into a picture of its own: the
+// layer's origin lands on the picture's pixel (originX, originY), moved by where it falls within
+// a pixel at its place (not at all for a layer on whole pixels), so the picture laid at a whole
+// pixel is the layer drawn in place.
+Fit layerFit(const Fit& fit, Vec2 place, int originX = 0, int originY = 0);
+
 // The output pixels the canvas covers in an output of this size: nothing is drawn beyond them.
 PixelRect canvasPixels(const Fit& fit, int width, int height);
 

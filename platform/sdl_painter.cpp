@@ -563,10 +563,7 @@ struct Painter::State {
     // drawn in place. Answers whether the picture was kept.
     bool drawPicture() {
         const Fit placed = fit;
-        const Vec2 at = canvasToOutput(fit, collectingPlace);
-        const Vec2 within{at.x - std::round(at.x), at.y - std::round(at.y)};
-        fit.offsetX = within.x;
-        fit.offsetY = within.y - fit.canvasHeight * fit.scale;
+        fit = layerFit(placed, collectingPlace);
         PixelRect bounds;
         for (const LayerCall& call : collected) {
             bounds =
@@ -600,8 +597,7 @@ struct Painter::State {
         }
         picture.originX = -bounds.left;
         picture.originY = -bounds.top;
-        fit.offsetX = static_cast<float>(picture.originX) + within.x;
-        fit.offsetY = static_cast<float>(picture.originY) + within.y - fit.canvasHeight * fit.scale;
+        fit = layerFit(placed, collectingPlace, picture.originX, picture.originY);
         flush();
         settleSdl();
         const bool ok = SDL_SetRenderTarget(target, picture.drawn.get()) == 0;

@@ -442,10 +442,7 @@ bool SoftPainter::endOverlayPicture() {
     // The picture's own coordinates: its origin where it lands within a pixel at its place (on
     // a corner, for a layer moved by whole pixels), on pixel (0, 0) for now, to find its bounds.
     const Fit placed = fit_;
-    const Vec2 at = canvasToOutput(fit_, collectingPlace_);
-    const Vec2 within{at.x - std::round(at.x), at.y - std::round(at.y)};
-    fit_.offsetX = within.x;
-    fit_.offsetY = within.y - fit_.canvasHeight * fit_.scale;
+    fit_ = layerFit(placed, collectingPlace_);
     PixelRect bounds;
     for (const LayerCall& call : collected_) {
         bounds = bounds.united(call.isText ? reachAnywhere(call.text) : reachAnywhere(call.image));
@@ -467,8 +464,7 @@ bool SoftPainter::endOverlayPicture() {
     picture.originY = -bounds.top;
     picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
     picture.version = ++pictureVersions_;
-    fit_.offsetX = static_cast<float>(picture.originX) + within.x;
-    fit_.offsetY = static_cast<float>(picture.originY) + within.y - fit_.canvasHeight * fit_.scale;
+    fit_ = layerFit(placed, collectingPlace_, picture.originX, picture.originY);
     const PixelBuffer under = buffer_;
     buffer_.pixels = picture.pixels.data();
     buffer_.width = picture.width;
